@@ -1,0 +1,89 @@
+// System services: paths resolved the Windows way, ini files with
+// private-profile behaviour, file search, the per-user data folder, opening a
+// file or address with the desktop, and facts about the machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// --- Paths -----------------------------------------------------------------
+// Every path the program hands to the system goes through ResolvePath: '\'
+// and '/' both separate components, and each component that does not exist
+// with its exact name is matched case-insensitively against its folder (the
+// first match in sorted order wins). Components that match nothing are kept
+// as written, so the result can name a file that is about to be created.
+// Relative paths stay relative to the current directory.
+std::string ResolvePath(const std::string& path);
+
+// fopen on the resolved path.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+bool CreateFolder(const std::string& path);   // one level; true when it exists afterwards
+bool RemoveFile(const std::string& path);
+// The whole file, or false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+
+// The folder of the running executable, native form with a trailing '/'.
+std::string ExecutableFolder();
+
+// --- Ini files -------------------------------------------------------------
+// Sections and keys compare case-insensitively; the first occurrence wins;
+// one pair of surrounding quotes is stripped from values; at most maxChars
+// characters are returned. A missing file, section or key gives the default.
+// The result is the number of characters copied into out (0 for an empty
+// value, as for a missing key with an empty default).
+std::size_t IniGetString(const std::string& file, const std::string& section,
+                         const std::string& key, const std::string& defaultValue,
+                         std::string& out, std::size_t maxChars = 255);
+// Writes key=value into section, keeping every other line as it was; creates
+// the section, and the file, when missing. Lines are written with CRLF.
+bool IniSetString(const std::string& file, const std::string& section,
+                  const std::string& key, const std::string& value);
+
+// --- File search -------------------------------------------------------------
+// Lists the entries of one folder whose names match a wildcard ('*' and '?',
+// case-insensitive), sorted by name; "." and ".." are never listed.
+struct FoundFile {
+  std::string name;
+  bool isFolder = false;
+};
+// pattern: a path whose last component may hold wildcards ("data\\*.txt").
+std::vector<FoundFile> FindFiles(const std::string& pattern);
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// --- Folders and the desktop -----------------------------------------------
+// The per-user application-data folder: $XDG_DATA_HOME, else ~/.local/share;
+// native form with a trailing '/'.
+std::string UserDataFolder();
+
+// Opens a file or address with the desktop's handler (xdg-open). The target
+// is passed as one argument, never through a shell. True when the handler
+// could be started.
+bool OpenWithDesktop(const std::string& target);
+
+// --- Machine facts -------------------------------------------------------------
+struct MemoryStatus {
+  std::uint64_t totalBytes = 0;
+  std::uint64_t availableBytes = 0;
+};
+MemoryStatus GetMemoryStatus();
+
+struct OsVersion {
+  long major = 0, minor = 0, build = 0;  // from the kernel release
+  std::string name;                      // PRETTY_NAME of /etc/os-release, or "Unknown"
+};
+OsVersion GetOsVersion();
+
+std::string HostName();             // empty when unknown
+std::string ProcessorDescription(); // "model name" of /proc/cpuinfo, or "Unknown"
+
+// -1 on mains power, 0..100 battery percent, -2 unknown or no battery.
+int PowerStatus();
+
+}  // namespace platform
