@@ -83,7 +83,8 @@ OsVersion GetOsVersion();
 std::string HostName();             // empty when unknown
 std::string ProcessorDescription(); // "model name" of /proc/cpuinfo, or "Unknown"
 
-// -1 on mains power, 0..100 battery percent, -2 unknown or no battery.
+// -1 on mains power (also a machine without a battery), 0..100 battery
+// percent, -2 unknown.
 int PowerStatus();
 
 }  // namespace platform

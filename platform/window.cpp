@@ -1,0 +1,987 @@
+// The window over SDL2: one SDL window, the message queue fed from SDL events,
+// key state, mouse, cursors, presenting frames, desktop mode, message boxes
+// and the clipboard.
+#include "platform/window.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/window_internal.h"
+
+namespace platform {
+
+// ---- message helpers ---------------------------------------------------------------
+
+Message KeyMessage(MessageKind kind, int vk, int character, bool wasDown) {
+  Message m;
+  m.kind = kind;
+  m.key = vk;
+  m.character = character;
+  m.wasDown = wasDown;
+  return m;
+}
+
+Message MouseMessage(MessageKind kind, int x, int y, int button) {
+  Message m;
+  m.kind = kind;
+  m.key = button;
+  m.x = x;
+  m.y = y;
+  return m;
+}
+
+Message WheelMessage(int screenX, int screenY, int delta) {
+  Message m;
+  m.kind = MessageKind::MouseWheel;
+  m.x = screenX;
+  m.y = screenY;
+  m.wheelDelta = delta;
+  return m;
+}
+
+Message ActivateMessage(bool activated, bool minimized) {
+  Message m;
+  m.kind = MessageKind::Activate;
+  m.activated = activated;
+  m.minimized = minimized;
+  return m;
+}
+
+Message CloseCommand() {
+  Message m;
+  m.kind = MessageKind::SysCommand;
+  m.command = SysCommandKind::Close;
+  return m;
+}
+
+// ---- full-screen scaling ---------------------------------------------------------------
+
+namespace {
+
+// Division rounding toward minus infinity.
+long long FloorDiv(long long a, long long b) {
+  long long q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+Viewport FitPicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight) {
+  Viewport v;
+  if (pictureWidth <= 0 || pictureHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) {
+    v.w = std::max(pictureWidth, 0);
+    v.h = std::max(pictureHeight, 0);
+    return v;
+  }
+  const long long pw = pictureWidth, ph = pictureHeight, ow = outputWidth, oh = outputHeight;
+  if (ow * ph <= oh * pw) {  // width limits: bars above and below
+    v.w = outputWidth;
+    v.h = static_cast<int>((2 * ph * ow + pw) / (2 * pw));
+  } else {  // height limits: bars left and right
+    v.h = outputHeight;
+    v.w = static_cast<int>((2 * pw * oh + ph) / (2 * ph));
+  }
+  v.x = (outputWidth - v.w) / 2;
+  v.y = (outputHeight - v.h) / 2;
+  return v;
+}
+
+void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int ox, int oy,
+                     int& px, int& py) {
+  if (v.w <= 0 || v.h <= 0) {
+    px = ox, py = oy;
+    return;
+  }
+  px = static_cast<int>(FloorDiv(static_cast<long long>(ox - v.x) * pictureWidth, v.w));
+  py = static_cast<int>(FloorDiv(static_cast<long long>(oy - v.y) * pictureHeight, v.h));
+}
+
+void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
+                     int& ox, int& oy) {
+  if (pictureWidth <= 0 || pictureHeight <= 0) {
+    ox = px, oy = py;
+    return;
+  }
+  // The output pixels that map back to picture pixel p are first to last
+  // (first = ceil(p * out / pic)); take the middle one.
+  auto middle = [](long long p, long long out, long long pic) {
+    const long long first = -FloorDiv(-p * out, pic);
+    const long long last = -FloorDiv(-(p + 1) * out, pic) - 1;
+    return static_cast<int>(last >= first ? (first + last) / 2 : first);
+  };
+  ox = v.x + middle(px, v.w, pictureWidth);
+  oy = v.y + middle(py, v.h, pictureHeight);
+}
+
+// ---- video subsystem ------------------------------------------------------------------
+
+namespace {
+
+volatile std::sig_atomic_t g_terminate = 0;
+
+void OnTerminate(int) { g_terminate = 1; }
+
+const DisplayMode* g_desktopOverride = nullptr;
+DisplayMode g_desktopOverrideValue;
+
+bool HeadlessVideo() {
+  if (!InitVideo()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return true;
+  return std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
+}  // namespace
+
+bool InitVideo() {
+  static bool signalInstalled = false;
+  if (!signalInstalled) {
+    // Our own flag for SIGTERM, installed before SDL starts so that SDL
+    // leaves SIGTERM to us; the pump turns it into a close command.
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    signalInstalled = true;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The window's close button gives one close command, not a quit as well.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click that activates the window is also a click, as on the system.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The engine decides itself what losing the focus in full screen does.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+DisplayMode DesktopMode() {
+  if (g_desktopOverride) return *g_desktopOverride;
+  DisplayMode mode{1024, 768, 32};
+  if (!InitVideo()) return mode;
+  SDL_DisplayMode sdl;
+  if (SDL_GetDesktopDisplayMode(0, &sdl) == 0 && sdl.w > 0 && sdl.h > 0) {
+    mode.width = sdl.w;
+    mode.height = sdl.h;
+    const int bytes = SDL_BYTESPERPIXEL(sdl.format);
+    mode.bitsPerPixel =
+        bytes == 4 ? 32 : (SDL_BITSPERPIXEL(sdl.format) > 0 ? SDL_BITSPERPIXEL(sdl.format) : 32);
+  }
+  return mode;
+}
+
+void OverrideDesktopMode(const DisplayMode* mode) {
+  if (mode) {
+    g_desktopOverrideValue = *mode;
+    g_desktopOverride = &g_desktopOverrideValue;
+  } else {
+    g_desktopOverride = nullptr;
+  }
+}
+
+std::vector<DisplayMode> DisplayModes() { return {DesktopMode()}; }
+
+// ---- the window --------------------------------------------------------------------
+
+struct Window::Impl {
+  Window* self = nullptr;
+  WindowProcedure procedure;
+
+  SDL_Window* sdl = nullptr;
+  Uint32 sdlId = 0;
+  bool headless = true;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  bool rendererTried = false;
+  int rendererVsync = -1;
+
+  std::string title;
+  int pictureWidth = 800, pictureHeight = 600;
+  bool fullScreen = false;
+  Window* parent = nullptr;
+  bool destroying = false, destroyed = false;
+
+  std::deque<Message> queue;
+  std::vector<SDL_Event> incoming;  // SDL events routed here, not yet translated
+  bool terminateRequested = false;
+
+  // Keyboard.
+  std::array<bool, 256> down{};
+  bool capsLock = false, numLock = false, scrollLock = false;
+  std::array<int, SDL_NUM_SCANCODES> keyCharacter{};  // character of the key's last down, -1 none
+  KeyboardHook hook;
+  std::vector<int> sentKeys;
+
+  // Activation as last reported in an Activate message.
+  bool focus = false, minimized = false;
+  int shownActivated = -1, shownMinimized = -1;
+
+  // Mouse, in picture pixels.
+  int mouseX = 0, mouseY = 0;
+  bool mouseInside = false;
+  bool captured = false;
+  bool systemCursorShown = true;
+  const Cursor* cursor = nullptr;
+  SDL_Cursor* appliedCursor = nullptr;
+
+  std::vector<std::uint32_t> lastFrame;
+
+  bool InPicture(int x, int y) const {
+    return x >= 0 && y >= 0 && x < pictureWidth && y < pictureHeight;
+  }
+
+  // Size of the area the picture is shown in, in window pixels.
+  void OutputSize(int& w, int& h) const {
+    if (!fullScreen) {
+      w = pictureWidth, h = pictureHeight;
+      return;
+    }
+    if (headless || !sdl) {
+      const DisplayMode mode = DesktopMode();
+      w = mode.width, h = mode.height;
+      return;
+    }
+    SDL_GetWindowSize(sdl, &w, &h);
+    if (w <= 0 || h <= 0) w = pictureWidth, h = pictureHeight;
+  }
+
+  Viewport PictureViewport() const {
+    if (!fullScreen) return Viewport{0, 0, pictureWidth, pictureHeight};
+    int w, h;
+    OutputSize(w, h);
+    return FitPicture(pictureWidth, pictureHeight, w, h);
+  }
+
+  void WindowToPicture(int wx, int wy, int& px, int& py) const {
+    if (!fullScreen) {
+      px = wx, py = wy;
+      return;
+    }
+    OutputToPicture(PictureViewport(), pictureWidth, pictureHeight, wx, wy, px, py);
+  }
+
+  void PictureToWindow(int px, int py, int& wx, int& wy) const {
+    if (!fullScreen) {
+      wx = px, wy = py;
+      return;
+    }
+    PictureToOutput(PictureViewport(), pictureWidth, pictureHeight, px, py, wx, wy);
+  }
+
+  void WindowPosition(int& x, int& y) const {
+    x = y = 0;
+    if (fullScreen && headless) return;
+    if (sdl) SDL_GetWindowPosition(sdl, &x, &y);
+  }
+
+  // Where a windowed window goes: at the rectangle when it fits on the
+  // desktop, else centred; a child window at its parent's origin.
+  void WindowedPosition(const Rect& rect, int& x, int& y) const {
+    if (parent) {
+      x = y = 0;
+      parent->ClientToScreen(x, y);
+      return;
+    }
+    const DisplayMode desk = DesktopMode();
+    const bool given = rect.Width() > 0 && rect.Height() > 0;
+    if (given && rect.left >= 0 && rect.top >= 0 && rect.left + pictureWidth <= desk.width &&
+        rect.top + pictureHeight <= desk.height) {
+      x = rect.left, y = rect.top;
+    } else {
+      x = y = SDL_WINDOWPOS_CENTERED;
+    }
+  }
+
+  // A message enters the queue: the key, button and mouse state follow it.
+  void Enqueue(const Message& m, int sideVk = 0, bool fromSdl = false) {
+    switch (m.kind) {
+      case MessageKind::KeyDown:
+      case MessageKind::SysKeyDown:
+      case MessageKind::KeyUp:
+      case MessageKind::SysKeyUp: {
+        const bool isDown = m.kind == MessageKind::KeyDown || m.kind == MessageKind::SysKeyDown;
+        SetKey(m.key, sideVk, isDown);
+        if (isDown && !fromSdl && !m.wasDown) {
+          if (m.key == 20) capsLock = !capsLock;
+          if (m.key == 144) numLock = !numLock;
+          if (m.key == 145) scrollLock = !scrollLock;
+        }
+        break;
+      }
+      case MessageKind::ButtonDown:
+      case MessageKind::ButtonDoubleClick:
+      case MessageKind::ButtonUp:
+        SetKey(m.key, 0, m.kind != MessageKind::ButtonUp);
+        TrackMouse(m.x, m.y);
+        break;
+      case MessageKind::MouseMove:
+        TrackMouse(m.x, m.y);
+        break;
+      case MessageKind::Activate:
+        focus = m.activated;
+        minimized = m.minimized;
+        shownActivated = m.activated;
+        shownMinimized = m.minimized;
+        break;
+      default:
+        break;
+    }
+    queue.push_back(m);
+  }
+
+  void SetKey(int vk, int sideVk, bool isDown) {
+    if (sideVk > 0 && sideVk < 256) {
+      down[static_cast<std::size_t>(sideVk)] = isDown;
+      // The shared code is down while either side is.
+      const int left = sideVk - (sideVk % 2);  // 160, 162, 164
+      isDown = down[static_cast<std::size_t>(left)] || down[static_cast<std::size_t>(left + 1)];
+    }
+    if (vk > 0 && vk < 256) down[static_cast<std::size_t>(vk)] = isDown;
+  }
+
+  void TrackMouse(int x, int y) {
+    mouseX = x, mouseY = y;
+    mouseInside = InPicture(x, y);
+  }
+
+  // Focus or minimised state changed: an Activate message when what the
+  // procedure was last told differs (and Size when minimised or restored).
+  void UpdateWindowState(bool hasFocus, bool isMinimized) {
+    const bool activated = hasFocus && !isMinimized;
+    const bool minimizedChanged = shownMinimized != static_cast<int>(isMinimized);
+    Message size;
+    size.kind = MessageKind::Size;
+    size.restored = !isMinimized;
+    size.width = isMinimized ? 0 : pictureWidth;
+    size.height = isMinimized ? 0 : pictureHeight;
+    if (minimizedChanged && !isMinimized && shownMinimized != -1) Enqueue(size);
+    if (shownActivated != static_cast<int>(activated) || minimizedChanged)
+      Enqueue(ActivateMessage(activated, isMinimized));
+    if (minimizedChanged && isMinimized) Enqueue(size);
+    focus = hasFocus;
+    minimized = isMinimized;
+  }
+
+  void Translate();
+  void TranslateKeyEvent(const SDL_Event& e, int textCharacter);
+  bool EnsureRenderer(bool vsync);
+  void ApplyCursor();
+};
+
+namespace {
+
+std::vector<Window::Impl*> g_windows;  // live windows, oldest first
+
+Window::Impl* FindWindow(Uint32 id) {
+  for (Window::Impl* w : g_windows)
+    if (w->sdlId == id) return w;
+  return nullptr;
+}
+
+Window::Impl* ImplOf(const Window* window) {
+  for (Window::Impl* w : g_windows)
+    if (w->self == window) return w;
+  return nullptr;
+}
+
+Uint32 EventWindowId(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return e.key.windowID;
+    case SDL_TEXTINPUT:
+      return e.text.windowID;
+    case SDL_TEXTEDITING:
+      return e.edit.windowID;
+    case SDL_MOUSEMOTION:
+      return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return e.wheel.windowID;
+    default:
+      return 0;
+  }
+}
+
+// Moves every waiting SDL event to the window it belongs to (events for no
+// known window go to the newest one) and translates them into messages.
+void PumpAll() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    if (g_windows.empty()) continue;
+    Window::Impl* target = FindWindow(EventWindowId(e));
+    if (!target) target = g_windows.back();
+    target->incoming.push_back(e);
+  }
+  if (g_terminate && !g_windows.empty()) {
+    g_terminate = 0;
+    g_windows.back()->terminateRequested = true;
+  }
+  for (Window::Impl* w : g_windows) w->Translate();
+}
+
+int ButtonCode(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
+  const bool isDown = e.type == SDL_KEYDOWN;
+  const SDL_Keysym& k = e.key.keysym;
+  const int mod = k.mod;
+  capsLock = (mod & KMOD_CAPS) != 0;
+  numLock = (mod & KMOD_NUM) != 0;
+  scrollLock = (mod & KMOD_SCROLL) != 0;
+  const int scan = k.scancode >= 0 && k.scancode < SDL_NUM_SCANCODES ? k.scancode : 0;
+  if (!isDown && scan) {
+    textCharacter = keyCharacter[static_cast<std::size_t>(scan)];  // the same as its key-down
+    keyCharacter[static_cast<std::size_t>(scan)] = -1;
+  }
+  int sideVk = 0;
+  Message m =
+      KeyMessageFromSdl(isDown, k.sym, k.scancode, mod, e.key.repeat != 0, textCharacter, &sideVk);
+  if (m.key == 0) return;  // a key with no virtual-key code
+  if (isDown && scan) keyCharacter[static_cast<std::size_t>(scan)] = m.character;
+  Enqueue(m, sideVk, true);
+}
+
+void Window::Impl::Translate() {
+  std::vector<SDL_Event> events;
+  events.swap(incoming);
+  for (std::size_t i = 0; i < events.size() && !destroyed; ++i) {
+    const SDL_Event& e = events[i];
+    switch (e.type) {
+      case SDL_QUIT:
+        Enqueue(CloseCommand());
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            UpdateWindowState(true, minimized);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            UpdateWindowState(false, minimized);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            UpdateWindowState(focus, true);
+            break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            UpdateWindowState(focus, false);
+            break;
+          case SDL_WINDOWEVENT_EXPOSED: {
+            Message paint;
+            paint.kind = MessageKind::Paint;
+            Enqueue(paint);
+            break;
+          }
+          case SDL_WINDOWEVENT_CLOSE:
+            Enqueue(CloseCommand());
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            mouseInside = false;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int text = -1;
+        if (e.type == SDL_KEYDOWN && i + 1 < events.size() && events[i + 1].type == SDL_TEXTINPUT) {
+          text = FirstCp1252Character(events[i + 1].text.text);
+          ++i;  // the text belongs to this key
+        }
+        TranslateKeyEvent(e, text);
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        int x, y;
+        WindowToPicture(e.motion.x, e.motion.y, x, y);
+        // No SetCursor message: the engine's loop sends one itself before
+        // every mouse message it dispatches.
+        Enqueue(MouseMessage(MessageKind::MouseMove, x, y));
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int button = ButtonCode(e.button.button);
+        if (!button) break;
+        int x, y;
+        WindowToPicture(e.button.x, e.button.y, x, y);
+        MessageKind kind = MessageKind::ButtonUp;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          // Every second click of a run is the double click, as on the system.
+          kind = (e.button.clicks >= 2 && e.button.clicks % 2 == 0) ? MessageKind::ButtonDoubleClick
+                                                                    : MessageKind::ButtonDown;
+        }
+        Enqueue(MouseMessage(kind, x, y, button));
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int steps = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (steps == 0) break;
+        int px, py;
+        WindowPosition(px, py);
+        Enqueue(WheelMessage(px + e.wheel.mouseX, py + e.wheel.mouseY, steps * 120));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (terminateRequested) {
+    terminateRequested = false;
+    if (!destroyed) Enqueue(CloseCommand());
+  }
+}
+
+bool Window::Impl::EnsureRenderer(bool vsync) {
+  if (headless || !sdl) return false;
+  if (!renderer && !rendererTried) {
+    rendererTried = true;
+    const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer = SDL_CreateRenderer(sdl, -1, flags);
+    if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    rendererVsync = vsync;
+  }
+  if (!renderer) return false;
+  if (rendererVsync != static_cast<int>(vsync)) {
+    SDL_RenderSetVSync(renderer, vsync ? 1 : 0);
+    rendererVsync = vsync;
+  }
+  return true;
+}
+
+void Window::Impl::ApplyCursor() {
+  const Cursor* shape = cursor ? cursor : BlankCursor();
+  SDL_Cursor* c = shape->Sdl();
+  if (c && c != appliedCursor) {
+    SDL_SetCursor(c);
+    appliedCursor = c;
+  }
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  impl_->self = this;
+  g_windows.push_back(impl_.get());
+}
+
+Window::~Window() {
+  g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), impl_.get()), g_windows.end());
+  if (impl_->captured) SDL_CaptureMouse(SDL_FALSE);
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->sdl) SDL_DestroyWindow(impl_->sdl);
+  if (g_windows.empty() && SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+
+std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedure procedure) {
+  if (!InitVideo()) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->procedure = std::move(procedure);
+  impl->title = params.title;
+  impl->pictureWidth = std::max(params.clientWidth, 1);
+  impl->pictureHeight = std::max(params.clientHeight, 1);
+  impl->parent = params.parent;
+  impl->fullScreen = params.fullScreen && !params.parent;
+  impl->headless = HeadlessVideo();
+  impl->keyCharacter.fill(-1);
+
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (impl->fullScreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    x = y = 0;
+  } else {
+    impl->WindowedPosition(params.windowedRect, x, y);
+  }
+  impl->sdl = SDL_CreateWindow(Cp1252ToUtf8(params.title).c_str(), x, y, impl->pictureWidth,
+                               impl->pictureHeight, flags);
+  if (!impl->sdl) return nullptr;
+  impl->sdlId = SDL_GetWindowID(impl->sdl);
+
+  const SDL_Keymod mod = SDL_GetModState();
+  impl->capsLock = (mod & KMOD_CAPS) != 0;
+  impl->numLock = (mod & KMOD_NUM) != 0;
+  impl->scrollLock = (mod & KMOD_SCROLL) != 0;
+  SDL_StartTextInput();
+
+  std::unique_ptr<Window> window(new Window(std::move(impl)));
+  window->SetIcon(params.iconName);
+  window->impl_->cursor = SystemCursor(SystemCursorId::Arrow);
+
+  Message create;
+  create.kind = MessageKind::Create;
+  if (window->Send(create) == -1) return nullptr;  // the procedure refused
+  // With no window manager to give it, a headless window takes the focus as
+  // it is shown, and, as when the system creates a visible window, the
+  // procedure is sent the activation before Create returns.
+  if (window->impl_->headless) {
+    Impl& impl = *window->impl_;
+    impl.focus = true;
+    impl.minimized = false;
+    impl.shownActivated = 1;
+    impl.shownMinimized = 0;
+    window->Send(ActivateMessage(true));
+  }
+  return window;
+}
+
+// ---- messages ------------------------------------------------------------------------
+
+bool Window::PeekMessage(Message& out) {
+  PumpAll();
+  if (impl_->queue.empty()) return false;
+  out = impl_->queue.front();
+  impl_->queue.pop_front();
+  return true;
+}
+
+void Window::Post(const Message& message) { impl_->Enqueue(message); }
+
+void Window::PostQuit(int exitCode) {
+  Message m;
+  m.kind = MessageKind::Quit;
+  m.exitCode = exitCode;
+  impl_->Enqueue(m);
+}
+
+std::intptr_t Window::Send(const Message& message) {
+  if (impl_->procedure) return impl_->procedure(message);
+  return DefaultProcessing(message);
+}
+
+std::intptr_t Window::DefaultProcessing(const Message& message) {
+  switch (message.kind) {
+    case MessageKind::SysKeyDown:
+      if (message.key == 115) Send(CloseCommand());  // Alt+F4
+      return 0;
+    case MessageKind::SysCommand:
+      switch (message.command) {
+        case SysCommandKind::Close:
+          Destroy();
+          break;
+        case SysCommandKind::Minimize:
+          Minimize();
+          break;
+        case SysCommandKind::Restore:
+          if (impl_->headless)
+            impl_->UpdateWindowState(true, false);
+          else if (impl_->sdl && !impl_->destroyed)
+            SDL_RestoreWindow(impl_->sdl);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void Window::Destroy() {
+  if (impl_->destroying || impl_->destroyed) return;
+  impl_->destroying = true;
+  ReleaseMouse();
+  if (impl_->sdl) SDL_HideWindow(impl_->sdl);
+  Message m;
+  m.kind = MessageKind::Destroy;
+  Send(m);
+  impl_->destroyed = true;
+  impl_->destroying = false;
+}
+
+bool Window::IsDestroyed() const { return impl_->destroyed; }
+
+std::size_t Window::QueuedMessages() const { return impl_->queue.size(); }
+
+// ---- appearance -------------------------------------------------------------------------
+
+void Window::SetTitle(const std::string& title) {
+  impl_->title = title;
+  if (impl_->sdl) SDL_SetWindowTitle(impl_->sdl, Cp1252ToUtf8(title).c_str());
+}
+
+std::string Window::Title() const { return impl_->title; }
+
+void Window::SetIcon(const std::string& /*iconName*/) {
+  // Whatever the name, the window shows our own icon.
+  if (!impl_->sdl) return;
+  static const Image icon = WindowIconImage();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels.data()), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(impl_->sdl, surface);
+  SDL_FreeSurface(surface);
+}
+
+void Window::SetMode(bool fullScreen, const Rect& windowedRect) {
+  if (!impl_->sdl || impl_->destroyed) return;
+  impl_->fullScreen = fullScreen;
+  if (fullScreen) {
+    SDL_SetWindowBordered(impl_->sdl, SDL_FALSE);
+    SDL_SetWindowFullscreen(impl_->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(impl_->sdl, 0);
+    SDL_SetWindowBordered(impl_->sdl, SDL_TRUE);
+    SDL_SetWindowSize(impl_->sdl, impl_->pictureWidth, impl_->pictureHeight);
+    int x, y;
+    impl_->WindowedPosition(windowedRect, x, y);
+    SDL_SetWindowPosition(impl_->sdl, x, y);
+  }
+}
+
+bool Window::IsFullScreen() const { return impl_->fullScreen; }
+
+Rect Window::WindowRect() const {
+  int x, y, w, h;
+  impl_->WindowPosition(x, y);
+  impl_->OutputSize(w, h);
+  return Rect{x, y, x + w, y + h};
+}
+
+void Window::Show() {
+  if (impl_->sdl && !impl_->destroyed) SDL_ShowWindow(impl_->sdl);
+}
+
+void Window::Hide() {
+  if (impl_->sdl) SDL_HideWindow(impl_->sdl);
+}
+
+bool Window::IsVisible() const {
+  return impl_->sdl && !impl_->destroyed && (SDL_GetWindowFlags(impl_->sdl) & SDL_WINDOW_SHOWN);
+}
+
+void Window::Minimize() {
+  if (!impl_->sdl || impl_->destroyed) return;
+  if (impl_->headless)
+    impl_->UpdateWindowState(false, true);
+  else
+    SDL_MinimizeWindow(impl_->sdl);
+}
+
+bool Window::IsMinimized() const {
+  if (impl_->headless || !impl_->sdl) return impl_->minimized;
+  return (SDL_GetWindowFlags(impl_->sdl) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Window::Focus() {
+  if (!impl_->sdl || impl_->destroyed) return;
+  if (impl_->headless)
+    impl_->UpdateWindowState(true, impl_->minimized);
+  else
+    SDL_RaiseWindow(impl_->sdl);
+}
+
+void Window::PaintBlack() {
+  if (impl_->destroyed || !impl_->EnsureRenderer(false)) return;
+  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderPresent(impl_->renderer);
+}
+
+// ---- keyboard ----------------------------------------------------------------------------
+
+bool Window::IsKeyDown(int vk) const {
+  return vk > 0 && vk < 256 && impl_->down[static_cast<std::size_t>(vk)];
+}
+
+bool Window::IsKeyToggled(int vk) const {
+  switch (vk) {
+    case 20:
+      return impl_->capsLock;
+    case 144:
+      return impl_->numLock;
+    case 145:
+      return impl_->scrollLock;
+    default:
+      return false;
+  }
+}
+
+void Window::InstallKeyboardHook(KeyboardHook hook) { impl_->hook = std::move(hook); }
+
+void Window::RemoveKeyboardHook() { impl_->hook = nullptr; }
+
+bool Window::HasKeyboardHook() const { return static_cast<bool>(impl_->hook); }
+
+bool Window::InjectHookKey(const HookKeyEvent& event) {
+  if (!impl_->hook) return false;
+  // Only the hook sees it: the key state follows the message queue alone.
+  return impl_->hook(event);
+}
+
+bool Window::SendKeyPresses(const std::vector<int>& vks) {
+  impl_->sentKeys.insert(impl_->sentKeys.end(), vks.begin(), vks.end());
+  return true;
+}
+
+const std::vector<int>& Window::SentKeyPresses() const { return impl_->sentKeys; }
+
+// ---- mouse -------------------------------------------------------------------------------
+
+void Window::CursorPos(int& x, int& y) const {
+  if (impl_->headless || !impl_->sdl || impl_->destroyed) {
+    x = impl_->mouseX, y = impl_->mouseY;
+    return;
+  }
+  if (SDL_GetMouseFocus() == impl_->sdl) {
+    int wx, wy;
+    SDL_GetMouseState(&wx, &wy);
+    impl_->WindowToPicture(wx, wy, x, y);
+    return;
+  }
+  SDL_GetGlobalMouseState(&x, &y);
+  ScreenToClient(x, y);
+}
+
+void Window::SetCursorPos(int x, int y) {
+  impl_->TrackMouse(x, y);
+  // Headless there is no pointer but the tracked one (and the dummy driver
+  // would answer a warp with a made-up motion event).
+  if (impl_->headless || !impl_->sdl || impl_->destroyed) return;
+  int wx, wy;
+  impl_->PictureToWindow(x, y, wx, wy);
+  SDL_WarpMouseInWindow(impl_->sdl, wx, wy);
+}
+
+void Window::ClientToScreen(int& x, int& y) const {
+  int wx, wy, px, py;
+  impl_->PictureToWindow(x, y, wx, wy);
+  impl_->WindowPosition(px, py);
+  x = wx + px, y = wy + py;
+}
+
+void Window::ScreenToClient(int& x, int& y) const {
+  int px, py;
+  impl_->WindowPosition(px, py);
+  impl_->WindowToPicture(x - px, y - py, x, y);
+}
+
+void Window::CaptureMouse() {
+  impl_->captured = true;
+  if (!impl_->headless) SDL_CaptureMouse(SDL_TRUE);  // may be refused; the flag stays
+}
+
+void Window::ReleaseMouse() {
+  if (impl_->captured && !impl_->headless) SDL_CaptureMouse(SDL_FALSE);
+  impl_->captured = false;
+}
+
+bool Window::IsMouseCaptured() const { return impl_->captured; }
+
+bool Window::IsCursorOverClient() const {
+  if (impl_->headless || !impl_->sdl) return impl_->mouseInside;
+  if (impl_->destroyed || SDL_GetMouseFocus() != impl_->sdl) return false;
+  int x, y;
+  CursorPos(x, y);
+  return impl_->InPicture(x, y);
+}
+
+void Window::ShowSystemCursor(bool show) {
+  impl_->systemCursorShown = show;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Window::SetCursor(const Cursor* cursor) {
+  impl_->cursor = cursor;
+  impl_->ApplyCursor();
+}
+
+const Cursor* Window::CurrentCursor() const { return impl_->cursor; }
+
+bool Window::IsSystemCursorShown() const { return impl_->systemCursorShown; }
+
+// ---- picture -----------------------------------------------------------------------------
+
+void Window::Present(const std::uint32_t* pixels, int width, int height, int pitch, bool vsync) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  auto& frame = impl_->lastFrame;
+  frame.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::copy(pixels + static_cast<std::size_t>(y) * pitch,
+              pixels + static_cast<std::size_t>(y) * pitch + width,
+              frame.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  if (impl_->destroyed || !impl_->EnsureRenderer(vsync)) return;
+
+  SDL_Renderer* r = impl_->renderer;
+  if (!impl_->texture || impl_->textureWidth != width || impl_->textureHeight != height) {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    impl_->texture =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    impl_->textureWidth = width;
+    impl_->textureHeight = height;
+    if (!impl_->texture) return;
+  }
+  SDL_UpdateTexture(impl_->texture, nullptr, frame.data(), width * 4);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  SDL_Rect dst{0, 0, width, height};
+  if (impl_->fullScreen) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r, &ow, &oh);
+    const Viewport v = FitPicture(width, height, ow, oh);
+    dst = SDL_Rect{v.x, v.y, v.w, v.h};
+    SDL_SetTextureScaleMode(impl_->texture, SDL_ScaleModeLinear);
+  } else {
+    SDL_SetTextureScaleMode(impl_->texture, SDL_ScaleModeNearest);
+  }
+  SDL_RenderCopy(r, impl_->texture, nullptr, &dst);
+  SDL_RenderPresent(r);
+}
+
+const std::vector<std::uint32_t>& Window::LastFrame() const { return impl_->lastFrame; }
+
+bool Window::IsHeadless() const { return impl_->headless; }
+
+// ---- message box and clipboard ------------------------------------------------------------
+
+void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text) {
+  const std::string utf8Caption = Cp1252ToUtf8(caption), utf8Text = Cp1252ToUtf8(text);
+  bool shown = false;
+  if (!HeadlessVideo()) {
+    Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
+    SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
+    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(),
+                                     parent) == 0;
+  }
+  if (!shown) {
+    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+    std::fflush(stderr);
+  }
+}
+
+std::string ClipboardText() {
+  if (!InitVideo() || !SDL_HasClipboardText()) return std::string();
+  char* text = SDL_GetClipboardText();
+  if (!text) return std::string();
+  std::string result = Utf8ToCp1252(text);
+  SDL_free(text);
+  return result;
+}
+
+}  // namespace platform

@@ -193,6 +193,18 @@ void ShowMessageBox(const Window* owner, const std::string& caption, const std::
 // Clipboard text in CP1252 (characters outside it dropped); empty when none.
 std::string ClipboardText();
 
+// The character a key produces on a US keyboard layout with the given Shift,
+// Caps Lock and Num Lock state (letters, digits, punctuation, Space, Enter,
+// Backspace, Tab, Escape, the keypad with Num Lock); 0 when none. The SDL
+// translation falls back on it when no text arrives with a key; tests use it
+// to build key messages carrying the right character.
+int TranslateKey(int vk, bool shift, bool capsLock, bool numLock);
+
+// Text conversions: UTF-8 to CP1252 drops characters outside CP1252 (and
+// malformed sequences); CP1252 to UTF-8 is complete.
+std::string Utf8ToCp1252(const std::string& utf8);
+std::string Cp1252ToUtf8(const std::string& text);
+
 // Video subsystem lifetime: started on first use by Window::Create and the
 // desktop queries; SIGTERM is turned into a close command for the window.
 bool InitVideo();

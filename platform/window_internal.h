@@ -1,0 +1,89 @@
+// Private parts of platform/window shared between window.cpp, keymap.cpp and
+// cursors.cpp, and read by the window tests. Nothing above platform/ includes
+// this header.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace platform {
+
+// ---- keys (keymap.cpp) ---------------------------------------------------------
+
+// The virtual-key code of an SDL key: looked up by keycode (layout-aware),
+// else by scancode (position on a US keyboard); 0 when unknown. Keypad keys
+// depend on Num Lock. sideVk receives the left/right code of Shift, Ctrl and
+// Alt (160 to 165), else 0.
+int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk = nullptr);
+
+// The key message for an SDL key event. modState is the SDL modifier state of
+// the event (KMOD_*); textCharacter is the CP1252 character of the text that
+// came with the key (0 when the text has none), or -1 when no text came, in
+// which case the character comes from TranslateKey (Ctrl+letter gives the
+// control character, as the system translation does).
+Message KeyMessageFromSdl(bool down, int keycode, int scancode, int modState, bool repeat,
+                          int textCharacter, int* sideVk = nullptr);
+
+// The first character of UTF-8 text as CP1252: 0 when it has none, or it is
+// outside CP1252.
+int FirstCp1252Character(const char* utf8);
+
+// ---- full-screen scaling (window.cpp) --------------------------------------------
+
+// Where the picture sits in an output of the given size: as large as fits,
+// aspect kept, centred (letterbox or pillarbox bars around it).
+struct Viewport {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Viewport FitPicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight);
+// Output (window) pixel to picture pixel; positions in the bars map outside
+// the picture.
+void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int ox, int oy,
+                     int& px, int& py);
+// Picture pixel to the output pixel at its centre.
+void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
+                     int& ox, int& oy);
+
+// ---- cursors and icon (cursors.cpp) --------------------------------------------------
+
+struct Image {
+  int width = 0, height = 0;
+  int hotX = 0, hotY = 0;
+  std::vector<std::uint32_t> pixels;  // ARGB, straight alpha, width * height
+};
+
+// The picture of a program cursor (102 to 111); empty for other numbers.
+Image ProgramCursorImage(int resourceId);
+// The window icon.
+Image WindowIconImage();
+
+// A cursor shape: a system shape or one of our images. The SDL cursor is made
+// on first use once video is up; when SDL cannot make it (no display) the
+// object stays valid and only its SDL side is missing.
+class Cursor {
+ public:
+  Cursor(int id, bool system, Image image) : id_(id), system_(system), image_(std::move(image)) {}
+  ~Cursor();
+  int Id() const { return id_; }
+  bool IsSystem() const { return system_; }
+  const Image& Picture() const { return image_; }
+  // The SDL cursor, made now if video is up and it was not tried yet; null
+  // when SDL could not make it.
+  SDL_Cursor* Sdl() const;
+
+ private:
+  int id_;
+  bool system_;
+  Image image_;
+  mutable SDL_Cursor* sdl_ = nullptr;
+  mutable bool tried_ = false;
+};
+
+// A cursor that shows nothing (what SetCursor(nullptr) puts up).
+const Cursor* BlankCursor();
+}  // namespace platform
