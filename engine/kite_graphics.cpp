@@ -2,8 +2,11 @@
 // succeeds; every drawing and texture operation does nothing.
 #include "engine/kite_impl.h"
 
-bool Kite_Impl::GfxInit() { return true; }
-void Kite_Impl::GfxDone() {}
+bool Kite_Impl::GfxInit() {
+  gfx.device = true;
+  return true;
+}
+void Kite_Impl::GfxDone() { gfx.device = false; }
 bool Kite_Impl::GfxRestore() { return gfxRestoreFunc ? gfxRestoreFunc() : true; }
 bool Kite_Impl::GfxHasDevice() const { return gfx.device; }
 bool Kite_Impl::GfxSceneOpen() const { return gfx.sceneOpen; }

@@ -150,6 +150,12 @@ class Kite_Impl final : public Kite {
   // pending switch back.
   bool ToggleWindowed();
   std::intptr_t WindowProc(const platform::Message& msg);
+  // Hands a message from the queue to the window procedure, preceded by the
+  // cursor message the system sends before every mouse message.
+  void DispatchMessage(const platform::Message& msg);
+  // Live switch between windowed and full screen (the Windowed state).
+  void SwitchMode(bool toWindowed);
+  platform::WindowParams WindowLayout() const;
   bool KeyboardHook(const platform::HookKeyEvent& event);
   // Builds an input event from a window message (x = -1: no position).
   void BuildEvent(int type, int key, int scan, int flags, int chr, int x, int y);

@@ -1,0 +1,479 @@
+// Creation and release of the engine object, its states, start-up,
+// shutdown, the frame loop, the text log and screenshots.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <new>
+
+#include "engine/kite_impl.h"
+#include "platform/clock.h"
+
+Kite_Impl* Kite_Impl::instance_ = nullptr;
+int Kite_Impl::refCount_ = 0;
+
+namespace {
+
+constexpr std::size_t kMaxErrorText = 255;
+constexpr std::size_t kMaxTitle = 255;
+// A time step longer than this is taken as a stall (a dragged window, a
+// breakpoint) and replaced by a small step, so nothing jumps.
+constexpr float kMaxTimeStep = 0.2f;
+constexpr float kStallTimeStep = 0.01f;
+constexpr std::uint32_t kCountingSecondMs = 1000;
+// With a fixed step the loop sleeps while more than this remains, and spins
+// for the rest so that frames start on time.
+constexpr std::uint32_t kSpinMarginMs = 3;
+constexpr int kMaxSnapshots = 1000;
+
+std::string FormatV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return text;
+}
+
+}  // namespace
+
+Kite* kiteCreate(int version) {
+  if (version != KITE_VERSION) return nullptr;
+  if (!Kite_Impl::instance_) {
+    Kite_Impl::instance_ = new (std::nothrow) Kite_Impl();
+    if (!Kite_Impl::instance_) return nullptr;
+  }
+  ++Kite_Impl::refCount_;
+  return Kite_Impl::instance_;
+}
+
+Kite_Impl::Kite_Impl() {
+  appPath = platform::ExecutableFolder();
+  std::replace(appPath.begin(), appPath.end(), '/', '\\');
+  if (appPath.empty() || appPath.back() != '\\') appPath += '\\';
+}
+
+Kite_Impl::~Kite_Impl() { ClearInput(); }
+
+void Kite_Impl::Release() {
+  if (--refCount_ > 0) return;
+  if (window) System_Shutdown();
+  Resource_RemoveAllPacks();
+  instance_ = nullptr;
+  refCount_ = 0;
+  delete this;
+}
+
+// ---- errors and the text log ----
+
+void Kite_Impl::System_Log(const char* format, ...) {
+  if (logFile.empty() || !format) return;
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatV(format, args);
+  va_end(args);
+  // Opened and closed for every line so that a crash loses nothing.
+  std::FILE* file = platform::OpenFile(logFile, "ab");
+  if (!file) return;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fclose(file);
+}
+
+void Kite_Impl::PostError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = FormatV(format, args);
+  va_end(args);
+  System_Log("%s", message.c_str());
+  errorText = message.substr(0, kMaxErrorText);
+}
+
+const char* Kite_Impl::System_GetErrorMessage() { return errorText.c_str(); }
+
+// ---- start-up and shutdown ----
+
+platform::WindowParams Kite_Impl::WindowLayout() const {
+  platform::WindowParams params;
+  params.title = title;
+  params.clientWidth = screenWidth;
+  params.clientHeight = screenHeight;
+  params.fullScreen = !windowed;
+  params.parent = parentWindow;
+  params.iconName = iconName ? iconName : "";
+  params.windowedRect = windowedRect;
+  return params;
+}
+
+bool Kite_Impl::System_Initiate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  platform::OsVersion os = platform::GetOsVersion();
+  platform::MemoryStatus memory = platform::GetMemoryStatus();
+  osMajorVersion = os.major;
+
+  System_Log("Kite Started..\n");
+  System_Log("Kite version: %X.%X", KITE_VERSION >> 8, KITE_VERSION & 0xFF);
+  System_Log("Date: %02d.%02d.%d, %02d:%02d:%02d\n", local.tm_mday, local.tm_mon + 1,
+             local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  System_Log("Application: %s", title.c_str());
+  System_Log("OS: Linux %ld.%ld.%ld", os.major, os.minor, os.build);
+  System_Log("Memory: %ldK total, %ldK free\n", static_cast<long>(memory.totalBytes >> 10),
+             static_cast<long>(memory.availableBytes >> 10));
+
+  // The two layouts: windowed centred on the desktop (a child window fills
+  // its parent's corner and is always windowed), full screen at the origin.
+  platform::DisplayMode desktop = platform::DesktopMode();
+  if (parentWindow) {
+    windowed = true;
+    windowedRect = {0, 0, screenWidth, screenHeight};
+  } else {
+    int left = (desktop.width - screenWidth) / 2;
+    int top = (desktop.height - screenHeight) / 2;
+    windowedRect = {left, top, left + screenWidth, top + screenHeight};
+  }
+  fullScreenRect = {0, 0, screenWidth, screenHeight};
+
+  window = platform::Window::Create(
+      WindowLayout(), [this](const platform::Message& msg) { return WindowProc(msg); });
+  if (!window) {
+    PostError("Can't create window");
+    return false;
+  }
+
+  window->PaintBlack();
+  window->Show();
+  Random_Seed(0);
+  powerStatus = ReadPowerStatus();
+
+  int cx = 0, cy = 0;
+  window->CursorPos(cx, cy);
+  mouseX = static_cast<float>(cx);
+  mouseY = static_cast<float>(cy);
+  std::fill(std::begin(keyFlags), std::end(keyFlags), 0);
+
+  if (!GfxInit()) {
+    System_Shutdown();
+    return false;
+  }
+  if (!SoundInit()) {
+    System_Shutdown();
+    return false;
+  }
+
+  window->PaintBlack();
+  System_Log("Init done.\n");
+
+  time = 0;
+  frameRefTime = secondStart = platform::CurrentClock().Milliseconds();
+  elapsed = 0;
+  frameCount = 0;
+  fps = 0;
+
+  window->InstallKeyboardHook([this](const platform::HookKeyEvent& e) { return KeyboardHook(e); });
+  hookInstalled = true;
+  loopDepth = 0;
+  return true;
+}
+
+void Kite_Impl::System_Shutdown() {
+  System_Log("\nFinishing..");
+  if (window && hookInstalled) window->RemoveKeyboardHook();
+  hookInstalled = false;
+  CloseSearch();
+  ClearInput();
+  SoundDone();
+  GfxDone();
+  if (window) {
+    if (!window->IsDestroyed()) window->Destroy();
+    window.reset();
+  }
+  System_Log("The End.");
+}
+
+int Kite_Impl::ReadPowerStatus() { return platform::PowerStatus(); }
+
+// ---- the frame loop ----
+
+bool Kite_Impl::System_Start() {
+  if (!window) {
+    PostError("System_Start: System_Initiate wasn't called");
+    return false;
+  }
+  if (!frameFunc) {
+    PostError("System_Start: No frame function defined");
+    return false;
+  }
+
+  ++loopDepth;
+  active = true;
+  platform::Clock& clock = platform::CurrentClock();
+
+  for (;;) {
+    if (!parentWindow) {
+      platform::Message msg;
+      if (window->PeekMessage(msg)) {
+        if (msg.kind == platform::MessageKind::Quit) {
+          // A quit ends every running loop: an outer loop sees it again.
+          if (loopDepth > 1) window->PostQuit(msg.exitCode);
+          break;
+        }
+        DispatchMessage(msg);
+        continue;
+      }
+    }
+
+    UpdateMouseOver();
+
+    if (!active && !dontSuspend) {
+      clock.Sleep(1);
+      continue;
+    }
+
+    do {
+      elapsed = clock.Milliseconds() - frameRefTime;
+    } while (elapsed < 1);
+
+    if (elapsed >= fixedDelta) {
+      deltaTime = static_cast<float>(elapsed) / 1000.0f;
+      if (deltaTime > kMaxTimeStep)
+        deltaTime = fixedDelta ? static_cast<float>(fixedDelta) / 1000.0f : kStallTimeStep;
+      time += deltaTime;
+
+      frameRefTime = clock.Milliseconds();
+      if (frameRefTime - secondStart > kCountingSecondMs) {
+        fps = frameCount;
+        frameCount = 0;
+        secondStart = frameRefTime;
+        powerStatus = ReadPowerStatus();
+      } else {
+        ++frameCount;
+      }
+
+      if (frameFunc()) break;
+      if (renderFunc) renderFunc();
+      if (parentWindow) break;
+      ClearInput();
+    } else if (elapsed + kSpinMarginMs < fixedDelta) {
+      clock.Sleep(1);
+    }
+
+    if (switchBackTime > 0 && Timer_GetTime() >= switchBackTime) {
+      ToggleWindowed();
+      switchBackTime = -1;
+    }
+  }
+
+  ClearInput();
+  if (--loopDepth == 0) active = false;
+  return true;
+}
+
+float Kite_Impl::Timer_GetTime() { return time; }
+float Kite_Impl::Timer_GetDelta() { return deltaTime; }
+int Kite_Impl::Timer_GetFPS() { return fps; }
+
+// ---- shell and screenshots ----
+
+bool Kite_Impl::System_Launch(const char* path) {
+  return path && platform::OpenWithDesktop(path);
+}
+
+void Kite_Impl::System_Snapshot(const char* fileName) {
+  std::string path;
+  if (fileName) {
+    path = Resource_MakePath(fileName);
+  } else {
+    // The first free number: an existing shot is never overwritten.
+    for (int n = 0; n < kMaxSnapshots && path.empty(); ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "shot%03d.bmp", n);
+      std::string candidate = Resource_MakePath(name);
+      if (!platform::FileExists(candidate)) path = candidate;
+    }
+    if (path.empty()) return;
+  }
+  if (GfxHasDevice()) GfxSaveBackBuffer(path);
+}
+
+void Kite_Impl::System_SetCursor(kiteCursor cursor) { windowCursor = cursor; }
+
+// ---- states ----
+
+void Kite_Impl::System_SetStateBool(kiteBoolState state, bool value) {
+  switch (state) {
+    case Windowed:
+      if (GfxSceneOpen() || parentWindow) return;
+      if (GfxHasDevice())
+        SwitchMode(value);
+      else
+        windowed = value;
+      return;
+    case DepthBuffer:
+      if (!GfxHasDevice()) zBuffer = value;
+      return;
+    case TextureFilter:
+      textureFilter = value;
+      if (GfxHasDevice()) GfxFilterChanged();
+      return;
+    case SoundEnabled:
+      if (value == useSound) return;
+      useSound = value;
+      if (window) {
+        if (useSound)
+          SoundInit();
+        else
+          SoundDone();
+      }
+      return;
+    case RunWhenInactive:
+      dontSuspend = value;
+      return;
+    case HideMouse:
+      hideMouse = value;
+      return;
+    case NoEffect:
+      return;
+    case TextureClamp:
+      textureClamp = value;
+      if (GfxHasDevice()) GfxFilterChanged();
+      return;
+  }
+}
+
+bool Kite_Impl::System_GetStateBool(kiteBoolState state) {
+  switch (state) {
+    case Windowed: return windowed;
+    case DepthBuffer: return zBuffer;
+    case TextureFilter: return textureFilter;
+    case SoundEnabled: return useSound;
+    case RunWhenInactive: return dontSuspend;
+    case HideMouse: return hideMouse;
+    case NoEffect: return false;
+    case TextureClamp: return textureClamp;
+  }
+  return false;
+}
+
+void Kite_Impl::System_SetStateFunc(kiteFuncState state, kiteCallback value) {
+  switch (state) {
+    case FrameCallback: frameFunc = value; return;
+    case RenderCallback: renderFunc = value; return;
+    case FocusLostCallback: focusLostFunc = value; return;
+    case FocusGainCallback: focusGainFunc = value; return;
+    case GfxRestoreCallback: gfxRestoreFunc = value; return;
+    case ExitCallback: exitFunc = value; return;
+    case AfterModeSwitchCallback: afterModeSwitchFunc = value; return;
+    case BeforeModeSwitchCallback: beforeModeSwitchFunc = value; return;
+  }
+}
+
+kiteCallback Kite_Impl::System_GetStateFunc(kiteFuncState state) {
+  // Only these five can be read back; the others were added later and are
+  // write-only.
+  switch (state) {
+    case FrameCallback: return frameFunc;
+    case RenderCallback: return renderFunc;
+    case FocusLostCallback: return focusLostFunc;
+    case FocusGainCallback: return focusGainFunc;
+    case ExitCallback: return exitFunc;
+    default: return nullptr;
+  }
+}
+
+void Kite_Impl::System_SetStateHwnd(kiteHwndState state, kiteWindow value) {
+  if (state == ParentWindow && !window) parentWindow = value;
+}
+
+kiteWindow Kite_Impl::System_GetStateHwnd(kiteHwndState state) {
+  switch (state) {
+    case WindowHandle: return window.get();
+    case ParentWindow: return parentWindow;
+  }
+  return nullptr;
+}
+
+void Kite_Impl::System_SetStateInt(kiteIntState state, int value) {
+  switch (state) {
+    case ScreenWidth:
+      if (!GfxHasDevice()) screenWidth = value;
+      return;
+    case ScreenHeight:
+      if (!GfxHasDevice()) screenHeight = value;
+      return;
+    case ScreenBpp:
+      if (!GfxHasDevice()) screenBpp = value;
+      return;
+    case SampleRate:
+      if (!soundLoaded) sampleRate = value;
+      return;
+    case EffectVolume: fxVolume = value; return;
+    case MusicVolume: musVolume = value; return;
+    case StreamVolume: streamVolume = value; return;
+    case FrameRate: {
+      if (GfxSceneOpen()) return;
+      int old = frameRate;
+      frameRate = value;
+      fixedDelta = value > 0 ? static_cast<std::uint32_t>(1000 / value) : 0;
+      if (GfxHasDevice() && ((value < 0) != (old < 0))) GfxFrameRateChanged(old, value);
+      return;
+    }
+    case PowerStatus:
+      return;
+  }
+}
+
+int Kite_Impl::System_GetStateInt(kiteIntState state) {
+  switch (state) {
+    case ScreenWidth: return screenWidth;
+    case ScreenHeight: return screenHeight;
+    case ScreenBpp: return screenBpp;
+    case SampleRate: return sampleRate;
+    case EffectVolume: return fxVolume;
+    case MusicVolume: return musVolume;
+    case StreamVolume: return streamVolume;
+    case FrameRate: return frameRate;
+    case PowerStatus: return powerStatus;
+  }
+  return 0;
+}
+
+void Kite_Impl::System_SetStateString(kiteStringState state, const char* value) {
+  switch (state) {
+    case IconName:
+      iconName = value;
+      if (window) window->SetIcon(value ? value : "");
+      return;
+    case WindowTitle:
+      title = std::string(value ? value : "").substr(0, kMaxTitle);
+      if (window) window->SetTitle(title);
+      return;
+    case IniFile:
+      iniFile = value ? Resource_MakePath(value) : "";
+      return;
+    case LogFile: {
+      logFile.clear();
+      if (!value) return;
+      std::string path = Resource_MakePath(value);
+      // Each run starts with an empty log; no log when it cannot be created.
+      if (std::FILE* file = platform::OpenFile(path, "wb")) {
+        std::fclose(file);
+        logFile = path;
+      }
+      return;
+    }
+  }
+}
+
+const char* Kite_Impl::System_GetStateString(kiteStringState state) {
+  switch (state) {
+    case IconName: return iconName;
+    case WindowTitle: return title.c_str();
+    case IniFile: return iniFile.empty() ? nullptr : iniFile.c_str();
+    case LogFile: return logFile.empty() ? nullptr : logFile.c_str();
+  }
+  return nullptr;
+}
