@@ -1,0 +1,2 @@
+// The ROZOFramework entity framework on top of the engine.
+namespace ROZOFramework {}

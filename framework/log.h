@@ -1,0 +1,66 @@
+// The HTML log "Log.html": at start-up the file is rewritten with the blocks
+// of the five most recent previous runs and a new block for this run (date,
+// time and a description of the machine); every message then becomes a table
+// row inserted just before the closing tags, so the file is a complete HTML
+// document after every row. The file is opened and closed for each row, so
+// it keeps every row written before a crash.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "framework/system_info.h"
+
+namespace ROZOFramework {
+
+// A moment of local time as the log prints it (month 1-12, year in full).
+struct LogTime {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class CLog {
+ public:
+  using Clock = std::function<LogTime()>;
+  using FactsSource = std::function<SystemFacts()>;
+
+  // The process's log, created on first use and destroyed at process exit.
+  static CLog* GetInstance();
+  static void DestroyInstance();
+
+  // A log of its own (tests); the program uses GetInstance. Reads the local
+  // clock and the machine's facts unless told otherwise.
+  CLog();
+
+  void SetPath(const std::string& path) { m_path = path; }
+  const std::string& GetPath() const { return m_path; }
+  void SetClock(Clock clock) { m_clock = std::move(clock); }
+  void SetFactsSource(FactsSource source) { m_facts = std::move(source); }
+
+  // Rewrites the file for this run. False when it cannot be written.
+  bool WriteHeader();
+
+  // Messages are written as they are: callers put HTML into them on purpose.
+  void Info(const std::string& message);
+  void Debug(const std::string& message);
+  void Warning(const std::string& message);
+  void Error(const std::string& message);
+
+  // Inserts one row before the footer. A row that finds no file (no path
+  // yet, or the file cannot be opened) is dropped and false returned.
+  bool WriteRow(const std::string& cellText);
+
+ private:
+  std::string BlockText() const;
+  std::string RowText(const std::string& cellText) const;
+  bool RewriteWhole(const std::string& rowText) const;
+
+  std::string m_path;
+  std::string m_document;  // head, kept blocks and this run's block
+  std::string m_footer;    // empty until the header is written
+  Clock m_clock;
+  FactsSource m_facts;
+};
+
+}  // namespace ROZOFramework

@@ -1,0 +1,165 @@
+#include "framework/xml_document.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+
+#include "platform/system.h"
+
+namespace ROZOFramework {
+
+namespace {
+
+const char* const kIndentStep = "    ";
+
+// Values come from scripts and players; escaping keeps any of them from
+// making the saved file unreadable. TinyXML turns the entities back.
+std::string Escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Keeps the text of a leading text node, every attribute and every child
+// element, in document order; comments and other nodes are dropped.
+void CopyElement(const TiXmlElement& from, XMLElement& to) {
+  const TiXmlNode* first = from.FirstChild();
+  if (first && first->ToText()) to.SetText(first->Value());
+  for (const TiXmlAttribute* a = from.FirstAttribute(); a; a = a->Next())
+    to.AddAttribute(a->Name(), a->Value());
+  for (const TiXmlElement* c = from.FirstChildElement(); c; c = c->NextSiblingElement()) {
+    CountedRef<XMLElement> child(new XMLElement(c->Value()));
+    CopyElement(*c, *child);
+    to.AddElement(child);
+  }
+}
+
+// Creates every folder above the file, one component after another;
+// failures show when the file is opened.
+void CreateFoldersFor(const std::string& nativePath) {
+  for (std::string::size_type slash = nativePath.find('/', 1); slash != std::string::npos;
+       slash = nativePath.find('/', slash + 1)) {
+    platform::CreateFolder(nativePath.substr(0, slash));
+  }
+}
+
+bool WriteFile(const std::string& nativePath, const std::string& text) {
+  std::FILE* file = platform::OpenFile(nativePath, "w");
+  if (!file) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+// --- XMLAttribute ------------------------------------------------------------
+
+std::string XMLAttribute::GetString() const { return m_name + "=\"" + Escape(m_value) + "\""; }
+
+// --- XMLElement --------------------------------------------------------------
+
+void XMLElement::AddAttribute(const std::string& name, const std::string& value) {
+  m_attributes.push_back(CountedRef<XMLAttribute>(new XMLAttribute(name, value)));
+}
+
+void XMLElement::AddElement(const CountedRef<XMLElement>& element) {
+  if (element) m_elements.push_back(element);
+}
+
+CountedRef<XMLAttribute> XMLElement::GetAttribute(const std::string& name) const {
+  for (const CountedRef<XMLAttribute>& attribute : m_attributes) {
+    if (attribute->GetName() == name) return attribute;
+  }
+  return nullptr;
+}
+
+bool XMLElement::HasAttribute(const std::string& name) const { return static_cast<bool>(GetAttribute(name)); }
+
+std::vector<XMLAttribute*> XMLElement::GetAttributes() const {
+  std::vector<XMLAttribute*> list;
+  for (const CountedRef<XMLAttribute>& attribute : m_attributes) list.push_back(attribute.Get());
+  return list;
+}
+
+std::vector<XMLElement*> XMLElement::GetElements() const {
+  std::vector<XMLElement*> list;
+  for (const CountedRef<XMLElement>& element : m_elements) list.push_back(element.Get());
+  return list;
+}
+
+std::string XMLElement::GetString(const std::string& indent) const {
+  std::string out = indent + "<" + m_name;
+  for (const CountedRef<XMLAttribute>& attribute : m_attributes) out += " " + attribute->GetString();
+  if (m_text.empty() && m_elements.empty()) return out + "/>";
+  out += ">";
+  out += m_text.empty() ? std::string("\n") : Escape(m_text);
+  // A text is followed directly by the first child's indent.
+  for (const CountedRef<XMLElement>& element : m_elements)
+    out += element->GetString(indent + kIndentStep) + "\n";
+  if (m_text.empty()) out += indent;
+  return out + "</" + m_name + ">";
+}
+
+// --- XMLDocument -------------------------------------------------------------
+
+XMLDocument::XMLDocument(const std::string& rootName) : m_root(new XMLElement(rootName)) {}
+
+bool XMLDocument::Load(const std::string& path) {
+  std::FILE* file = platform::OpenFile(path, "rb");
+  if (!file) {
+    m_errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
+    return false;
+  }
+  TiXmlDocument parsed;
+  const bool ok = parsed.LoadFile(file, TIXML_DEFAULT_ENCODING);
+  std::fclose(file);
+  m_errorId = parsed.ErrorId();
+  if (!ok) return false;
+
+  const TiXmlElement* root = parsed.RootElement();
+  if (!root) {
+    // A declaration or comments alone parse, but hold no tree to take.
+    m_errorId = TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+    return false;
+  }
+  CountedRef<XMLElement> copy(new XMLElement(root->Value()));
+  CopyElement(*root, *copy);
+  m_root = copy;
+  return true;
+}
+
+bool XMLDocument::Save(const std::string& path) const {
+  if (path.empty() || !m_root) return false;
+  const std::string target = platform::ResolvePath(path);
+  CreateFoldersFor(target);
+  const std::string temporary = target + ".tmp";
+  if (!WriteFile(temporary, m_root->GetString(std::string()))) {
+    platform::RemoveFile(temporary);
+    return false;
+  }
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    platform::RemoveFile(temporary);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ROZOFramework

@@ -1,0 +1,100 @@
+// The program's own XML tree. Files are read with TinyXML and copied into
+// reference-counted elements and attributes; they are written back by our
+// own writer in a fixed, indented layout. Relative paths, for loading and
+// for saving alike, count from the current directory (through the path
+// resolver, so '\' separators and any letter case work).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/ref_counted.h"
+
+namespace ROZOFramework {
+
+class XMLDocument {
+ public:
+  class XMLAttribute : public RefCounted {
+   public:
+    XMLAttribute(const std::string& name, const std::string& value) : m_name(name), m_value(value) {}
+
+    const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetValue() const { return m_value; }
+    void SetValue(const std::string& value) { m_value = value; }
+
+    // name="value", the value escaped as the file holds it.
+    std::string GetString() const;
+
+   private:
+    std::string m_name;
+    std::string m_value;
+  };
+
+  class XMLElement : public RefCounted {
+   public:
+    using AttributeList = std::vector<CountedRef<XMLAttribute>>;
+    using ElementList = std::vector<CountedRef<XMLElement>>;
+
+    explicit XMLElement(const std::string& name) : m_name(name) {}
+
+    const std::string& GetName() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetText() const { return m_text; }
+    void SetText(const std::string& text) { m_text = text; }
+
+    // Appends, even when an attribute of that name exists already.
+    void AddAttribute(const std::string& name, const std::string& value);
+    // Appends the child; a null child is ignored.
+    void AddElement(const CountedRef<XMLElement>& element);
+
+    // The first attribute of exactly that name, or null.
+    CountedRef<XMLAttribute> GetAttribute(const std::string& name) const;
+    bool HasAttribute(const std::string& name) const;
+
+    AttributeList& GetAttributesRef() { return m_attributes; }
+    const AttributeList& GetAttributesRef() const { return m_attributes; }
+    ElementList& GetElementsRef() { return m_elements; }
+    const ElementList& GetElementsRef() const { return m_elements; }
+    std::vector<XMLAttribute*> GetAttributes() const;
+    std::vector<XMLElement*> GetElements() const;
+
+    // The element and its children in the file's layout, every line starting
+    // with indent, children four blanks further in; no line feed at the end.
+    std::string GetString(const std::string& indent) const;
+
+   private:
+    std::string m_name;
+    std::string m_text;
+    AttributeList m_attributes;
+    ElementList m_elements;
+  };
+
+  // A document whose root is a new, empty element of that name.
+  explicit XMLDocument(const std::string& rootName);
+  virtual ~XMLDocument() = default;
+
+  // Reads the file and replaces the whole tree. On failure the tree stays
+  // and GetErrorId tells why (2: the file could not be opened).
+  bool Load(const std::string& path);
+  // Writes the tree to a temporary file beside path and renames it over the
+  // old file, creating missing folders on the way, so a failed save never
+  // leaves a half-written file. False when the file could not be written.
+  bool Save(const std::string& path) const;
+
+  XMLElement* GetRootElement() const { return m_root.Get(); }
+  CountedRef<XMLElement>& GetRootRef() { return m_root; }
+  CountedRef<XMLElement> GetCountedRoot() const { return m_root; }
+
+  // TinyXML's error number of the last Load; 0 after a successful one.
+  int GetErrorId() const { return m_errorId; }
+
+ private:
+  CountedRef<XMLElement> m_root;
+  int m_errorId = 0;
+};
+
+using XMLElement = XMLDocument::XMLElement;
+using XMLAttribute = XMLDocument::XMLAttribute;
+
+}  // namespace ROZOFramework

@@ -1,0 +1,261 @@
+// XML documents: the writer's layout, loading through TinyXML, saving that
+// never leaves a broken file, and the reference counts the nodes live by.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "framework/ref_counted.h"
+#include "framework/xml_document.h"
+#include "platform/system.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace ROZOFramework;
+using frameworktest::ReadFile;
+using frameworktest::TempFolder;
+using frameworktest::WriteFile;
+
+using ElementRef = CountedRef<XMLElement>;
+
+ElementRef Element(const std::string& name, const std::string& text = std::string()) {
+  ElementRef element(new XMLElement(name));
+  element->SetText(text);
+  return element;
+}
+
+ElementRef WithChildren(ElementRef parent, std::initializer_list<ElementRef> children) {
+  for (const ElementRef& child : children) parent->AddElement(child);
+  return parent;
+}
+
+ElementRef WithAttribute(ElementRef element, const std::string& name, const std::string& value) {
+  element->AddAttribute(name, value);
+  return element;
+}
+
+// --- Writer layout -------------------------------------------------------------------
+
+TEST(XmlWriterTest, ShapesAreWrittenInTheFixedLayout) {
+  struct Case {
+    const char* shape;
+    std::function<ElementRef()> build;
+    std::string indent, expected;
+  };
+  const Case cases[] = {
+      {"empty element", [] { return Element("a"); }, "", "<a/>"},
+      {"attributes in order, names repeated",
+       [] {
+         return WithAttribute(WithAttribute(WithAttribute(Element("a"), "x", "1"), "y", "two"), "x", "3");
+       },
+       "", "<a x=\"1\" y=\"two\" x=\"3\"/>"},
+      {"text only", [] { return WithAttribute(Element("a", "hi there"), "k", "v"); }, "",
+       "<a k=\"v\">hi there</a>"},
+      {"one child",
+       [] {
+         return WithChildren(WithAttribute(Element("users"), "current", "1"),
+                             {WithAttribute(Element("player"), "name", "A")});
+       },
+       "", "<users current=\"1\">\n    <player name=\"A\"/>\n</users>"},
+      {"nested three deep",
+       [] {
+         return WithChildren(Element("r"), {WithChildren(Element("m"), {Element("l", "t")}), Element("n")});
+       },
+       "", "<r>\n    <m>\n        <l>t</l>\n    </m>\n    <n/>\n</r>"},
+      {"text keeps children on its line",
+       [] {
+         return WithChildren(Element("a", "hi"), {Element("b"), Element("c")});
+       },
+       "", "<a>hi    <b/>\n    <c/>\n</a>"},
+      {"indent given by the caller", [] { return WithChildren(Element("a"), {Element("b")}); }, "\t",
+       "\t<a>\n\t    <b/>\n\t</a>"},
+      {"markup characters escaped",
+       [] { return WithAttribute(Element("a", "x<y & \"z\" > w"), "v", "a&b\"c<d>e"); }, "",
+       "<a v=\"a&amp;b&quot;c&lt;d&gt;e\">x&lt;y &amp; &quot;z&quot; &gt; w</a>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.build()->GetString(c.indent), c.expected) << c.shape;
+}
+
+TEST(XmlWriterTest, AttributeTextIsNameEqualsQuotedValue) {
+  EXPECT_EQ(XMLAttribute("name", "A \"B\"").GetString(), "name=\"A &quot;B&quot;\"");
+}
+
+TEST(XmlElementTest, AttributesAreFoundByExactNameFirstOccurrenceFirst) {
+  ElementRef e = WithAttribute(WithAttribute(Element("e"), "Key", "first"), "Key", "second");
+  ASSERT_TRUE(e->GetAttribute("Key"));
+  EXPECT_EQ(e->GetAttribute("Key")->GetValue(), "first");
+  EXPECT_TRUE(e->HasAttribute("Key"));
+  EXPECT_FALSE(e->HasAttribute("key"));
+  EXPECT_FALSE(e->GetAttribute("missing"));
+  EXPECT_EQ(e->GetAttributes().size(), 2u);
+
+  e->AddElement(nullptr);  // a null child from a script is not kept
+  EXPECT_TRUE(e->GetElements().empty());
+  EXPECT_EQ(e->GetString(""), "<e Key=\"first\" Key=\"second\"/>");
+}
+
+// --- Loading and saving -----------------------------------------------------------------
+
+class XmlFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+};
+
+TEST_F(XmlFileTest, SavedDocumentLoadsBackWithTheSameValues) {
+  XMLDocument original("users");
+  XMLElement* root = original.GetRootElement();
+  root->AddAttribute("current", "1");
+  root->AddElement(
+      WithAttribute(WithAttribute(Element("player"), "name", "Tom & \"Jerry\" <3"), "sound", "0.5"));
+  root->AddElement(WithChildren(Element("state", "a < b && c > d"), {Element("flag")}));
+
+  // Missing folders on the way are created; '\' separates as anywhere else.
+  const std::string path = folder.Path() + "data\\profiles\\users.xml";
+  ASSERT_TRUE(original.Save(path));
+  const std::string written = ReadFile(folder / "data/profiles/users.xml");
+  EXPECT_EQ(written, root->GetString(""));
+
+  XMLDocument loaded("other");
+  ASSERT_TRUE(loaded.Load(path));
+  EXPECT_EQ(loaded.GetErrorId(), 0);
+  EXPECT_EQ(loaded.GetRootElement()->GetName(), "users");
+  ASSERT_EQ(loaded.GetRootElement()->GetElements().size(), 2u);
+  EXPECT_EQ(loaded.GetRootElement()->GetElements()[0]->GetAttribute("name")->GetValue(),
+            "Tom & \"Jerry\" <3");
+  EXPECT_EQ(loaded.GetRootElement()->GetElements()[1]->GetText(), "a < b && c > d");
+  EXPECT_EQ(loaded.GetRootElement()->GetString(""), written);
+}
+
+TEST_F(XmlFileTest, LoadKeepsElementsAttributesAndLeadingTextOnly) {
+  WriteFile(folder / "in.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved by hand -->\n"
+            "<users current=\"1\"><!-- inner --><player name=\"A\"/>\n"
+            "<note><b/>dropped, not the first child</note><title>Kept &amp; read</title></users>\n");
+  XMLDocument doc("x");
+  ASSERT_TRUE(doc.Load(folder / "in.xml"));
+  ASSERT_TRUE(doc.Save(folder / "out.xml"));
+  EXPECT_EQ(ReadFile(folder / "out.xml"),
+            "<users current=\"1\">\n    <player name=\"A\"/>\n    <note>\n        <b/>\n    </note>\n"
+            "    <title>Kept &amp; read</title>\n</users>");
+}
+
+TEST_F(XmlFileTest, FailedLoadTellsWhyAndKeepsTheTree) {
+  WriteFile(folder / "broken.xml", "<a><b></a>");
+  WriteFile(folder / "no_root.xml", "<?xml version=\"1.0\"?>\n<!-- nothing else -->\n");
+  XMLDocument doc("kept");
+  doc.GetRootElement()->AddAttribute("still", "here");
+
+  EXPECT_FALSE(doc.Load(folder / "missing.xml"));
+  EXPECT_EQ(doc.GetErrorId(), 2);  // could not open
+
+  EXPECT_FALSE(doc.Load(folder / "broken.xml"));
+  EXPECT_NE(doc.GetErrorId(), 0);
+  EXPECT_NE(doc.GetErrorId(), 2);
+
+  EXPECT_FALSE(doc.Load(folder / "no_root.xml"));
+  EXPECT_NE(doc.GetErrorId(), 0);
+
+  EXPECT_EQ(doc.GetRootElement()->GetString(""), "<kept still=\"here\"/>");
+
+  WriteFile(folder / "good.xml", "<fine/>");
+  EXPECT_TRUE(doc.Load(folder / "good.xml"));
+  EXPECT_EQ(doc.GetErrorId(), 0);
+}
+
+TEST_F(XmlFileTest, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
+  XMLDocument doc("short");
+  WriteFile(folder / "doc.xml", "<a much=\"longer\">old content that must not survive</a>");
+  ASSERT_TRUE(doc.Save(folder / "doc.xml"));
+  EXPECT_EQ(ReadFile(folder / "doc.xml"), "<short/>");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(XmlFileTest, SaveReportsFailureAndKeepsTheOldFile) {
+  XMLDocument doc("new");
+  // The folder part is a plain file, so nothing can be created below it.
+  WriteFile(folder / "blocker", "not a folder");
+  EXPECT_FALSE(doc.Save(folder / "blocker/doc.xml"));
+  // The target is a folder: the rename over it fails.
+  std::filesystem::create_directory(folder / "taken.xml");
+  std::filesystem::create_directory(folder / "taken.xml/inside");
+  EXPECT_FALSE(doc.Save(folder / "taken.xml"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.xml/inside"));
+  EXPECT_FALSE(platform::FileExists(folder / "taken.xml.tmp"));
+  EXPECT_EQ(ReadFile(folder / "blocker"), "not a folder");
+}
+
+TEST_F(XmlFileTest, RelativePathsCountFromTheCurrentDirectoryForLoadAndSave) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  XMLDocument doc("here");
+  const bool saved = doc.Save("Data\\Users.xml");
+  XMLDocument loaded("x");
+  const bool read = loaded.Load("data\\users.xml");  // any letter case
+  std::filesystem::current_path(previous);
+
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadFile(folder / "Data/Users.xml"), "<here/>");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(loaded.GetRootElement()->GetName(), "here");
+}
+
+// --- Reference counting ------------------------------------------------------------------
+
+class Tracked : public RefCounted {
+ public:
+  explicit Tracked(bool* deleted) : deleted_(deleted) {}
+  ~Tracked() override { *deleted_ = true; }
+
+ private:
+  bool* deleted_;
+};
+
+TEST(CountedRefTest, LastHolderDeletesThroughTheVirtualDestructor) {
+  bool deleted = false;
+  Tracked* object = new Tracked(&deleted);
+  EXPECT_EQ(object->GetRefCount(), 0);
+
+  CountedRef<RefCounted> first(object);  // held through the base class
+  EXPECT_EQ(object->GetRefCount(), 1);
+  {
+    CountedRef<RefCounted> second = first;
+    EXPECT_EQ(object->GetRefCount(), 2);
+    second = second;
+    second = first;
+    EXPECT_EQ(object->GetRefCount(), 2);
+  }
+  EXPECT_EQ(object->GetRefCount(), 1);
+
+  CountedRef<RefCounted> moved = std::move(first);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(object->GetRefCount(), 1);
+  EXPECT_FALSE(deleted);
+
+  moved = nullptr;
+  EXPECT_TRUE(deleted);
+}
+
+TEST(CountedRefTest, NodesOutliveTheirDocumentWhileHeld) {
+  ElementRef child = Element("child", "still readable");
+  {
+    XMLDocument doc("root");
+    doc.GetRootElement()->AddElement(child);
+    EXPECT_EQ(child->GetRefCount(), 2);
+    ElementRef root = doc.GetCountedRoot();
+    EXPECT_EQ(root->GetRefCount(), 2);
+  }
+  EXPECT_EQ(child->GetRefCount(), 1);
+  EXPECT_EQ(child->GetText(), "still readable");
+
+  // A script that gives up an element takes a reference of its own.
+  XMLElement* given = child.Get();
+  given->AddRef();
+  child.Reset();
+  EXPECT_EQ(given->GetRefCount(), 1);
+  given->Release();
+}
+
+}  // namespace
