@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
-  liblua5.1-0-dev libboost-dev
+  liblua5.1-0-dev libboost-dev dpkg-dev
   libtinyxml-dev libexpat1-dev
   libminizip-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev
