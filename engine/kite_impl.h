@@ -163,7 +163,8 @@ class Kite_Impl final : public Kite {
   void UpdateMouseOver();
   int ReadPowerStatus();
 
-  // Graphics (kite_graphics.cpp).
+  // Graphics (kite_graphics.cpp: the device; kite_scene.cpp: scenes and
+  // batches; kite_texture.cpp: textures and render targets).
   bool GfxInit();
   void GfxDone();
   bool GfxRestore();          // reset the device and rebuild its resources
@@ -174,6 +175,13 @@ class Kite_Impl final : public Kite {
   void GfxFrameRateChanged(int oldRate, int newRate);
   void GfxFilterChanged();                     // TextureFilter or TextureClamp changed
   bool GfxSaveBackBuffer(const std::string& path);
+  bool GfxBuildPresentations();  // false when the current mode has no usable format
+  bool GfxCreateResources();     // the default-pool resources and every device state
+  void GfxReleaseResources();
+  void GfxApplyTextureStates();  // stage 0 filter and addressing
+  bool GfxRecoverLostDevice();   // the device is ready to be reset: reset it
+  // Draws into the target (null: the screen) with its projection.
+  bool GfxUseTarget(RenderTargetRecord* target);
 
   // Sound (kite_sound.cpp).
   bool SoundInit();

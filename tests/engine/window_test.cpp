@@ -102,11 +102,11 @@ TEST_F(EngineTest, AltEnterRefusedByTheBeforeCallbackChangesNothing) {
 
 TEST_F(EngineTest, ToggleReportsFailureWhenTheModeDidNotChange) {
   Initiate(/*windowed=*/true);
-  engine->gfx.sceneOpen = true;  // switching is not allowed mid-scene
+  ASSERT_TRUE(engine->Gfx_BeginScene());  // switching is not allowed mid-scene
   EXPECT_FALSE(engine->ToggleWindowed());
   EXPECT_TRUE(engine->System_GetStateBool(Windowed));
   EXPECT_EQ(Hooks().afters, 0);
-  engine->gfx.sceneOpen = false;
+  engine->Gfx_EndScene();
   EXPECT_TRUE(engine->ToggleWindowed());
   EXPECT_EQ(Hooks().afters, 1);
 }
