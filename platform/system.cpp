@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -311,6 +312,27 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   }
   out.assign(data.begin(), data.end());
   return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool IsFolderWritable(const std::string& folder, const std::string& testFileName) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path = ResolvePath(path + testFileName);
+  // O_NOFOLLOW: a link planted under the test name must not make us write
+  // (and then delete) some other file.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool sized = ::fstat(fd, &st) == 0;
+  static const char kProbe[5] = {'q', 'u', 'i', 'l', 'l'};
+  const ssize_t written = ::write(fd, kProbe, sizeof kProbe);
+  ::close(fd);
+  ::unlink(path.c_str());
+  return sized && written > 0;
 }
 
 std::string ExecutableFolder() {

@@ -26,8 +26,15 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool CreateFolder(const std::string& path);   // one level; true when it exists afterwards
 bool RemoveFile(const std::string& path);
+// Replaces to with from in one step (both resolved).
+bool RenameFile(const std::string& from, const std::string& to);
 // The whole file, or false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+
+// Whether a file can be created and written in the folder: creates the test
+// file (never through a link), writes a few bytes, and deletes it again in
+// every case.
+bool IsFolderWritable(const std::string& folder, const std::string& testFileName);
 
 // The folder of the running executable, native form with a trailing '/'.
 std::string ExecutableFolder();

@@ -1,0 +1,8 @@
+#include "framework/engine_pointer.h"
+
+namespace ROZOFramework {
+
+// Null until the engine object is constructed.
+CEngine* g_pEngine = nullptr;
+
+}  // namespace ROZOFramework
