@@ -1,0 +1,69 @@
+#include "App/bind_app.h"
+
+#include <luabind/exception_handler.hpp>
+#include <luabind/luabind.hpp>
+#include <lua.hpp>
+
+#include <stdexcept>
+#include <string>
+
+#include "App/notification.h"
+#include "App/notification_center.h"
+#include "App/pointer.h"
+#include "App/ref_counter.h"
+#include "App/script_manager.h"
+
+namespace {
+
+void PushExceptionMessage(lua_State* L, const std::runtime_error& error) { lua_pushstring(L, error.what()); }
+
+// The script methods of the center take what scripts have: names and objects.
+
+void PostFromScript(CNotificationCenter* center, const std::string& name, CRefCounter* sender) {
+  center->PostNotification(CNotification::Create(name, sender));
+}
+
+void AddObserverFromScript(CNotificationCenter* center, const std::string& functionName, const std::string& name,
+                           CRefCounter* sender) {
+  center->AddObserver(functionName, name, sender);
+}
+
+void RemoveObserverFromScript(CNotificationCenter* center, CRefCounter* target) { center->RemoveObserver(target); }
+
+std::string NotificationName(const CNotification* notification) { return notification->GetName(); }
+
+}  // namespace
+
+void OpenScriptBindingLibrary(lua_State* L) {
+  luabind::open(L);
+  luabind::set_pcall_callback(&CScriptManager::LuaErrorHandler);
+  // Exception handlers are process-wide and never freed.
+  static const bool handlerRegistered = [] {
+    luabind::register_exception_handler<std::runtime_error>(&PushExceptionMessage);
+    return true;
+  }();
+  static_cast<void>(handlerRegistered);
+}
+
+void RegisterRefCounterClass(lua_State* L) {
+  luabind::module(L)[luabind::class_<CRefCounter>("RefCounter")];
+}
+
+void RegisterNotificationClasses(lua_State* L) {
+  using luabind::class_;
+  luabind::module(L)[
+      class_<CNotificationCenter>("CNotificationCenter")
+          .def("PostNotification", &PostFromScript)
+          .def("AddObserver", &AddObserverFromScript)
+          .def("RemoveObserver", &RemoveObserverFromScript),
+      class_<CNotification>("CNotification")
+          .def("GetName", &NotificationName)
+          .def("GetObject", &CNotification::GetObject),
+      class_<CNotificationCenterImpl, luabind::bases<CNotificationCenter>>("NotificationCenterImpl")];
+  luabind::globals(L)["NotificationCenter"] = CNotificationCenter::GetInstance();
+}
+
+template <>
+void PushScriptArgument<CNotification*>(lua_State* L, CNotification* notification) {
+  luabind::object(L, CPointer<CNotification>(notification)).push(L);
+}

@@ -1,0 +1,18 @@
+// The script face of the application core. The binding library stays in
+// bind_app.cpp: its headers cost seconds and most of a gigabyte per file.
+#pragma once
+
+struct lua_State;
+
+// Opens the binding library on the host's state, sends its protected calls
+// through the host's error handler, and makes a native exception's script
+// error read as the exception's own message.
+void OpenScriptBindingLibrary(lua_State* L);
+
+// "RefCounter", with no methods: the script base of the controls, and what
+// scripts see of a sender no more derived class describes.
+void RegisterRefCounterClass(lua_State* L);
+
+// "CNotificationCenter", "CNotification", "NotificationCenterImpl" and the
+// global "NotificationCenter".
+void RegisterNotificationClasses(lua_State* L);

@@ -1,0 +1,211 @@
+#include "App/script_manager.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "App/bind_app.h"
+#include "App/script_object_ref.h"
+#include "framework/log.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr char kLogPrefix[] = "Lua error: ";
+
+CScriptManager* g_instance = nullptr;
+
+// Lua turns only strings and numbers into text; anything else (a table
+// raised with error{...}) is named by its type, so the report still says
+// what happened.
+std::string ErrorText(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+    lua_pushvalue(L, index);  // converting a number changes the value in place
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    std::string result(text, length);
+    lua_pop(L, 1);
+    return result;
+  }
+  return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
+// The lookups run inside the protected call, so a failing one (a globals
+// table or object whose metamethods raise) is reported like the call itself.
+
+// Stack: function name, arguments...
+int CallGlobalInProtectedMode(lua_State* L) {
+  const int argumentCount = lua_gettop(L) - 1;
+  lua_pushvalue(L, 1);
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  lua_replace(L, 1);
+  lua_call(L, argumentCount, 1);
+  return 1;
+}
+
+// Stack: object, method name, arguments...
+int CallMethodInProtectedMode(lua_State* L) {
+  const int argumentCount = lua_gettop(L) - 2;
+  lua_pushvalue(L, 2);
+  lua_gettable(L, 1);  // object[name]
+  lua_replace(L, 2);   // object, function, arguments
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_replace(L, 1);
+  lua_replace(L, 2);  // function, object, arguments
+  lua_call(L, argumentCount + 1, 1);
+  return 1;
+}
+
+}  // namespace
+
+CScriptManager* CScriptManager::GetInstance() {
+  if (!g_instance) {
+    g_instance = new CScriptManager();
+    std::atexit(&CScriptManager::DestroyInstance);
+  }
+  return g_instance;
+}
+
+void CScriptManager::DestroyInstance() {
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
+  luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
+  OpenScriptBindingLibrary(m_state);
+}
+
+CScriptManager::~CScriptManager() { lua_close(m_state); }
+
+bool CScriptManager::DoString(const std::string& text) {
+  // The chunk is named by its own text; Lua shortens it in messages.
+  return RunLoadedChunk(luaL_loadbuffer(m_state, text.data(), text.size(), text.c_str()));
+}
+
+bool CScriptManager::DoFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, bytes)) {
+    lua_pushstring(m_state, ("cannot open " + path).c_str());
+    return RunLoadedChunk(LUA_ERRFILE);
+  }
+  // "@" makes Lua name the chunk by the path in its messages.
+  const std::string chunkName = "@" + path;
+  return RunLoadedChunk(luaL_loadbuffer(m_state, reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                        chunkName.c_str()));
+}
+
+// Expects the loaded chunk, or the load error, on top of the stack.
+bool CScriptManager::RunLoadedChunk(int loadResult) {
+  lua_State* L = m_state;
+  const int top = lua_gettop(L) - 1;
+  if (loadResult != 0) {
+    ReportErrorOnTop();
+    lua_settop(L, top);
+    return false;
+  }
+  lua_pushcfunction(L, &CScriptManager::LuaErrorHandler);
+  lua_insert(L, top + 1);
+  const bool succeeded = lua_pcall(L, 0, LUA_MULTRET, top + 1) == 0;
+  lua_settop(L, top);
+  return succeeded;
+}
+
+bool CScriptManager::CallFunction(const std::string& name) {
+  return CallFunction(name, [](lua_State*) { return 0; });
+}
+
+bool CScriptManager::CallFunction(const std::string& name, const ArgumentPusher& pushArguments) {
+  return ProtectedCall(&CallGlobalInProtectedMode, [&] {
+    lua_pushlstring(m_state, name.data(), name.size());
+    return 1 + pushArguments(m_state);
+  });
+}
+
+std::string CScriptManager::CallFunctionForText(const std::string& name, const ArgumentPusher& pushArguments) {
+  std::string text;
+  ProtectedCall(
+      &CallGlobalInProtectedMode,
+      [&] {
+        lua_pushlstring(m_state, name.data(), name.size());
+        return 1 + pushArguments(m_state);
+      },
+      &text);
+  return text;
+}
+
+bool CScriptManager::CallMethod(const CScriptObjectRef& object, const std::string& name,
+                                const ArgumentPusher& pushArguments) {
+  return ProtectedCall(&CallMethodInProtectedMode, [&] {
+    object.Push(m_state);
+    lua_pushlstring(m_state, name.data(), name.size());
+    return 2 + pushArguments(m_state);
+  });
+}
+
+bool CScriptManager::ProtectedCall(int (*thunk)(lua_State*), const std::function<int()>& pushOperands,
+                                   std::string* textResult) {
+  lua_State* L = m_state;
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &CScriptManager::LuaErrorHandler);
+  lua_pushcfunction(L, thunk);
+  int operandCount = 0;
+  try {
+    operandCount = pushOperands();
+  } catch (const std::exception& e) {
+    // An argument the binding cannot convert: the call cannot be made, and
+    // the report says why, like a script error.
+    lua_settop(L, top);
+    lua_pushstring(L, e.what());
+    ReportErrorOnTop();
+    lua_settop(L, top);
+    return false;
+  }
+  const bool succeeded = lua_pcall(L, operandCount, 1, top + 1) == 0;
+  // Like the binding library's conversion to text, only a string converts.
+  if (succeeded && textResult && lua_type(L, -1) == LUA_TSTRING) {
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    textResult->assign(text, length);
+  }
+  lua_settop(L, top);
+  return succeeded;
+}
+
+void CScriptManager::ReportError() { WriteLogRow(ErrorText(m_state, -1)); }
+
+void CScriptManager::ReportErrorOnTop() { Report(ErrorText(m_state, -1)); }
+
+void CScriptManager::Report(const std::string& message) const {
+  SendToConsole(message);
+  WriteLogRow(message);
+}
+
+void CScriptManager::WriteLogRow(const std::string& message) {
+  ROZOFramework::CLog::GetInstance()->Error(kLogPrefix + message);
+}
+
+void CScriptManager::SetConsoleSink(ConsoleSink sink) { m_consoleSink = std::move(sink); }
+
+void CScriptManager::SendToConsole(const std::string& message) const {
+  if (m_consoleSink) {
+    m_consoleSink(message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
+int CScriptManager::LuaErrorHandler(lua_State* L) {
+  // Runs inside Lua's error path, which has no room for a C++ exception.
+  try {
+    GetInstance()->Report(ErrorText(L, -1));
+  } catch (...) {
+  }
+  return 1;
+}

@@ -1,0 +1,70 @@
+// CScriptManager owns the process's one Lua 5.1 state. Native code enters
+// the scripts only through it: run a file, run a text, or call a global
+// function (or a script object's method) by name. A script error never
+// reaches the native caller: it becomes one line on the console and one
+// "Lua error: " row in "Log.html", and the caller carries on.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct lua_State;
+class CScriptObjectRef;
+
+class CScriptManager {
+ public:
+  // Receives each script error's message. The console installs its own
+  // sink (add the line, show and open the console); until one is installed
+  // the messages go to stderr.
+  using ConsoleSink = std::function<void(const std::string& message)>;
+
+  // Pushes a call's arguments onto the stack and returns how many it pushed.
+  using ArgumentPusher = std::function<int(lua_State*)>;
+
+  // The host, made on first use with the standard and debug libraries, the
+  // binding library and the error handler; closed at process exit.
+  static CScriptManager* GetInstance();
+
+  CScriptManager(const CScriptManager&) = delete;
+  CScriptManager& operator=(const CScriptManager&) = delete;
+
+  lua_State* GetLuaState() const { return m_state; }
+
+  // Each returns false after reporting a script error. The stack is left as
+  // it was found, results and error values included.
+  bool DoString(const std::string& text);
+  bool DoFile(const std::string& path);
+  bool CallFunction(const std::string& name);
+  bool CallFunction(const std::string& name, const ArgumentPusher& pushArguments);
+  // The function's first result when it is a string; empty after an error
+  // or for any other result.
+  std::string CallFunctionForText(const std::string& name, const ArgumentPusher& pushArguments);
+  // object[name](object, arguments...)
+  bool CallMethod(const CScriptObjectRef& object, const std::string& name, const ArgumentPusher& pushArguments);
+
+  // Writes "Lua error: " and the error value on top of the stack to the log.
+  void ReportError();
+
+  void SetConsoleSink(ConsoleSink sink);
+
+  // The message handler of every protected call into the scripts, the
+  // binding library's included: reports the error once and leaves the error
+  // value in place.
+  static int LuaErrorHandler(lua_State* L);
+
+ private:
+  CScriptManager();
+  ~CScriptManager();
+  static void DestroyInstance();
+
+  bool RunLoadedChunk(int loadResult);
+  bool ProtectedCall(int (*thunk)(lua_State*), const std::function<int()>& pushOperands,
+                     std::string* textResult = nullptr);
+  void ReportErrorOnTop();
+  void Report(const std::string& message) const;  // console line and log row
+  void SendToConsole(const std::string& message) const;
+  static void WriteLogRow(const std::string& message);
+
+  lua_State* m_state = nullptr;
+  ConsoleSink m_consoleSink;
+};

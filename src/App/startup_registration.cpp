@@ -1,0 +1,78 @@
+#include "App/startup_registration.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "App/bind_app.h"
+#include "App/script_manager.h"
+
+// Rows without a function belong to classes that are not built yet; each
+// gets its registration function, from its subsystem's binding file, when
+// its classes arrive. Several entries may share a row: they run in the order
+// written.
+const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
+  static const std::vector<StartupRegistrationRow> table = {
+      {1, "Timer", nullptr},
+      {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", nullptr},
+      {3, "CRenderClipper", nullptr},
+      {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", nullptr},
+      {5, "CRegionEntity, CreateRegionEntity", nullptr},
+      {6, "Sprite, CreateSprite", nullptr},
+      {7, "CompositionElement and its factory", nullptr},
+      {8, "CompositionSequence and its factory", nullptr},
+      {9, "CMouseHolder", nullptr},
+      {10, "ROZOAnimationEffector, AnimationEffector", nullptr},
+      {11, "AutoRegAnimationEffector, CreateAnimationEffector", nullptr},
+      {12, "TextureEffector, CreateTextureEffector", nullptr},
+      {13, "AnimEntity and its factory", nullptr},
+      {14, "RefCounter", &RegisterRefCounterClass},
+      {14, "GUIControl", nullptr},
+      {15, "Slider", nullptr},
+      {16, "CheckBox", nullptr},
+      {17, "ProgressBar", nullptr},
+      {18, "Text", nullptr},
+      {19, "CTextEntity and its factory", nullptr},
+      {20, "CButtonExEntity and its factory", nullptr},
+      {21, "ScreenEntity", nullptr},
+      {22, "CScreenEx, CreateScreen", nullptr},
+      {23, "Console", nullptr},
+      {24, "MovieScreen, CreateMovieScreen", nullptr},
+      {25, "LogoScreen, CreateLogoScreen", nullptr},
+      {26, "ScreentController", nullptr},
+      {27, "CMenuScreen, CreateMenuScreen", nullptr},
+      {28, "CreditsScreen, CreateCreditsScreen", nullptr},
+      {29, "LoadScreen, CreateLoadScreen", nullptr},
+      {30, "PlayersScreen, CreatePlayersScreen", nullptr},
+      {31, "SPlayer", nullptr},
+      {32, "CGameScreen", nullptr},
+      {33, "CLevelScreen, ButtonListener, QuestionListener", nullptr},
+      {34, "CPanel", nullptr},
+      {35, "CTask", nullptr},
+      {36, "ToolInfo, CInventory", nullptr},
+      {37, "CGameStateRecord, CGameState", nullptr},
+      {38, "ComicScreen", nullptr},
+      {39, "CPlayField", nullptr},
+      {40, "CGameObject", nullptr},
+      {41, "SoundEntity", nullptr},
+      {42, "MusicEntity", nullptr},
+      {43, "RopeSimulation, CreateRopeSimulation", nullptr},
+      {44, "CNotificationCenter, CNotification, NotificationCenterImpl, NotificationCenter",
+       &RegisterNotificationClasses},
+  };
+  return table;
+}
+
+void RunStartupRegistration() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
+    if (!row.registerBindings) continue;
+    try {
+      row.registerBindings(L);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Registering %s failed: %s\n", row.scriptNames, e.what());
+    }
+  }
+}

@@ -1,0 +1,61 @@
+// The start-up registration: one ordered table, run once, giving the
+// scripts the classes and globals of the rows built so far.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <set>
+#include <string>
+
+#include "App/script_manager.h"
+#include "App/startup_registration.h"
+
+namespace {
+
+int GlobalType(const char* name) {
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  lua_getglobal(L, name);
+  const int type = lua_type(L, -1);
+  lua_pop(L, 1);
+  return type;
+}
+
+TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
+  std::set<int> rows;
+  int previous = 0;
+  for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
+    EXPECT_GE(row.row, previous) << row.scriptNames;
+    previous = row.row;
+    rows.insert(row.row);
+  }
+  EXPECT_EQ(rows.size(), 44u);
+  EXPECT_EQ(*rows.begin(), 1);
+  EXPECT_EQ(*rows.rbegin(), 44);
+}
+
+TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
+  RunStartupRegistration();
+  for (const char* name : {"RefCounter", "CNotificationCenter", "CNotification", "NotificationCenterImpl",
+                           "NotificationCenter"}) {
+    EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
+  }
+  // These come later in start-up, from the game manager and the application.
+  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP"}) {
+    EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
+  }
+  CScriptManager* host = CScriptManager::GetInstance();
+  // The center's script class takes its methods from its script base.
+  EXPECT_TRUE(host->DoString("NotificationCenter:RemoveObserver(nil)\n"
+                             "NotificationCenter:PostNotification('', nil)"));
+}
+
+TEST(StartupRegistrationTest, RunsOnlyOnce) {
+  RunStartupRegistration();
+  CScriptManager* host = CScriptManager::GetInstance();
+  ASSERT_TRUE(host->DoString("first_center = NotificationCenter  NotificationCenter = nil"));
+  RunStartupRegistration();
+  EXPECT_EQ(GlobalType("NotificationCenter"), LUA_TNIL);
+  EXPECT_TRUE(host->DoString("NotificationCenter = first_center"));
+}
+
+}  // namespace
