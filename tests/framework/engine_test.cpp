@@ -12,6 +12,7 @@
 #include "framework/string_manager.h"
 #include "platform/audio_fake.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "temp_folder.h"
 
 namespace frameworktest {
@@ -143,6 +144,24 @@ TEST_F(EngineObjectTest, WithoutASaveFolderFilesAreRelativeToTheCurrentDirectory
   EXPECT_TRUE(std::filesystem::exists(dir_ / "app.log"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "Log.html"));
   EXPECT_FALSE(std::filesystem::exists(save_ + "app.ini"));
+}
+
+TEST_F(EngineObjectTest, FailedEngineStartEndsStartUpWithNothingFurtherCreated) {
+  // A desktop without a usable pixel format: the device cannot be created.
+  platform::DisplayMode unusable;
+  unusable.bitsPerPixel = 0;
+  platform::OverrideDesktopMode(&unusable);
+  auto engine = MakeEngine();
+  EXPECT_FALSE(engine->Init());
+  platform::OverrideDesktopMode(nullptr);
+  EXPECT_EQ(engine->GetEntityManager(), nullptr);
+  EXPECT_EQ(engine->GetStringManager(), nullptr);
+  EXPECT_EQ(engine->GetResourceManager(), nullptr);
+  EXPECT_NE(engine->GetAudioManager(), nullptr);
+  std::string log = AppLog();
+  EXPECT_NE(log.find("ERORR: Error Kite creating.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Kite is created."), std::string::npos);
+  EXPECT_NE(HtmlLog().find("Error Kite creating."), std::string::npos);
 }
 
 class ScaledEngine : public CEngine {
