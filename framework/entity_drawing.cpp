@@ -9,12 +9,12 @@ namespace {
 constexpr int kAlphaShift = 24;
 constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
 
+}  // namespace
+
 std::uint32_t FadedColor(std::uint32_t color, float opacity) {
   const auto alpha = static_cast<std::uint32_t>(static_cast<float>(color >> kAlphaShift) * opacity);
   return (color & kRgbMask) | (alpha << kAlphaShift);
 }
-
-}  // namespace
 
 void RenderAtScreenTransform(const CEntity& entity, kiteSprite& sprite, std::uint32_t color) {
   sprite.SetColor(FadedColor(color, entity.GetScrOpacity()));

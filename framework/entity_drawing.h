@@ -11,6 +11,9 @@ namespace ROZOFramework {
 
 class CEntity;
 
+// The colour with its alpha multiplied by the opacity (truncated).
+std::uint32_t FadedColor(std::uint32_t color, float opacity);
+
 // Sets all four corners of the sprite to color with its alpha multiplied by
 // the entity's screen opacity (truncated), then draws it. The colour stays
 // on the sprite afterwards.
