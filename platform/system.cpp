@@ -695,12 +695,12 @@ bool OpenWithDesktop(const std::string& target) {
 
 // --- Machine facts -------------------------------------------------------------
 
-MemoryStatus GetMemoryStatus() {
-  MemoryStatus status;
-  std::string text;
-  if (!ReadNative("/proc/meminfo", text)) return status;
-  std::uint64_t total = 0, available = 0, free = 0, buffers = 0, cached = 0;
-  bool haveAvailable = false;
+namespace {
+
+// Calls visit(name, value) for every "name: value" line of a /proc file,
+// stopping early when visit returns false.
+template <typename Visit>
+void ForEachColonLine(const std::string& text, Visit visit) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
@@ -709,18 +709,31 @@ MemoryStatus GetMemoryStatus() {
     pos = nl + 1;
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string_view name = line.substr(0, colon);
-    std::size_t p = colon + 1;
+    if (!visit(line.substr(0, colon), line.substr(colon + 1))) return;
+  }
+}
+
+}  // namespace
+
+MemoryStatus GetMemoryStatus() {
+  MemoryStatus status;
+  std::string text;
+  if (!ReadNative("/proc/meminfo", text)) return status;
+  std::uint64_t total = 0, available = 0, free = 0, buffers = 0, cached = 0;
+  bool haveAvailable = false;
+  ForEachColonLine(text, [&](std::string_view name, std::string_view rest) {
+    std::size_t p = 0;
     bool any = false;
-    std::uint64_t v = ParseUnsigned(line, p, any);
-    if (!any) continue;
-    if (Trim(line.substr(p)) == "kB") v *= 1024;
+    std::uint64_t v = ParseUnsigned(rest, p, any);
+    if (!any) return true;
+    if (Trim(rest.substr(p)) == "kB") v *= 1024;
     if (name == "MemTotal") total = v;
     else if (name == "MemAvailable") available = v, haveAvailable = true;
     else if (name == "MemFree") free = v;
     else if (name == "Buffers") buffers = v;
     else if (name == "Cached") cached = v;
-  }
+    return true;
+  });
   status.totalBytes = total;
   // Kernels before 3.14 have no MemAvailable: estimate it.
   status.availableBytes = haveAvailable ? available : std::min(total, free + buffers + cached);
@@ -796,22 +809,15 @@ std::string HostName() {
 }
 
 std::string ProcessorDescription() {
-  std::string text;
+  std::string text, model;
   if (ReadNative("/proc/cpuinfo", text)) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      std::size_t nl = text.find('\n', pos);
-      if (nl == std::string::npos) nl = text.size();
-      const std::string_view line(text.data() + pos, nl - pos);
-      pos = nl + 1;
-      const std::size_t colon = line.find(':');
-      if (colon == std::string_view::npos) continue;
-      if (Trim(line.substr(0, colon)) != "model name") continue;
-      const std::string_view value = Trim(line.substr(colon + 1));
-      if (!value.empty()) return std::string(value);
-    }
+    ForEachColonLine(text, [&](std::string_view name, std::string_view value) {
+      if (Trim(name) != "model name") return true;
+      model = std::string(Trim(value));
+      return model.empty();
+    });
   }
-  return "Unknown";
+  return model.empty() ? "Unknown" : model;
 }
 
 int PowerStatus() {
