@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "App/bind_app.h"
+#include "App/bind_console.h"
 #include "App/script_manager.h"
 
 // Rows without a function belong to classes that are not built yet; each
@@ -35,7 +36,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {20, "CButtonExEntity and its factory", nullptr},
       {21, "ScreenEntity", nullptr},
       {22, "CScreenEx, CreateScreen", nullptr},
-      {23, "Console", nullptr},
+      {23, "Console", &RegisterConsoleClass},
       {24, "MovieScreen, CreateMovieScreen", nullptr},
       {25, "LogoScreen, CreateLogoScreen", nullptr},
       {26, "ScreentController", nullptr},
