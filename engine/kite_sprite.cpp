@@ -5,6 +5,26 @@
 
 Kite* kiteSprite::kite_ = nullptr;
 
+namespace {
+
+// Texture coordinates of the four corners, clockwise from the top left.
+void SetCornerUVs(kiteQuad& quad, float u0, float v0, float u1, float v1) {
+  quad.v[0].tx = u0, quad.v[0].ty = v0;
+  quad.v[1].tx = u1, quad.v[1].ty = v0;
+  quad.v[2].tx = u1, quad.v[2].ty = v1;
+  quad.v[3].tx = u0, quad.v[3].ty = v1;
+}
+
+// Screen positions of an axis-aligned quad.
+void SetCornerPositions(kiteQuad& quad, float x1, float y1, float x2, float y2) {
+  quad.v[0].x = x1, quad.v[0].y = y1;
+  quad.v[1].x = x2, quad.v[1].y = y1;
+  quad.v[2].x = x2, quad.v[2].y = y2;
+  quad.v[3].x = x1, quad.v[3].y = y2;
+}
+
+}  // namespace
+
 kiteSprite::kiteSprite(kiteTexture texture, float x, float y, float w, float h) {
   kite_ = kiteCreate(KITE_VERSION);
   tx_ = x;
@@ -25,12 +45,7 @@ kiteSprite::kiteSprite(kiteTexture texture, float x, float y, float w, float h) 
   xFlip_ = yFlip_ = hsFlip_ = false;
 
   quad_.tex = texture;
-  float u0 = x / texWidth_, v0 = y / texHeight_;
-  float u1 = (x + w) / texWidth_, v1 = (y + h) / texHeight_;
-  quad_.v[0].tx = u0, quad_.v[0].ty = v0;
-  quad_.v[1].tx = u1, quad_.v[1].ty = v0;
-  quad_.v[2].tx = u1, quad_.v[2].ty = v1;
-  quad_.v[3].tx = u0, quad_.v[3].ty = v1;
+  SetCornerUVs(quad_, x / texWidth_, y / texHeight_, (x + w) / texWidth_, (y + h) / texHeight_);
   for (kiteVertex& v : quad_.v) {
     v.z = 0.5f;
     v.col = 0xFFFFFFFF;
@@ -83,11 +98,7 @@ void kiteSprite::ApplyTexture2Offset() {
 
 void kiteSprite::Render(float x, float y) {
   float x1 = x - hotX_, y1 = y - hotY_;
-  float x2 = x1 + width_, y2 = y1 + height_;
-  quad_.v[0].x = x1, quad_.v[0].y = y1;
-  quad_.v[1].x = x2, quad_.v[1].y = y1;
-  quad_.v[2].x = x2, quad_.v[2].y = y2;
-  quad_.v[3].x = x1, quad_.v[3].y = y2;
+  SetCornerPositions(quad_, x1, y1, x1 + width_, y1 + height_);
   ApplyTexture2Offset();
   kite_->Gfx_RenderQuad(&quad_);
 }
@@ -117,10 +128,7 @@ void kiteSprite::RenderEx(float x, float y, float rot, float hscale, float vscal
 }
 
 void kiteSprite::RenderStretch(float x1, float y1, float x2, float y2) {
-  quad_.v[0].x = x1, quad_.v[0].y = y1;
-  quad_.v[1].x = x2, quad_.v[1].y = y1;
-  quad_.v[2].x = x2, quad_.v[2].y = y2;
-  quad_.v[3].x = x1, quad_.v[3].y = y2;
+  SetCornerPositions(quad_, x1, y1, x2, y2);
   if (quad_.tex2 && x2 != x1 && y2 != y1) {
     float w2 = static_cast<float>(kite_->Texture_GetWidth(quad_.tex2));
     float h2 = static_cast<float>(kite_->Texture_GetHeight(quad_.tex2));
@@ -171,12 +179,8 @@ void kiteSprite::SetTextureRect(float x, float y, float w, float h, bool adjustS
     width_ = w;
     height_ = h;
   }
-  float u0 = tx_ / texWidth_, v0 = ty_ / texHeight_;
-  float u1 = (tx_ + w) / texWidth_, v1 = (ty_ + h) / texHeight_;
-  quad_.v[0].tx = u0, quad_.v[0].ty = v0;
-  quad_.v[1].tx = u1, quad_.v[1].ty = v0;
-  quad_.v[2].tx = u1, quad_.v[2].ty = v1;
-  quad_.v[3].tx = u0, quad_.v[3].ty = v1;
+  SetCornerUVs(quad_, tx_ / texWidth_, ty_ / texHeight_, (tx_ + w) / texWidth_,
+               (ty_ + h) / texHeight_);
 
   bool fx = xFlip_, fy = yFlip_, fh = hsFlip_;
   xFlip_ = yFlip_ = hsFlip_ = false;
