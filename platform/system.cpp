@@ -25,9 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
-#include <thread>
 
 extern char** environ;
 
@@ -626,29 +624,18 @@ std::string UserDataFolder() {
 
 namespace {
 
-std::mutex unreapedMutex;
-std::vector<pid_t> unreaped;  // children no reaper thread could be started for
+// Started handlers not yet collected. The program runs on one thread, so
+// finished ones are collected (without waiting) at the next launch instead
+// of by a thread of their own.
+std::vector<pid_t> unreaped;
 
 void ReapFinished() {
-  std::lock_guard<std::mutex> lock(unreapedMutex);
   unreaped.erase(std::remove_if(unreaped.begin(), unreaped.end(),
                                 [](pid_t pid) {
                                   const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
                                   return r == pid || (r < 0 && errno == ECHILD);
                                 }),
                  unreaped.end());
-}
-
-void ReapInBackground(pid_t pid) {
-  try {
-    std::thread([pid] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(unreapedMutex);
-    unreaped.push_back(pid);
-  }
 }
 
 }  // namespace
@@ -689,7 +676,7 @@ bool OpenWithDesktop(const std::string& target) {
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
-  ReapInBackground(pid);
+  unreaped.push_back(pid);
   return true;
 }
 
