@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "platform/render_pixel.h"  // --vectors: the device's choice of vector instructions
 
 namespace {
 
@@ -264,6 +265,20 @@ class OursRenderer {
     if (phases) phases[kPhaseOther] += ThreadMilliseconds() - start;
   }
 
+  // FNV-1a of the back buffer: the same on every machine and with every
+  // choice of vector instructions.
+  std::uint32_t FrameHash() const {
+    platform::SurfacePixels frame = device_->BackBuffer();
+    std::uint32_t hash = 2166136261u;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        std::uint32_t p = frame.pixels[static_cast<std::size_t>(y) * frame.pitch + x];
+        for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ (p >> shift & 0xFFu)) * 16777619u;
+      }
+    }
+    return hash;
+  }
+
  private:
   const Scene& scene_;
   std::unique_ptr<platform::RenderDevice> device_;
@@ -356,20 +371,42 @@ double MedianMilliseconds(const std::function<void()>& frame) {
 }  // namespace
 
 // Options: --frames=N (frames timed, 200), --ours-only (skip SDL and the
-// copy, e.g. under callgrind), --breakdown (time each kind of draw apart).
+// copy, e.g. under callgrind), --breakdown (time each kind of draw apart),
+// --hash (draw one frame, print a hash of its pixels and stop),
+// --vectors=scalar|sse2|avx2 (at most what the processor has; default: the
+// widest it has).
 int main(int argc, char** argv) {
-  bool oursOnly = false, breakdown = false;
+  bool oursOnly = false, breakdown = false, hashOnly = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--frames=", 9) == 0) gFrames = std::max(1, std::atoi(argv[i] + 9));
-    else if (std::strcmp(argv[i], "--ours-only") == 0) oursOnly = true;
-    else if (std::strcmp(argv[i], "--breakdown") == 0) breakdown = true;
-    else {
-      std::fprintf(stderr, "usage: %s [--frames=N] [--ours-only] [--breakdown]\n", argv[0]);
+    if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+      gFrames = std::max(1, std::atoi(argv[i] + 9));
+    } else if (std::strcmp(argv[i], "--ours-only") == 0) {
+      oursOnly = true;
+    } else if (std::strcmp(argv[i], "--breakdown") == 0) {
+      breakdown = true;
+    } else if (std::strcmp(argv[i], "--hash") == 0) {
+      hashOnly = true;
+    } else if (std::strcmp(argv[i], "--vectors=scalar") == 0) {
+      platform::UsePixelVectors(platform::PixelVectors::Scalar);
+    } else if (std::strcmp(argv[i], "--vectors=sse2") == 0) {
+      platform::UsePixelVectors(platform::PixelVectors::Sse2);
+    } else if (std::strcmp(argv[i], "--vectors=avx2") == 0) {
+      platform::UsePixelVectors(platform::PixelVectors::Avx2);
+    } else {
+      std::fprintf(stderr, "usage: %s [--frames=N] [--ours-only] [--breakdown] [--hash] [--vectors=scalar|sse2|avx2]\n",
+                   argv[0]);
       return 2;
     }
   }
+  const char* const kVectorNames[] = {"scalar", "sse2", "avx2"};
+  std::printf("pixel vectors: %s\n", kVectorNames[static_cast<int>(platform::CurrentPixelVectors())]);
   Scene scene = BuildScene();
   OursRenderer ours(scene);
+  if (hashOnly) {
+    ours.DrawFrame();
+    std::printf("frame_hash=%08x\n", ours.FrameHash());
+    return 0;
+  }
   if (breakdown) {
     // Each kind of draw on its own, medians over the frames; the timers
     // themselves add a little to the sum.

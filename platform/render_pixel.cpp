@@ -1,13 +1,43 @@
 // The pixel stages of the software device: texel fetch with point or
-// bilinear filtering, the stage-0 colour operations on a run of pixels, and
-// alpha test plus blending into the target.
+// bilinear filtering, the stage-0 colour operations on a run of pixels,
+// alpha test plus blending into the target, and the one-pass loop that does
+// all three for the common sprite case.
+//
+// Every vector loop computes exactly what the scalar code computes, lane by
+// lane with the same integer steps (16-bit lanes, the same rounded division
+// by 255), so the picture does not depend on the processor. The AVX2 loops
+// are compiled alongside the SSE2 ones and chosen at run time.
 #include "platform/render_pixel.h"
 
 #include <algorithm>
 
 namespace platform {
 
-// ---- Four pixels at once ------------------------------------------------------------------
+// ---- Which vector instructions ------------------------------------------------------------
+namespace {
+
+PixelVectors Widest() {
+#if QB_PIXEL_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return PixelVectors::Avx2;
+#endif
+#if defined(__SSE2__)
+  return PixelVectors::Sse2;
+#else
+  return PixelVectors::Scalar;
+#endif
+}
+
+const PixelVectors gWidest = Widest();
+PixelVectors gPixelVectors = gWidest;
+
+}  // namespace
+
+PixelVectors WidestPixelVectors() { return gWidest; }
+PixelVectors CurrentPixelVectors() { return gPixelVectors; }
+void UsePixelVectors(PixelVectors vectors) { gPixelVectors = std::min(vectors, gWidest); }
+
+// ---- Four pixels in an SSE2 register --------------------------------------------------------
 #if defined(__SSE2__)
 namespace {
 
@@ -31,9 +61,76 @@ inline __m128i ModulateFactor(std::uint32_t colour) {
   return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
 }
 
-// Alpha and additive blending of four pixels with the scalar code's integer
-// arithmetic (16-bit lanes, the same rounded division by 255), so results are
-// identical bit for bit.
+// Bilinear mixes as MixTexelPairs makes them, four pixels per pass: six
+// products of eight lanes where four single-pixel mixes take eight, half of
+// them idle.
+
+// (a << 8) + (b - a) * w, then >> 8, per 16-bit lane: LerpTexels' arithmetic.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)), 8);
+}
+
+// Weights 0..255 of four pixels, one per 32-bit lane, spread over 16-bit
+// lanes: the first result holds pixel 0's weight in its lanes 0-3 and pixel
+// 1's in lanes 4-7, the second pixels 2 and 3.
+inline void SpreadWeights(__m128i w, __m128i& w01, __m128i& w23) {
+  __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+  w01 = _mm_unpacklo_epi32(pairs, pairs);
+  w23 = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// Two pixels whose texel rows are upper = [left0, left1, right0, right1] and
+// lower likewise: down each column, then across.
+inline __m128i MixTwoPixels(__m128i upper, __m128i lower, __m128i wx, __m128i wy) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i left = LerpLanes(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), wy);
+  __m128i right = LerpLanes(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero), wy);
+  return LerpLanes(left, right, wx);
+}
+
+// The texel pair at p and p + 1 as the low half of a register.
+inline __m128i LoadTexelPair(const std::uint32_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+// The texels of four pixels, each pixel's two rows of two: upper01 holds
+// pixels 0 and 1's upper rows as [left0, left1, right0, right1], and so on.
+struct FourTexelSquares {
+  __m128i upper01, lower01, upper23, lower23;
+};
+
+// at[k] is pixel k's upper left texel; its neighbours are at +1, +pitch and
+// +pitch+1.
+inline FourTexelSquares LoadFourSquares(const std::uint32_t* const at[4], std::size_t pitch) {
+  auto rows = [](__m128i pair0, __m128i pair1) { return _mm_unpacklo_epi32(pair0, pair1); };
+  return {rows(LoadTexelPair(at[0]), LoadTexelPair(at[1])),
+          rows(LoadTexelPair(at[0] + pitch), LoadTexelPair(at[1] + pitch)),
+          rows(LoadTexelPair(at[2]), LoadTexelPair(at[3])),
+          rows(LoadTexelPair(at[2] + pitch), LoadTexelPair(at[3] + pitch))};
+}
+
+// Per pixel (32-bit lane), all ones when its four texels all have alpha 0.
+inline __m128i ClearSquares(const FourTexelSquares& t) {
+  // Lanes k and k + 2 of each OR hold pixel k's left and right columns.
+  __m128i any01 = _mm_or_si128(t.upper01, t.lower01), any23 = _mm_or_si128(t.upper23, t.lower23);
+  any01 = _mm_or_si128(any01, _mm_srli_si128(any01, 8));
+  any23 = _mm_or_si128(any23, _mm_srli_si128(any23, 8));
+  return _mm_cmpeq_epi32(_mm_srli_epi32(_mm_unpacklo_epi64(any01, any23), 24), _mm_setzero_si128());
+}
+
+// The four bilinear pixels, fill ORed into every texel first; wx and wy hold
+// the weights (0..255) one per 32-bit lane.
+inline __m128i MixFourSquares(const FourTexelSquares& t, __m128i fill, __m128i wx, __m128i wy) {
+  __m128i wx01, wx23, wy01, wy23;
+  SpreadWeights(wx, wx01, wx23);
+  SpreadWeights(wy, wy01, wy23);
+  __m128i mixed01 = MixTwoPixels(_mm_or_si128(t.upper01, fill), _mm_or_si128(t.lower01, fill), wx01, wy01);
+  __m128i mixed23 = MixTwoPixels(_mm_or_si128(t.upper23, fill), _mm_or_si128(t.lower23, fill), wx23, wy23);
+  return _mm_packus_epi16(mixed01, mixed23);
+}
+
+// Alpha and additive blending of pixels unpacked to 16-bit lanes, two per
+// register.
 struct FourPixels {
   __m128i zero = _mm_setzero_si128();
 
@@ -46,18 +143,19 @@ struct FourPixels {
     __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
     return Div255x16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)));
   }
+  // s * a / 255 + d; lanes may exceed 255 until packing saturates them.
   static __m128i AddHalf(__m128i s, __m128i d) { return _mm_add_epi16(Div255x16(_mm_mullo_epi16(s, Alphas(s))), d); }
   __m128i Blend(__m128i s, __m128i d) const {
     return _mm_packus_epi16(BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
                             BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
   }
-  __m128i Add(__m128i s, __m128i d) const {  // packing saturates at 255
+  __m128i Add(__m128i s, __m128i d) const {
     return _mm_packus_epi16(AddHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
                             AddHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
   }
 };
 
-__m128i Select(__m128i mask, __m128i yes, __m128i no) {
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
@@ -88,6 +186,119 @@ struct FourBlend {
   }
 };
 
+// Tint and blend of two pixels held as 16-bit lanes (what MixTwoPixels
+// gives), with the arithmetic of ModulateFour and FourBlend::Apply, so
+// nothing is packed until the end. below: alphas at most this fail; fill:
+// the target's alpha fill, unpacked. Additive lanes may exceed 255: OR-ing
+// the fill keeps them at or above 255 where it matters, and packing
+// saturates them as the scalar code does.
+template <bool kAdditive, bool kTinted>
+inline __m128i ShadeTwoPixels(__m128i mixed, __m128i target, __m128i factor, __m128i below, __m128i fill) {
+  if (kTinted) mixed = Div255x16(_mm_mullo_epi16(mixed, factor));
+  __m128i alpha = FourPixels::Alphas(mixed);
+  __m128i blended = kAdditive ? FourPixels::AddHalf(mixed, target) : FourPixels::BlendHalf(mixed, target);
+  return Select(_mm_cmpgt_epi16(alpha, below), _mm_or_si128(blended, fill), target);
+}
+
+}  // namespace
+#endif
+
+// ---- Eight pixels in an AVX2 register -------------------------------------------------------
+// The four-pixel steps in 256-bit registers. Each 128-bit half works like
+// one SSE2 register, so pixels are arranged to come back in order when the
+// halves are packed: 16-bit lanes hold pixels 0, 1, 4, 5 in one register
+// and 2, 3, 6, 7 in the other. Every AVX2 loop clears the registers' upper
+// halves before it returns and calls no other code: SSE2 code run while
+// they hold data is far slower on some processors.
+#if QB_PIXEL_AVX2
+namespace {
+
+QB_TARGET_AVX2 inline __m256i Div255x16(__m256i t) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// (a << 8) + (b - a) * w, then >> 8: LerpTexels' arithmetic.
+QB_TARGET_AVX2 inline __m256i LerpLanes(__m256i a, __m256i b, __m256i w) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w)), 8);
+}
+
+QB_TARGET_AVX2 inline __m256i Alphas(__m256i lanes) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// s * a + d * (255 - a) / 255, or s * a / 255 + d, per 16-bit lane.
+template <bool kAdditive>
+QB_TARGET_AVX2 inline __m256i BlendLanes(__m256i s, __m256i d) {
+  __m256i a = Alphas(s);
+  if (kAdditive) return _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(s, a)), d);
+  __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, keep)));
+}
+
+// The texel pairs at row + a, b, c, d as [a, b | c, d]: pixels 0, 1, 4, 5
+// (or 2, 3, 6, 7) of a group. Plain loads: gathers are slower on some
+// processors.
+QB_TARGET_AVX2 inline __m128i LoadTwoPairs(const std::uint32_t* row, std::uint32_t first, std::uint32_t second) {
+  __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + first));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(row + second)));
+}
+
+QB_TARGET_AVX2 inline __m256i LoadSquareRows(const std::uint32_t* row, std::uint32_t a, std::uint32_t b,
+                                             std::uint32_t c, std::uint32_t d) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(LoadTwoPairs(row, a, b)), LoadTwoPairs(row, c, d), 1);
+}
+
+// Upper and lower texel rows of four pixels' squares as LoadSquareRows
+// gives them, mixed down each column then across (MixTwoPixels twice over).
+// The weights are in 16-bit lanes, each pixel's in its four.
+QB_TARGET_AVX2 inline __m256i MixPixelPairs(__m256i upper, __m256i lower, __m256i wx, __m256i wy) {
+  __m256i zero = _mm256_setzero_si256();
+  upper = _mm256_shuffle_epi32(upper, _MM_SHUFFLE(3, 1, 2, 0));  // [left, left, right, right]
+  lower = _mm256_shuffle_epi32(lower, _MM_SHUFFLE(3, 1, 2, 0));
+  __m256i left = LerpLanes(_mm256_unpacklo_epi8(upper, zero), _mm256_unpacklo_epi8(lower, zero), wy);
+  __m256i right = LerpLanes(_mm256_unpackhi_epi8(upper, zero), _mm256_unpackhi_epi8(lower, zero), wy);
+  return LerpLanes(left, right, wx);
+}
+
+// Weights 0..256, one per 32-bit lane in pixel order, as the two registers
+// of 16-bit lanes that MixPixelPairs takes.
+QB_TARGET_AVX2 inline void SpreadEightWeights(__m256i w, __m256i& first, __m256i& second) {
+  w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+  first = _mm256_unpacklo_epi32(w, w);
+  second = _mm256_unpackhi_epi32(w, w);
+}
+
+// Constants of the tint and blend of one span.
+struct EightShade {
+  __m256i factor, below, fill;
+};
+
+QB_TARGET_AVX2 inline EightShade MakeEightShade(std::uint32_t colour, std::uint32_t reference,
+                                                std::uint32_t fill) {
+  __m256i zero = _mm256_setzero_si256();
+  return {_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero),
+          _mm256_set1_epi16(static_cast<short>(std::max(reference, 1u) - 1)),
+          _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(fill)), zero)};
+}
+
+// Eight mixed pixels (two registers of 16-bit lanes) tinted and blended onto
+// the target pixels d: ShadeTwoPixels four times over, packed.
+template <bool kAdditive, bool kTinted>
+QB_TARGET_AVX2 inline __m256i ShadeEightPixels(__m256i mixedA, __m256i mixedB, __m256i d, const EightShade& c) {
+  __m256i zero = _mm256_setzero_si256();
+  if (kTinted) {
+    mixedA = Div255x16(_mm256_mullo_epi16(mixedA, c.factor));
+    mixedB = Div255x16(_mm256_mullo_epi16(mixedB, c.factor));
+  }
+  __m256i targetA = _mm256_unpacklo_epi8(d, zero), targetB = _mm256_unpackhi_epi8(d, zero);
+  __m256i shadedA = _mm256_blendv_epi8(targetA, _mm256_or_si256(BlendLanes<kAdditive>(mixedA, targetA), c.fill),
+                                       _mm256_cmpgt_epi16(Alphas(mixedA), c.below));
+  __m256i shadedB = _mm256_blendv_epi8(targetB, _mm256_or_si256(BlendLanes<kAdditive>(mixedB, targetB), c.fill),
+                                       _mm256_cmpgt_epi16(Alphas(mixedB), c.below));
+  return _mm256_packus_epi16(shadedA, shadedB);
+}
+
 }  // namespace
 #endif
 
@@ -96,10 +307,12 @@ struct FourBlend {
 void ModulateFlat(std::uint32_t* pixels, int n, std::uint32_t colour) {
   int i = 0;
 #if defined(__SSE2__)
-  __m128i factor = ModulateFactor(colour);
-  for (; i + 4 <= n; i += 4) {
-    auto* p = reinterpret_cast<__m128i*>(pixels + i);
-    _mm_storeu_si128(p, ModulateFour(_mm_loadu_si128(p), factor));
+  if (gPixelVectors != PixelVectors::Scalar) {
+    __m128i factor = ModulateFactor(colour);
+    for (; i + 4 <= n; i += 4) {
+      auto* p = reinterpret_cast<__m128i*>(pixels + i);
+      _mm_storeu_si128(p, ModulateFour(_mm_loadu_si128(p), factor));
+    }
   }
 #endif
   for (; i < n; ++i) pixels[i] = ModulatePixel(pixels[i], colour);
@@ -177,6 +390,25 @@ void BlendReplaceRun(const DrawState& state, const std::uint32_t* src, std::uint
   }
 }
 
+// One pixel of alpha or additive blending that passed the alpha test.
+// Alpha 255 replaces the target exactly, so it skips the arithmetic.
+template <bool kAdditive>
+std::uint32_t BlendPassed(std::uint32_t src, std::uint32_t dst, std::uint32_t alpha) {
+  if (kAdditive) return BlendAdditive(src, dst, alpha);
+  return alpha == 255 ? src : BlendAlpha(src, dst, alpha);
+}
+
+// One pixel of alpha or additive blending: alpha 0 leaves the target exactly
+// as it is in both, so it is skipped like a pixel that fails the alpha test.
+template <bool kAdditive>
+void BlendPixel(std::uint32_t s, std::uint32_t* dst, std::uint32_t reference, std::uint32_t fill) {
+  std::uint32_t alpha = s >> 24;
+  if (alpha == 0 || alpha < reference) return;
+  *dst = BlendPassed<kAdditive>(s, *dst, alpha) | fill;
+}
+
+// Runs of clear source pixels (common around sprites) are skipped and, in
+// alpha blending, runs of opaque ones copied, a register at a time.
 #if defined(__SSE2__)
 template <bool kAdditive>
 int BlendRunFour(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n) {
@@ -196,28 +428,41 @@ int BlendRunFour(const DrawState& state, const std::uint32_t* src, std::uint32_t
 }
 #endif
 
-// One pixel of alpha or additive blending that passed the alpha test.
-// Alpha 255 replaces the target exactly, so it skips the arithmetic.
+#if QB_PIXEL_AVX2
 template <bool kAdditive>
-std::uint32_t BlendPassed(std::uint32_t src, std::uint32_t dst, std::uint32_t alpha) {
-  if (kAdditive) return BlendAdditive(src, dst, alpha);
-  return alpha == 255 ? src : BlendAlpha(src, dst, alpha);
+QB_TARGET_AVX2 int BlendRunEight(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n) {
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i fill = _mm256_set1_epi32(static_cast<int>(state.targetAlphaFill));
+  const __m256i below = _mm256_set1_epi32(static_cast<int>(std::max(state.alphaReference, 1u)) - 1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (_mm256_testz_si256(s, opaque)) continue;
+    auto* out = reinterpret_cast<__m256i*>(dst + i);
+    if (!kAdditive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
+      _mm256_storeu_si256(out, _mm256_or_si256(s, fill));
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(out);
+    __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), fill);
+    __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), below);
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(d, blended, pass));
+  }
+  _mm256_zeroupper();
+  return i;
 }
-
-// One pixel of alpha or additive blending: alpha 0 leaves the target exactly
-// as it is in both, so it is skipped like a pixel that fails the alpha test.
-template <bool kAdditive>
-void BlendPixel(std::uint32_t s, std::uint32_t* dst, std::uint32_t reference, std::uint32_t fill) {
-  std::uint32_t alpha = s >> 24;
-  if (alpha == 0 || alpha < reference) return;
-  *dst = BlendPassed<kAdditive>(s, *dst, alpha) | fill;
-}
+#endif
 
 template <bool kAdditive>
 void BlendRun(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n) {
   int i = 0;
+#if QB_PIXEL_AVX2
+  if (gPixelVectors == PixelVectors::Avx2 && n >= 8) i = BlendRunEight<kAdditive>(state, src, dst, n);
+#endif
 #if defined(__SSE2__)
-  i = BlendRunFour<kAdditive>(state, src, dst, n);
+  if (gPixelVectors != PixelVectors::Scalar) i += BlendRunFour<kAdditive>(state, src + i, dst + i, n - i);
 #endif
   for (; i < n; ++i) BlendPixel<kAdditive>(src[i], dst + i, state.alphaReference, state.targetAlphaFill);
 }
@@ -266,6 +511,10 @@ LevelView ViewOf(const DrawState& state, int level) {
   return {texture.pixels[level], texture.width[level], texture.height[level], texture.alphaFill};
 }
 
+// Four clear texels mix to alpha 0, which changes nothing under these
+// states, so their colour need not be worked out.
+bool SkipsClear(const DrawState& state) { return state.clearPixelsVanish && state.texture->alphaFill == 0; }
+
 // Whether texel indices (c >> 16) and (c >> 16) + reach both lie in
 // 0..size-1: one unsigned comparison, so the common case needs no addressing.
 inline bool Within(std::int64_t c, int reach, int size) {
@@ -299,12 +548,12 @@ std::uint32_t BilinearTexel(const LevelView& level, std::int64_t u, std::int64_t
 
 // Bilinear texels along a line through a level. Texel centres sit half a
 // texel in, so the four neighbours are found from the coordinate less one
-// half, which Start takes away.
+// half, which the constructor takes away.
 template <TextureAddress kAddress>
 struct BilinearWalk {
   LevelView level;
   std::size_t pitch;
-  bool skipClear;  // four clear texels give 0: alpha 0 changes nothing
+  bool skipClear;  // four clear texels give 0
   std::int64_t u, v, du, dv;
 
   BilinearWalk(const LevelView& view, bool skip, std::int64_t u0, std::int64_t v0, std::int64_t stepU,
@@ -326,45 +575,44 @@ struct BilinearWalk {
                      static_cast<std::uint32_t>(v >> 8) & 0xFFu);
   }
 
+  // Inside is an interval of u and of v, so the first and last of pixels
+  // along the line being inside puts those between inside too.
+  bool Inside(int pixels) const {
+    std::int64_t lastU = u + (pixels - 1) * du, lastV = v + (pixels - 1) * dv;
+    return Within(u, 1, level.width) && Within(v, 1, level.height) && Within(lastU, 1, level.width) &&
+           Within(lastV, 1, level.height);
+  }
+
 #if defined(__SSE2__)
-  // Four pixels at a time, where the squares of all four lie inside the
-  // level. Coordinates there are below 2^28, so the low 32 bits that give
-  // the weights are exact in 32-bit lanes; rows are a power of two apart.
+  // Several pixels at a time, where all their squares lie inside the level.
+  // Coordinates there are below 2^28, so the low 32 bits (which give the
+  // weights) are exact in 32-bit lanes; rows are a power of two apart.
   struct Vector {
     __m128i uSteps, vSteps, fill;
-    std::int64_t du2, du3, dv2, dv3;
     int rowShift = -1;  // log2(pitch); -1: no vector path
   };
 
   Vector Prepare() const {
     auto low = [](std::int64_t x) { return static_cast<int>(static_cast<std::uint32_t>(x)); };
     Vector vector;
-    vector.du2 = 2 * du;
-    vector.du3 = 3 * du;
-    vector.dv2 = 2 * dv;
-    vector.dv3 = 3 * dv;
-    vector.uSteps = _mm_setr_epi32(0, low(du), low(vector.du2), low(vector.du3));
-    vector.vSteps = _mm_setr_epi32(0, low(dv), low(vector.dv2), low(vector.dv3));
+    vector.uSteps = _mm_setr_epi32(0, low(du), low(2 * du), low(3 * du));
+    vector.vSteps = _mm_setr_epi32(0, low(dv), low(2 * dv), low(3 * dv));
     vector.fill = _mm_set1_epi32(static_cast<int>(level.fill));
     if ((pitch & (pitch - 1)) == 0) vector.rowShift = __builtin_ctzll(pitch);
     return vector;
   }
 
-  // Inside is an interval of u and of v, so the first and last pixel being
-  // inside puts the two between inside too.
-  bool FourInside(const Vector& vector) const {
-    return vector.rowShift >= 0 && Within(u, 1, level.width) && Within(v, 1, level.height) &&
-           Within(u + vector.du3, 1, level.width) && Within(v + vector.dv3, 1, level.height);
-  }
+  bool FourInside(const Vector& vector) const { return vector.rowShift >= 0 && Inside(4); }
 
   // The squares of the next four pixels (FourInside true) and their weights,
   // 0..255 in 32-bit lanes.
   void LoadFour(const Vector& vector, FourTexelSquares& squares, __m128i& wx, __m128i& wy) const {
-    auto at = [&](std::int64_t pu, std::int64_t pv) {
-      return level.pixels + ((static_cast<std::size_t>(pv >> 16) << vector.rowShift) + static_cast<std::size_t>(pu >> 16));
+    auto at = [&](int k) {
+      std::int64_t pu = u + k * du, pv = v + k * dv;
+      return level.pixels +
+             ((static_cast<std::size_t>(pv >> 16) << vector.rowShift) + static_cast<std::size_t>(pu >> 16));
     };
-    const std::uint32_t* p[4] = {at(u, v), at(u + du, v + dv), at(u + vector.du2, v + vector.dv2),
-                                 at(u + vector.du3, v + vector.dv3)};
+    const std::uint32_t* p[4] = {at(0), at(1), at(2), at(3)};
     squares = LoadFourSquares(p, pitch);
     __m128i weightMask = _mm_set1_epi32(0xFF);
     __m128i us = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(u)), vector.uSteps);
@@ -409,8 +657,6 @@ void FetchBilinear(const LevelView& level, bool skipClear, std::int64_t u, std::
   for (; i < n; ++i, walk.Step(1)) out[i] = walk.One();
 }
 
-bool SkipsClear(const DrawState& state) { return state.clearPixelsVanish && state.texture->alphaFill == 0; }
-
 template <bool kVector>
 void FetchSpanWith(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,
                    std::int64_t dv, int n, std::uint32_t* out) {
@@ -426,86 +672,333 @@ void FetchSpanWith(const DrawState& state, int level, std::int64_t u, std::int64
   }
 }
 
-// ---- Bilinear, tint and blend in one pass ----
+// ---- Bilinear texels, tint and blend in one pass --------------------------------------------
+// Nothing is staged: each group of pixels goes from texels to the target in
+// registers, and groups whose texels are all clear are skipped before any
+// arithmetic. With SSE2 four pixels at a time where their squares lie
+// inside the level or (clamped) near its edges; with AVX2 eight at a time
+// inside it and, near and beyond its edges and at the span's end, eight
+// addressed ones; pixel by pixel where neither applies.
+template <TextureAddress kAddress, bool kAdditive, bool kTinted>
+class BilinearShader {
+ public:
+  BilinearShader(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,
+                 std::int64_t dv, std::uint32_t colour)
+      : walk_(ViewOf(state, level), SkipsClear(state), u, v, du, dv),
+        colour_(colour),
+        reference_(state.alphaReference),
+        fill_(state.targetAlphaFill) {}
+
+  void Run(std::uint32_t* target, int n, PixelVectors vectors) {
+    int i = 0;
+#if QB_PIXEL_AVX2
+    if (vectors == PixelVectors::Avx2) {
+      Prepare();
+      while (i < n) {
+        int m = std::min(8, n - i);
+        if (m == 8 && vector_.rowShift >= 0 && walk_.Inside(8)) {
+          i += EightInside(target + i, n - i);
+        } else if (EightAnywhere(target + i, m)) {
+          i += m;
+        } else {
+          for (int end = i + m; i < end; ++i) Pixel(target + i);
+        }
+      }
+      return;
+    }
+#endif
 #if defined(__SSE2__)
-// Tint and blend of two pixels held as 16-bit lanes (what MixTwoPixels
-// gives), with the arithmetic of ModulateFour and FourBlend::Apply, so
-// nothing is packed until the end. below: alphas at most this fail; fill:
-// the target's alpha fill, unpacked.
-template <bool kAdditive, bool kTinted>
-inline __m128i ShadeTwoPixels(__m128i mixed, __m128i target, __m128i factor, __m128i below, __m128i fill) {
-  if (kTinted) mixed = Div255x16(_mm_mullo_epi16(mixed, factor));
-  __m128i alpha = FourPixels::Alphas(mixed);
-  __m128i blended = kAdditive ? FourPixels::AddHalf(mixed, target) : FourPixels::BlendHalf(mixed, target);
-  // Additive lanes may exceed 255; OR-ing the fill keeps them at or above
-  // 255 where it matters and packing saturates them as the scalar code does.
-  return Select(_mm_cmpgt_epi16(alpha, below), _mm_or_si128(blended, fill), target);
+    if (vectors == PixelVectors::Sse2) {
+      Prepare();
+      while (i + 4 <= n) {
+        if (Four(target + i) || FourClamped(target + i)) i += 4;
+        else Pixel(target + i++);
+      }
+    }
+#endif
+    (void)vectors;
+    for (; i < n; ++i) Pixel(target + i);
+  }
+
+ private:
+  void Pixel(std::uint32_t* out) {
+    std::uint32_t texel = walk_.One();
+    BlendPixel<kAdditive>(kTinted ? ModulatePixel(texel, colour_) : texel, out, reference_, fill_);
+    walk_.Step(1);
+  }
+
+#if defined(__SSE2__)
+  void Prepare() {
+    vector_ = walk_.Prepare();
+    factor_ = ModulateFactor(colour_);
+    below_ = _mm_set1_epi16(static_cast<short>(std::max(reference_, 1u) - 1));
+    fillLanes_ = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(fill_)), _mm_setzero_si128());
+    for (int k = 0; k < 8; ++k) {
+      uSteps_[k] = static_cast<std::uint32_t>(k * walk_.du);
+      vSteps_[k] = static_cast<std::uint32_t>(k * walk_.dv);
+    }
+  }
+
+  // Four pixels, or false (nothing done) when a square leaves the level.
+  bool Four(std::uint32_t* target) {
+    if (!walk_.FourInside(vector_)) return false;
+    FourTexelSquares squares;
+    __m128i wx, wy;
+    walk_.LoadFour(vector_, squares, wx, wy);
+    walk_.Step(4);
+    ShadeFour(squares, wx, wy, target);
+    return true;
+  }
+
+  // Four pixels near or beyond the level's edges when it is clamped: the
+  // texel pairs of EightAnywhere, four at a time. False (nothing done) when
+  // wrapping, for a level one texel wide, or coordinates too far out for
+  // 32-bit lanes.
+  bool FourClamped(std::uint32_t* target) {
+    BilinearWalk<kAddress>& w = walk_;
+    constexpr std::int64_t kReach = std::int64_t{1} << 30;
+    auto fits = [](std::int64_t c) { return c > -kReach && c < kReach; };
+    if (kAddress != TextureAddress::Clamp || vector_.rowShift < 0 || w.level.width < 2 || !fits(w.u) ||
+        !fits(w.v) || !fits(w.u + 3 * w.du) || !fits(w.v + 3 * w.dv)) {
+      return false;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    auto clamp = [zero](__m128i x, __m128i last) {  // between 0 and last, without SSE4.1's min and max
+      x = _mm_and_si128(x, _mm_cmpgt_epi32(x, zero));
+      return Select(_mm_cmpgt_epi32(x, last), last, x);
+    };
+    __m128i us = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(w.u)), vector_.uSteps);
+    __m128i vs = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(w.v)), vector_.vSteps);
+    w.Step(4);
+    __m128i tx = _mm_srai_epi32(us, 16), ty = _mm_srai_epi32(vs, 16);
+    __m128i lastPair = _mm_set1_epi32(w.level.width - 2), lastRow = _mm_set1_epi32(w.level.height - 1);
+    __m128i first = clamp(tx, lastPair);
+    __m128i rowShift = _mm_cvtsi32_si128(vector_.rowShift);
+    __m128i upper = _mm_add_epi32(_mm_sll_epi32(clamp(ty, lastRow), rowShift), first);
+    __m128i lower = _mm_add_epi32(_mm_sll_epi32(clamp(_mm_add_epi32(ty, _mm_set1_epi32(1)), lastRow), rowShift), first);
+    alignas(16) std::uint32_t upperAt[4], lowerAt[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(upperAt), upper);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lowerAt), lower);
+    const std::uint32_t* texels = w.level.pixels;
+    auto rows = [texels](std::uint32_t a, std::uint32_t b) {
+      return _mm_unpacklo_epi32(LoadTexelPair(texels + a), LoadTexelPair(texels + b));
+    };
+    FourTexelSquares squares = {rows(upperAt[0], upperAt[1]), rows(lowerAt[0], lowerAt[1]),
+                                rows(upperAt[2], upperAt[3]), rows(lowerAt[2], lowerAt[3])};
+    __m128i weightMask = _mm_set1_epi32(0xFF);
+    __m128i wx = _mm_and_si128(_mm_srli_epi32(us, 8), weightMask);
+    __m128i wy = _mm_and_si128(_mm_srli_epi32(vs, 8), weightMask);
+    wx = Select(_mm_cmpgt_epi32(zero, tx), zero, wx);
+    wx = Select(_mm_cmpgt_epi32(tx, lastPair), _mm_set1_epi32(256), wx);
+    ShadeFour(squares, wx, wy, target);
+    return true;
+  }
+
+  // Mixes, tints and blends four pixels' squares onto the target.
+  void ShadeFour(const FourTexelSquares& squares, __m128i wx, __m128i wy, std::uint32_t* target) {
+    // Pixels whose four texels are all clear come out of the tint with
+    // alpha 0, which the blend leaves alone; four of them need no work.
+    if (walk_.skipClear && _mm_movemask_epi8(ClearSquares(squares)) == 0xFFFF) return;
+    __m128i wx01, wx23, wy01, wy23;
+    SpreadWeights(wx, wx01, wx23);
+    SpreadWeights(wy, wy01, wy23);
+    __m128i mixed01 = MixTwoPixels(_mm_or_si128(squares.upper01, vector_.fill),
+                                   _mm_or_si128(squares.lower01, vector_.fill), wx01, wy01);
+    __m128i mixed23 = MixTwoPixels(_mm_or_si128(squares.upper23, vector_.fill),
+                                   _mm_or_si128(squares.lower23, vector_.fill), wx23, wy23);
+    auto* out = reinterpret_cast<__m128i*>(target);
+    if (!kAdditive && !kTinted) {
+      // Four opaque pixels replace the target (their alpha is already that
+      // of the fill): no blend arithmetic.
+      __m128i alphas = _mm_cmpeq_epi16(_mm_and_si128(mixed01, mixed23), _mm_set1_epi16(255));
+      if ((_mm_movemask_epi8(alphas) & 0xC0C0) == 0xC0C0) {
+        _mm_storeu_si128(out, _mm_packus_epi16(mixed01, mixed23));
+        return;
+      }
+    }
+    __m128i d = _mm_loadu_si128(out), zero = _mm_setzero_si128();
+    __m128i shaded01 =
+        ShadeTwoPixels<kAdditive, kTinted>(mixed01, _mm_unpacklo_epi8(d, zero), factor_, below_, fillLanes_);
+    __m128i shaded23 =
+        ShadeTwoPixels<kAdditive, kTinted>(mixed23, _mm_unpackhi_epi8(d, zero), factor_, below_, fillLanes_);
+    _mm_storeu_si128(out, _mm_packus_epi16(shaded01, shaded23));
+  }
+
+#if QB_PIXEL_AVX2
+  // Eight pixels at a time for as long as their squares stay inside the
+  // level (they are for the first eight); returns how many were done.
+  QB_TARGET_AVX2 int EightInside(std::uint32_t* target, int n);
+  // The next m (1 to 8) pixels wherever they are; false (nothing done) when
+  // their coordinates are too far out for 32-bit lanes.
+  QB_TARGET_AVX2 bool EightAnywhere(std::uint32_t* target, int m);
+#endif
+
+  typename BilinearWalk<kAddress>::Vector vector_;
+  __m128i factor_, below_, fillLanes_;
+  alignas(32) std::uint32_t uSteps_[8], vSteps_[8];  // k * du, k * dv: low 32 bits
+#endif
+
+  BilinearWalk<kAddress> walk_;
+  std::uint32_t colour_, reference_, fill_;
+};
+
+#if QB_PIXEL_AVX2
+template <TextureAddress kAddress, bool kAdditive, bool kTinted>
+QB_TARGET_AVX2 int BilinearShader<kAddress, kAdditive, kTinted>::EightInside(std::uint32_t* target, int n) {
+  // What the loop reads is copied into locals: stores to the target could
+  // otherwise alias the members and force reloads every round.
+  BilinearWalk<kAddress>& w = walk_;
+  const std::int64_t du = w.du, dv = w.dv;
+  const int width = w.level.width, height = w.level.height;
+  const bool skipClear = w.skipClear;
+  std::int64_t u = w.u, v = w.v;
+  const __m256i uSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(uSteps_));
+  const __m256i vSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(vSteps_));
+  const __m128i rowShift = _mm_cvtsi32_si128(vector_.rowShift);
+  const __m256i weightMask = _mm256_set1_epi32(0xFF), alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i texelFill = _mm256_set1_epi32(static_cast<int>(w.level.fill));
+  const EightShade shade = MakeEightShade(colour_, reference_, fill_);
+  const std::uint32_t* upperRow = w.level.pixels;
+  const std::uint32_t* lowerRow = w.level.pixels + w.pitch;
+  int i = 0;
+  do {
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), uSteps);
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)), vSteps);
+    u += 8 * du;
+    v += 8 * dv;
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                       _mm256_add_epi32(_mm256_sll_epi32(_mm256_srli_epi32(vs, 16), rowShift),
+                                        _mm256_srli_epi32(us, 16)));
+    __m256i upperA = LoadSquareRows(upperRow, at[0], at[1], at[4], at[5]);
+    __m256i upperB = LoadSquareRows(upperRow, at[2], at[3], at[6], at[7]);
+    __m256i lowerA = LoadSquareRows(lowerRow, at[0], at[1], at[4], at[5]);
+    __m256i lowerB = LoadSquareRows(lowerRow, at[2], at[3], at[6], at[7]);
+    auto* out = reinterpret_cast<__m256i*>(target + i);
+    i += 8;
+    if (skipClear) {  // eight clear squares: nothing to do
+      __m256i any = _mm256_or_si256(_mm256_or_si256(upperA, upperB), _mm256_or_si256(lowerA, lowerB));
+      if (_mm256_testz_si256(any, alphaMask)) continue;
+    }
+    __m256i wxA, wxB, wyA, wyB;
+    SpreadEightWeights(_mm256_and_si256(_mm256_srli_epi32(us, 8), weightMask), wxA, wxB);
+    SpreadEightWeights(_mm256_and_si256(_mm256_srli_epi32(vs, 8), weightMask), wyA, wyB);
+    __m256i mixedA =
+        MixPixelPairs(_mm256_or_si256(upperA, texelFill), _mm256_or_si256(lowerA, texelFill), wxA, wyA);
+    __m256i mixedB =
+        MixPixelPairs(_mm256_or_si256(upperB, texelFill), _mm256_or_si256(lowerB, texelFill), wxB, wyB);
+    if (!kAdditive && !kTinted) {  // eight opaque pixels replace the target
+      __m256i alphas = _mm256_cmpeq_epi16(_mm256_and_si256(mixedA, mixedB), _mm256_set1_epi16(255));
+      if ((static_cast<unsigned>(_mm256_movemask_epi8(alphas)) & 0xC0C0C0C0u) == 0xC0C0C0C0u) {
+        _mm256_storeu_si256(out, _mm256_packus_epi16(mixedA, mixedB));
+        continue;
+      }
+    }
+    _mm256_storeu_si256(out, ShadeEightPixels<kAdditive, kTinted>(mixedA, mixedB, _mm256_loadu_si256(out), shade));
+  } while (i + 8 <= n && Within(u, 1, width) && Within(v, 1, height) && Within(u + 7 * du, 1, width) &&
+           Within(v + 7 * dv, 1, height));
+  w.u = u;
+  w.v = v;
+  _mm256_zeroupper();
+  return i;
+}
+
+template <TextureAddress kAddress, bool kAdditive, bool kTinted>
+QB_TARGET_AVX2 bool BilinearShader<kAddress, kAdditive, kTinted>::EightAnywhere(std::uint32_t* target, int m) {
+  BilinearWalk<kAddress>& w = walk_;
+  // Coordinates between -2^30 and 2^30 keep texel indices and their
+  // neighbours exact in 32-bit lanes; the first and last pixel bound the rest.
+  constexpr std::int64_t kReach = std::int64_t{1} << 30;
+  auto fits = [](std::int64_t c) { return c > -kReach && c < kReach; };
+  if (vector_.rowShift < 0 || !fits(w.u) || !fits(w.v) || !fits(w.u + (m - 1) * w.du) ||
+      !fits(w.v + (m - 1) * w.dv)) {
+    return false;
+  }
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1), weightMask = _mm256_set1_epi32(0xFF);
+  const __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i texelFill = _mm256_set1_epi32(static_cast<int>(w.level.fill));
+  __m256i us = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.u)),
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(uSteps_)));
+  __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.v)),
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(vSteps_)));
+  w.Step(m);
+  // AddressTexel on each lane.
+  __m256i tx = _mm256_srai_epi32(us, 16), ty = _mm256_srai_epi32(vs, 16);
+  __m256i lastX = _mm256_set1_epi32(w.level.width - 1), lastY = _mm256_set1_epi32(w.level.height - 1);
+  auto address = [zero](__m256i index, __m256i last) QB_TARGET_AVX2 {
+    if (kAddress == TextureAddress::Wrap) return _mm256_and_si256(index, last);
+    return _mm256_min_epi32(_mm256_max_epi32(index, zero), last);
+  };
+  const __m128i rowShift = _mm_cvtsi32_si128(vector_.rowShift);
+  __m256i row0 = _mm256_sll_epi32(address(ty, lastY), rowShift);
+  __m256i row1 = _mm256_sll_epi32(address(_mm256_add_epi32(ty, one), lastY), rowShift);
+  __m256i wx = _mm256_and_si256(_mm256_srli_epi32(us, 8), weightMask);
+  __m256i wy = _mm256_and_si256(_mm256_srli_epi32(vs, 8), weightMask);
+  __m256i mixedA, mixedB;
+  if (kAddress == TextureAddress::Clamp && w.level.width >= 2) {
+    // Texel pairs as inside the level, from the clamped column but at most
+    // width - 2. A column clamped on the left then mixes with weight 0 (its
+    // first texel), one clamped on the right with 256 (its second): exactly
+    // what mixing the edge texel with itself gives. Every lane reads inside
+    // the level, so lanes past m need no mask until the target.
+    __m256i lastPair = _mm256_set1_epi32(w.level.width - 2);
+    __m256i first = _mm256_min_epi32(_mm256_max_epi32(tx, zero), lastPair);
+    wx = _mm256_blendv_epi8(wx, zero, _mm256_cmpgt_epi32(zero, tx));
+    wx = _mm256_blendv_epi8(wx, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(tx, lastPair));
+    alignas(32) std::uint32_t upperAt[8], lowerAt[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(upperAt), _mm256_add_epi32(row0, first));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lowerAt), _mm256_add_epi32(row1, first));
+    const std::uint32_t* texels = w.level.pixels;
+    __m256i upperA = LoadSquareRows(texels, upperAt[0], upperAt[1], upperAt[4], upperAt[5]);
+    __m256i upperB = LoadSquareRows(texels, upperAt[2], upperAt[3], upperAt[6], upperAt[7]);
+    __m256i lowerA = LoadSquareRows(texels, lowerAt[0], lowerAt[1], lowerAt[4], lowerAt[5]);
+    __m256i lowerB = LoadSquareRows(texels, lowerAt[2], lowerAt[3], lowerAt[6], lowerAt[7]);
+    __m256i wxA, wxB, wyA, wyB;
+    SpreadEightWeights(wx, wxA, wxB);
+    SpreadEightWeights(wy, wyA, wyB);
+    mixedA = MixPixelPairs(_mm256_or_si256(upperA, texelFill), _mm256_or_si256(lowerA, texelFill), wxA, wyA);
+    mixedB = MixPixelPairs(_mm256_or_si256(upperB, texelFill), _mm256_or_si256(lowerB, texelFill), wxB, wyB);
+  } else {
+    // Wrapping (or a level one texel wide): each of the four texels of the
+    // eight squares on its own, active lanes only.
+    __m256i x0 = address(tx, lastX), x1 = address(_mm256_add_epi32(tx, one), lastX);
+    const auto* texels = reinterpret_cast<const int*>(w.level.pixels);
+    auto gather = [&](__m256i row, __m256i column) QB_TARGET_AVX2 {
+      __m256i t = _mm256_mask_i32gather_epi32(zero, texels, _mm256_add_epi32(row, column), active, 4);
+      return _mm256_or_si256(t, texelFill);
+    };
+    __m256i topLeft = gather(row0, x0), topRight = gather(row0, x1);
+    __m256i bottomLeft = gather(row1, x0), bottomRight = gather(row1, x1);
+    __m256i wxA, wxB, wyA, wyB;
+    SpreadEightWeights(wx, wxA, wxB);
+    SpreadEightWeights(wy, wyA, wyB);
+    auto mix = [zero](__m256i tl, __m256i tr, __m256i bl, __m256i br, bool high, __m256i wxHalf,
+                      __m256i wyHalf) QB_TARGET_AVX2 {
+      auto half = [high, zero](__m256i t) QB_TARGET_AVX2 {
+        return high ? _mm256_unpackhi_epi8(t, zero) : _mm256_unpacklo_epi8(t, zero);
+      };
+      __m256i left = LerpLanes(half(tl), half(bl), wyHalf);
+      __m256i right = LerpLanes(half(tr), half(br), wyHalf);
+      return LerpLanes(left, right, wxHalf);
+    };
+    mixedA = mix(topLeft, topRight, bottomLeft, bottomRight, false, wxA, wyA);
+    mixedB = mix(topLeft, topRight, bottomLeft, bottomRight, true, wxB, wyB);
+  }
+  // Only the span's pixels of the target are read or written.
+  __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(target), active);
+  __m256i shaded =
+      ShadeEightPixels<kAdditive, kTinted>(mixedA, mixedB, d, MakeEightShade(colour_, reference_, fill_));
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(target), active, shaded);
+  _mm256_zeroupper();
+  return true;
 }
 #endif
 
 template <TextureAddress kAddress, bool kAdditive, bool kTinted>
 void ShadeBilinear(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,
                    std::int64_t dv, std::uint32_t colour, std::uint32_t* target, int n) {
-  BilinearWalk<kAddress> walk(ViewOf(state, level), SkipsClear(state), u, v, du, dv);
-  std::uint32_t reference = state.alphaReference, fill = state.targetAlphaFill;
-  auto pixel = [&](std::uint32_t* out) {
-    std::uint32_t texel = walk.One();
-    BlendPixel<kAdditive>(kTinted ? ModulatePixel(texel, colour) : texel, out, reference, fill);
-    walk.Step(1);
-  };
-  int i = 0;
-#if defined(__SSE2__)
-  auto vector = walk.Prepare();
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i factor = ModulateFactor(colour);
-  const __m128i below = _mm_set1_epi16(static_cast<short>(std::max(reference, 1u) - 1));
-  const __m128i fillLanes = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(fill)), zero);
-  const __m128i fill32 = _mm_set1_epi32(static_cast<int>(fill));
-  const __m128i opaqueAlpha = _mm_set1_epi16(255);
-  while (i + 4 <= n) {
-    if (!walk.FourInside(vector)) {
-      pixel(target + i++);
-      continue;
-    }
-    FourTexelSquares squares;
-    __m128i wx, wy;
-    walk.LoadFour(vector, squares, wx, wy);
-    // Pixels whose four texels are all clear come out of the tint with
-    // alpha 0, which the blend leaves alone; four of them need no work.
-    if (walk.skipClear && _mm_movemask_epi8(ClearSquares(squares)) == 0xFFFF) {
-      i += 4;
-      walk.Step(4);
-      continue;
-    }
-    __m128i wx01, wx23, wy01, wy23;
-    SpreadWeights(wx, wx01, wx23);
-    SpreadWeights(wy, wy01, wy23);
-    __m128i mixed01 = MixTwoPixels(_mm_or_si128(squares.upper01, vector.fill),
-                                   _mm_or_si128(squares.lower01, vector.fill), wx01, wy01);
-    __m128i mixed23 = MixTwoPixels(_mm_or_si128(squares.upper23, vector.fill),
-                                   _mm_or_si128(squares.lower23, vector.fill), wx23, wy23);
-    auto* out = reinterpret_cast<__m128i*>(target + i);
-    if (!kAdditive && !kTinted) {
-      // Four opaque pixels replace the target: no blend arithmetic.
-      __m128i alphas = _mm_cmpeq_epi16(_mm_and_si128(mixed01, mixed23), opaqueAlpha);
-      if ((_mm_movemask_epi8(alphas) & 0xC0C0) == 0xC0C0) {
-        _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(mixed01, mixed23), fill32));
-        i += 4;
-        walk.Step(4);
-        continue;
-      }
-    }
-    __m128i d = _mm_loadu_si128(out);
-    __m128i shaded01 = ShadeTwoPixels<kAdditive, kTinted>(mixed01, _mm_unpacklo_epi8(d, zero), factor, below,
-                                                           fillLanes);
-    __m128i shaded23 = ShadeTwoPixels<kAdditive, kTinted>(mixed23, _mm_unpackhi_epi8(d, zero), factor, below,
-                                                           fillLanes);
-    _mm_storeu_si128(out, _mm_packus_epi16(shaded01, shaded23));
-    i += 4;
-    walk.Step(4);
-  }
-#endif
-  for (; i < n; ++i) pixel(target + i);
+  BilinearShader<kAddress, kAdditive, kTinted> shader(state, level, u, v, du, dv, colour);
+  shader.Run(target, n, gPixelVectors);
 }
 
 template <TextureAddress kAddress>
@@ -525,7 +1018,8 @@ void ShadeBilinearAt(const DrawState& state, int level, std::int64_t u, std::int
 
 void FetchSpan(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,
                std::int64_t dv, int n, std::uint32_t* out) {
-  FetchSpanWith<true>(state, level, u, v, du, dv, n, out);
+  if (gPixelVectors == PixelVectors::Scalar) FetchSpanWith<false>(state, level, u, v, du, dv, n, out);
+  else FetchSpanWith<true>(state, level, u, v, du, dv, n, out);
 }
 
 void FetchSpanOneByOne(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,

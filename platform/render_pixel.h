@@ -11,11 +11,30 @@
 #include <emmintrin.h>
 #endif
 
+// AVX2 loops are compiled alongside the SSE2 ones (the build targets generic
+// x86-64) and chosen at run time when the processor has AVX2.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QB_PIXEL_AVX2 1
+#define QB_TARGET_AVX2 __attribute__((target("avx2")))
+#include <immintrin.h>
+#else
+#define QB_PIXEL_AVX2 0
+#endif
+
 #include "platform/render_raster.h"
 
 namespace platform {
 
 constexpr int kSpanChunk = 256;
+
+// The vector instructions the loops over runs of pixels use: the widest the
+// processor has, unless a test or benchmark asks for narrower ones (Scalar:
+// one pixel at a time). Every choice gives the same pixels; only the speed
+// changes.
+enum class PixelVectors { Scalar, Sse2, Avx2 };
+PixelVectors WidestPixelVectors();
+PixelVectors CurrentPixelVectors();
+void UsePixelVectors(PixelVectors vectors);  // at most the widest
 
 inline std::uint32_t Div255(std::uint32_t x) { return (x + 127) / 255; }
 
@@ -121,74 +140,6 @@ inline std::uint32_t MixFourAt(const std::uint32_t* p, std::size_t pitch, std::u
   __m128i top = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), f);
   __m128i bottom = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)), f);
   return MixTexelPairs(top, bottom, wx, wy);
-}
-
-// ---- Four pixels at once ----
-// The same mixes as MixTexelPairs, four pixels per pass: six products of
-// eight lanes where four single-pixel mixes take eight, half of them idle.
-
-// (a << 8) + (b - a) * w, then >> 8, per 16-bit lane: LerpTexels' arithmetic.
-inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)), 8);
-}
-
-// Weights 0..255 of four pixels, one per 32-bit lane, spread over 16-bit
-// lanes: the first result holds pixel 0's weight in its lanes 0-3 and pixel
-// 1's in lanes 4-7, the second pixels 2 and 3.
-inline void SpreadWeights(__m128i w, __m128i& w01, __m128i& w23) {
-  __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-  w01 = _mm_unpacklo_epi32(pairs, pairs);
-  w23 = _mm_unpackhi_epi32(pairs, pairs);
-}
-
-// Two pixels whose texel rows are upper = [left0, left1, right0, right1] and
-// lower likewise: down each column, then across.
-inline __m128i MixTwoPixels(__m128i upper, __m128i lower, __m128i wx, __m128i wy) {
-  __m128i zero = _mm_setzero_si128();
-  __m128i left = LerpLanes(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), wy);
-  __m128i right = LerpLanes(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero), wy);
-  return LerpLanes(left, right, wx);
-}
-
-// The texel pair at p and p + 1 as the low half of a register.
-inline __m128i LoadTexelPair(const std::uint32_t* p) {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
-
-// The texels of four pixels, each pixel's two rows of two: upper01 holds
-// pixels 0 and 1's upper rows as [left0, left1, right0, right1], and so on.
-struct FourTexelSquares {
-  __m128i upper01, lower01, upper23, lower23;
-};
-
-// at[k] is pixel k's upper left texel; its neighbours are at +1, +pitch and
-// +pitch+1.
-inline FourTexelSquares LoadFourSquares(const std::uint32_t* const at[4], std::size_t pitch) {
-  auto rows = [](__m128i pair0, __m128i pair1) { return _mm_unpacklo_epi32(pair0, pair1); };
-  return {rows(LoadTexelPair(at[0]), LoadTexelPair(at[1])),
-          rows(LoadTexelPair(at[0] + pitch), LoadTexelPair(at[1] + pitch)),
-          rows(LoadTexelPair(at[2]), LoadTexelPair(at[3])),
-          rows(LoadTexelPair(at[2] + pitch), LoadTexelPair(at[3] + pitch))};
-}
-
-// Per pixel (32-bit lane), all ones when its four texels all have alpha 0.
-inline __m128i ClearSquares(const FourTexelSquares& t) {
-  // Lanes k and k + 2 of each OR hold pixel k's left and right columns.
-  __m128i any01 = _mm_or_si128(t.upper01, t.lower01), any23 = _mm_or_si128(t.upper23, t.lower23);
-  any01 = _mm_or_si128(any01, _mm_srli_si128(any01, 8));
-  any23 = _mm_or_si128(any23, _mm_srli_si128(any23, 8));
-  return _mm_cmpeq_epi32(_mm_srli_epi32(_mm_unpacklo_epi64(any01, any23), 24), _mm_setzero_si128());
-}
-
-// The four bilinear pixels, fill ORed into every texel first; wx and wy hold
-// the weights (0..255) one per 32-bit lane.
-inline __m128i MixFourSquares(const FourTexelSquares& t, __m128i fill, __m128i wx, __m128i wy) {
-  __m128i wx01, wx23, wy01, wy23;
-  SpreadWeights(wx, wx01, wx23);
-  SpreadWeights(wy, wy01, wy23);
-  __m128i mixed01 = MixTwoPixels(_mm_or_si128(t.upper01, fill), _mm_or_si128(t.lower01, fill), wx01, wy01);
-  __m128i mixed23 = MixTwoPixels(_mm_or_si128(t.upper23, fill), _mm_or_si128(t.lower23, fill), wx23, wy23);
-  return _mm_packus_epi16(mixed01, mixed23);
 }
 #else
 inline std::uint32_t MixFour(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11,

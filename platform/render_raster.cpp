@@ -65,13 +65,17 @@ struct PolygonPlanes {
   double levelWidth = 1, levelHeight = 1;
   SpanValues steps;  // what is the same for every span: steps, level, flat colour
 
+  // Texel coordinates (16.16, of the chosen level) at pixel (x, y).
+  std::int64_t TexelU(double x, double y) const { return ToFixed16(u.At(x, y, x0, y0) * levelWidth); }
+  std::int64_t TexelV(double x, double y) const { return ToFixed16(v.At(x, y, x0, y0) * levelHeight); }
+
   // Only the values the draw uses are worked out.
   SpanValues At(int x, int y) const {
     SpanValues s = steps;
     double px = x, py = y;
     if (textured) {
-      s.u = ToFixed16(u.At(px, py, x0, y0) * levelWidth);
-      s.v = ToFixed16(v.At(px, py, x0, y0) * levelHeight);
+      s.u = TexelU(px, py);
+      s.v = TexelV(px, py);
     }
     for (int c = 0; c < 4 && !s.flatColour; ++c) {
       s.channel[c] = ToFixed16(channel[c].At(px, py, x0, y0));
@@ -209,6 +213,9 @@ void Rasterizer::DrawPolygon(const DrawState& state, const ScreenVertex* v, int 
   if (area == 0) return;
   PolygonPlanes planes = MakePlanes(state, v, xs, ys);
   if (!std::isfinite(planes.u.dx + planes.u.dy + planes.v.dx + planes.v.dy)) return;
+  // Most textured sprites take the one-pass span, which needs only u and v.
+  bool onePass = planes.steps.flatColour && CanShadeBilinear(state);
+  const SpanValues& steps = planes.steps;
 
   // Walk the outline so that the inside is on the positive side of every edge.
   Edge edges[4];
@@ -249,8 +256,13 @@ void Rasterizer::DrawPolygon(const DrawState& state, const ScreenVertex* v, int 
         __builtin_prefetch(next + left, 1);
         __builtin_prefetch(next + right, 1);
       }
-      int x = static_cast<int>(left);
-      ShadeSpan(state, planes.At(x, row), x, row, static_cast<int>(right - left + 1));
+      int x = static_cast<int>(left), n = static_cast<int>(right - left + 1);
+      if (onePass) {
+        ShadeBilinearSpan(state, steps.level, planes.TexelU(x, row), planes.TexelV(x, row), steps.du, steps.dv,
+                          steps.colour, state.colour + static_cast<std::size_t>(row) * state.pitch + x, n);
+      } else {
+        ShadeSpan(state, planes.At(x, row), x, row, n);
+      }
     }
   }
 }
@@ -323,10 +335,6 @@ std::uint16_t DepthAt(std::int64_t z) {
 
 void Rasterizer::ShadeSpan(const DrawState& state, SpanValues values, int x, int y, int n) {
   std::uint32_t* target = state.colour + static_cast<std::size_t>(y) * state.pitch + x;
-  if (values.flatColour && CanShadeBilinear(state)) {
-    ShadeBilinearSpan(state, values.level, values.u, values.v, values.du, values.dv, values.colour, target, n);
-    return;
-  }
   std::uint16_t* depth =
       state.depth ? state.depth + static_cast<std::size_t>(y) * state.depthPitch + x : nullptr;
   std::uint32_t pixels[kSpanChunk];

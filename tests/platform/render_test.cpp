@@ -558,6 +558,20 @@ TEST_F(RenderTest, SixteenBitTexturesKeepOnlyTheirBits) {
 
 // ---- Same pixels on any machine ------------------------------------------------------------
 
+// Every set of vector instructions this processor has, narrowest first.
+std::vector<PixelVectors> AvailablePixelVectors() {
+  std::vector<PixelVectors> all;
+  for (PixelVectors v : {PixelVectors::Scalar, PixelVectors::Sse2, PixelVectors::Avx2}) {
+    if (v <= WidestPixelVectors()) all.push_back(v);
+  }
+  return all;
+}
+
+// Tests that switch vector instructions leave the widest in use when done.
+struct WidestVectorsAfterwards {
+  ~WidestVectorsAfterwards() { UsePixelVectors(WidestPixelVectors()); }
+};
+
 // The vector forms of the pixel stages must give what the scalar forms give,
 // which is what machines without those instructions run.
 TEST(PixelArithmetic, VectorStagesMatchTheScalarStages) {
@@ -590,12 +604,59 @@ TEST(PixelArithmetic, VectorStagesMatchTheScalarStages) {
   }
 }
 
+// Blending runs of any length (eight, four or one pixel at a time, runs of
+// clear or opaque pixels skipped or copied) with each set of vector
+// instructions gives what one pixel at a time gives.
+TEST(PixelArithmetic, BlendRunsMatchOnePixelAtATime) {
+  WidestVectorsAfterwards restore;
+  std::uint32_t seed = 5;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  auto texel = [&next] {
+    std::uint32_t t = next(), pick = next() % 4;
+    return pick == 0 ? t & 0x00FFFFFFu : pick == 1 ? t | 0xFF000000u : t;
+  };
+  constexpr int kLongest = 45;
+  for (int round = 0; round < 4000; ++round) {
+    // Runs of one kind of alpha, as sprites have, so whole groups are clear
+    // or opaque as often as mixed.
+    std::uint32_t source[kLongest], before[kLongest];
+    int n = static_cast<int>(next() % kLongest) + 1;
+    for (int i = 0; i < n;) {
+      int run = static_cast<int>(next() % 12) + 1, pick = static_cast<int>(next() % 3);
+      for (; run > 0 && i < n; --run, ++i) {
+        std::uint32_t t = texel();
+        source[i] = pick == 0 ? t & 0x00FFFFFFu : pick == 1 ? t | 0xFF000000u : t;
+      }
+    }
+    for (int i = 0; i < n; ++i) before[i] = texel();
+    DrawState state;
+    state.blendKind = next() % 2 ? BlendKind::AlphaBlend : BlendKind::Additive;
+    const std::uint32_t references[] = {0, 1, 2, 128, 255};
+    state.alphaReference = references[next() % 5];
+    state.targetAlphaFill = next() % 2 ? 0xFF000000u : 0u;
+    std::uint32_t alone[kLongest];
+    std::copy(before, before + n, alone);
+    for (int i = 0; i < n; ++i) BlendSpan(state, source + i, alone + i, 1);
+    for (PixelVectors vectors : AvailablePixelVectors()) {
+      UsePixelVectors(vectors);
+      std::uint32_t together[kLongest];
+      std::copy(before, before + n, together);
+      BlendSpan(state, source, together, n);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(together[i], alone[i]) << "round " << round << " pixel " << i << " of " << n << " vectors "
+                                         << int(vectors) << " blend " << int(state.blendKind);
+      }
+    }
+  }
+}
+
 // Bilinear spans: the four-at-a-time fetch must give what one pixel at a
 // time gives, and the one-pass fetch, tint and blend what the three stages
 // give run one pixel at a time, wherever the span starts, however it steps
 // (inside the level, across its edges, wrapped or clamped) and whatever the
 // texels, tint, alpha reference and target.
 TEST(PixelArithmetic, BilinearSpansMatchOnePixelAtATime) {
+  WidestVectorsAfterwards restore;
   std::uint32_t seed = 11;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   auto texel = [&next] {  // alpha often exactly 0 or 255, clear runs common
@@ -651,16 +712,78 @@ TEST(PixelArithmetic, BilinearSpansMatchOnePixelAtATime) {
     FetchSpanOneByOne(state, 0, u, v, du, dv, n, scalar);
     for (int i = 0; i < n; ++i) ASSERT_EQ(vector[i], scalar[i]) << "fetch, round " << round << " pixel " << i;
 
-    std::uint32_t staged[kLongest], together[kLongest];
-    for (int i = 0; i < n; ++i) staged[i] = together[i] = texel();
+    std::uint32_t before[kLongest], staged[kLongest];
+    for (int i = 0; i < n; ++i) staged[i] = before[i] = texel();
     for (int i = 0; i < n; ++i) {
       std::uint32_t source = colour == 0xFFFFFFFFu ? scalar[i] : ModulatePixel(scalar[i], colour);
       BlendSpan(state, &source, staged + i, 1);
     }
-    ShadeBilinearSpan(state, 0, u, v, du, dv, colour, together, n);
-    for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(together[i], staged[i]) << "one pass, round " << round << " pixel " << i << " blend "
-                                        << int(state.blendKind) << " colour " << colour;
+    for (PixelVectors vectors : AvailablePixelVectors()) {
+      UsePixelVectors(vectors);
+      std::uint32_t together[kLongest];
+      std::copy(before, before + n, together);
+      ShadeBilinearSpan(state, 0, u, v, du, dv, colour, together, n);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(together[i], staged[i]) << "one pass, round " << round << " pixel " << i << " vectors "
+                                          << int(vectors) << " blend " << int(state.blendKind) << " colour "
+                                          << colour;
+      }
+    }
+  }
+}
+
+// A whole frame of the kinds of quads a level draws (sprites 1:1, scaled,
+// rotated and tinted, additive particles, partly off the target) comes out
+// the same with each set of vector instructions.
+TEST_F(RenderTest, EveryVectorSetDrawsTheSameFrame) {
+  WidestVectorsAfterwards restore;
+  MakeDevice(96, 64);
+  std::vector<std::uint32_t> texels(32 * 32);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;  // a soft disc: clear, soft and opaque texels
+      std::uint32_t alpha = d2 < 100 ? 255u : d2 < 220 ? static_cast<std::uint32_t>(255 - (d2 - 100) * 2) : 0u;
+      texels[static_cast<std::size_t>(y) * 32 + x] = alpha << 24 | (x * 2654435761u >> 8 & 0xFFFFFF);
+    }
+  }
+  Texture* texture = MakeTexture(32, 32, texels);
+  UseEngineStates();
+  device->SetTexture(0, texture);
+  auto turned = [](float x, float y, float r, float angle, std::uint32_t colour) {
+    Quad q = Rectangle(0, 0, 1, 1, colour);
+    const float corners[4][2] = {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
+    for (int i = 0; i < 4; ++i) {
+      q.v[i].x = x + corners[i][0] * std::cos(angle) - corners[i][1] * std::sin(angle);
+      q.v[i].y = y + corners[i][0] * std::sin(angle) + corners[i][1] * std::cos(angle);
+    }
+    return q;
+  };
+  const std::vector<Quad> sprites = {
+      Rectangle(2, 3, 34, 35), Rectangle(40.5f, 1.25f, 90.75f, 40.5f), Rectangle(-7, 30, 25, 62, 0xC0FFD0A0u),
+      turned(60, 40, 20, 0.4f, kWhite), turned(20, 20, 14, 2.1f, 0xE0FFFFFFu), turned(90, 10, 16, 5.0f, kWhite)};
+  std::vector<Quad> sparks;
+  for (int i = 0; i < 12; ++i) {
+    sparks.push_back(turned(8.0f + i * 7.3f, 10.0f + (i * 37 % 45), 3.0f + i % 6, i * 0.37f, 0x80FFC060u + i));
+  }
+  auto frame = [&](TextureFilter filter, TextureAddress address) {
+    device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+    device->SetTextureFilter(filter);
+    device->SetTextureAddress(address);
+    device->SetBlendFactors(BlendFactor::SourceAlpha, BlendFactor::InverseSourceAlpha);
+    DrawQuads(sprites);
+    device->SetBlendFactors(BlendFactor::SourceAlpha, BlendFactor::One);
+    DrawQuads(sparks);
+    return Frame();
+  };
+  for (TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear}) {
+    for (TextureAddress address : {TextureAddress::Wrap, TextureAddress::Clamp}) {
+      UsePixelVectors(PixelVectors::Scalar);
+      std::vector<std::uint32_t> expected = frame(filter, address);
+      for (PixelVectors vectors : AvailablePixelVectors()) {
+        UsePixelVectors(vectors);
+        EXPECT_EQ(frame(filter, address), expected)
+            << "vectors " << int(vectors) << " filter " << int(filter) << " address " << int(address);
+      }
     }
   }
 }
