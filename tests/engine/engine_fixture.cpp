@@ -54,9 +54,7 @@ void EngineTest::SetUp() {
   tempDir = mkdtemp(pattern);
   engine = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
   ASSERT_NE(engine, nullptr);
-  engine->appPath = tempDir + "/";
-  for (char& c : engine->appPath)
-    if (c == '/') c = '\\';
+  engine->appPath = WindowsForm(tempDir + "/");
   engine->System_SetStateFunc(FrameCallback, Frame);
   engine->System_SetStateFunc(RenderCallback, Render);
   engine->System_SetStateFunc(FocusLostCallback, FocusLost);

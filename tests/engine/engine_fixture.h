@@ -14,6 +14,13 @@
 
 namespace enginetest {
 
+// A native path in the engine's own form: backslashes.
+inline std::string WindowsForm(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
 struct Callbacks {
   std::function<bool()> frame, render, focusLost, focusGain, exit, before, after, restore;
   int frames = 0, renders = 0, focusLosts = 0, focusGains = 0, exits = 0, befores = 0,

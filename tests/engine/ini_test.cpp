@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/kite.h"
+#include "engine_fixture.h"
 #include "engine/kite_impl.h"
 #include "platform/system.h"
 
@@ -19,22 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WindowsForm(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+using enginetest::WindowsForm;
 
-class IniTest : public ::testing::Test {
+class IniTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qb_ini_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    kite_ = kiteCreate(KITE_VERSION);
-    ASSERT_NE(kite_, nullptr);
-    impl_ = static_cast<Kite_Impl*>(kite_);
-    impl_->appPath = WindowsForm(dir_) + "\\";
+    EngineTest::SetUp();
+    dir_ = tempDir;
+    kite_ = impl_ = engine;
     iniNative_ = dir_ + "/app.ini";
     impl_->iniFile = WindowsForm(iniNative_);
     std::ofstream out(iniNative_, std::ios::binary);
@@ -47,11 +40,6 @@ class IniTest : public ::testing::Test {
            "flt=2.5\r\n"
            "fltjunk=3.25abc\r\n"
            "text=Hello World\r\n";
-  }
-  void TearDown() override {
-    if (kite_) kite_->Release();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   std::string FileText() const {

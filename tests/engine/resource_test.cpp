@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/kite.h"
+#include "engine_fixture.h"
 #include "engine/kite_impl.h"
 #include "platform/system.h"
 
@@ -25,11 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WindowsForm(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+using enginetest::WindowsForm;
 
 struct ZipEntry {
   std::string name;
@@ -166,21 +163,12 @@ void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-class ResourceTest : public ::testing::Test {
+class ResourceTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qb_resource_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    kite_ = kiteCreate(KITE_VERSION);
-    ASSERT_NE(kite_, nullptr);
-    impl_ = static_cast<Kite_Impl*>(kite_);
-    impl_->appPath = WindowsForm(dir_) + "\\";
-  }
-  void TearDown() override {
-    if (kite_) kite_->Release();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    EngineTest::SetUp();
+    dir_ = tempDir;
+    kite_ = impl_ = engine;
   }
 
   std::string Native(const std::string& relative) const { return dir_ + "/" + relative; }
@@ -523,9 +511,9 @@ TEST_F(ResourceTest, ReleaseRemovesAllPacks) {
   ASSERT_TRUE(WriteZip(Native("p.zip"), {{"A.TXT", "a"}}));
   ASSERT_TRUE(kite_->Resource_AttachPack("p.zip"));
   kite_->Release();
-  kite_ = kiteCreate(KITE_VERSION);
-  ASSERT_NE(kite_, nullptr);
-  impl_ = static_cast<Kite_Impl*>(kite_);
+  engine = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
+  ASSERT_NE(engine, nullptr);
+  kite_ = impl_ = engine;
   EXPECT_TRUE(impl_->packs.empty());
 }
 
