@@ -72,9 +72,9 @@ std::vector<std::uint8_t> PadBlocks(PixelFormat format, const DecodedLevel& leve
   int blockBytes = DxtBlockBytes(format);
   std::uint8_t clear[16] = {};
   if (format == PixelFormat::Dxt1) std::memset(clear + 4, 0xFF, 4);  // every texel the transparent entry
-  int across = std::max(1, (width + 3) / 4), down = std::max(1, (height + 3) / 4);
-  int fileAcross = std::max(1, (level.width + 3) / 4), fileDown = std::max(1, (level.height + 3) / 4);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(across) * down * blockBytes);
+  int across = DxtBlocksAcross(width), down = DxtBlocksAcross(height);
+  int fileAcross = DxtBlocksAcross(level.width), fileDown = DxtBlocksAcross(level.height);
+  std::vector<std::uint8_t> out(DxtLevelBytes(format, width, height));
   for (int by = 0; by < down; ++by) {
     for (int bx = 0; bx < across; ++bx) {
       std::uint8_t* to = out.data() + (static_cast<std::size_t>(by) * across + bx) * blockBytes;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/image_internal.h"
+#include "platform/render_dxt.h"
 
 namespace platform {
 namespace {
@@ -57,9 +58,7 @@ PixelFormat DeviceFormatOf(const DdsPixelFormat& p) {
 
 bool ReadLevel(ByteReader& r, const DdsPixelFormat& p, PixelFormat compressed, DecodedLevel& level) {
   if (compressed != PixelFormat::Unknown) {
-    int blockBytes = compressed == PixelFormat::Dxt1 ? 8 : 16;
-    std::size_t size = static_cast<std::size_t>(std::max(1, (level.width + 3) / 4)) *
-                       std::max(1, (level.height + 3) / 4) * blockBytes;
+    const std::size_t size = DxtLevelBytes(compressed, level.width, level.height);
     const std::uint8_t* blocks = r.Bytes(size);
     if (!blocks) return false;
     level.blocks.assign(blocks, blocks + size);

@@ -96,10 +96,18 @@ void DecodeBlock(PixelFormat format, const std::uint8_t* block, std::uint32_t ou
 
 int DxtBlockBytes(PixelFormat format) { return format == PixelFormat::Dxt1 ? 8 : 16; }
 
+int DxtBlocksAcross(int size) { return std::max(1, (size + 3) / 4); }
+
+std::size_t DxtLevelBytes(PixelFormat format, int width, int height) {
+  return static_cast<std::size_t>(DxtBlocksAcross(width)) *
+         static_cast<std::size_t>(DxtBlocksAcross(height)) *
+         static_cast<std::size_t>(DxtBlockBytes(format));
+}
+
 void DecodeDxtLevel(PixelFormat format, const std::uint8_t* blocks, int width, int height,
                     std::uint32_t* out) {
   int blockBytes = DxtBlockBytes(format);
-  int across = std::max(1, (width + 3) / 4), down = std::max(1, (height + 3) / 4);
+  int across = DxtBlocksAcross(width), down = DxtBlocksAcross(height);
   std::uint32_t texels[16];
   for (int by = 0; by < down; ++by) {
     for (int bx = 0; bx < across; ++bx) {

@@ -89,8 +89,6 @@ std::uint32_t Quantise(std::uint32_t argb, PixelFormat format) {
   return a << 24 | r << 16 | g << 8 | b;
 }
 
-int BlocksAcross(int size) { return std::max(1, (size + 3) / 4); }
-
 }  // namespace
 
 // ---- Texture ---------------------------------------------------------------------------
@@ -172,8 +170,7 @@ bool Texture::WritePixels(int level, const std::uint32_t* argb, int pitch) {
 std::size_t Texture::BlockBytes(int level) const {
   const Level* l = FindLevel(level);
   if (!l || !IsCompressed(format_)) return 0;
-  std::size_t blockSize = static_cast<std::size_t>(DxtBlockBytes(format_));
-  return static_cast<std::size_t>(BlocksAcross(l->width)) * BlocksAcross(l->height) * blockSize;
+  return DxtLevelBytes(format_, l->width, l->height);
 }
 
 bool Texture::WriteBlocks(int level, const std::uint8_t* blocks, std::size_t size) {

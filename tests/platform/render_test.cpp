@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render_dxt.h"
 #include "platform/render_pixel.h"
 
 #include <algorithm>
@@ -136,6 +137,27 @@ class RenderTest : public ::testing::Test {
 };
 
 // ---- Coverage ---------------------------------------------------------------------------
+
+// Block-compressed levels are whole 4x4 blocks: partial blocks count, and the
+// smallest mip levels still take one block.
+TEST(DxtLevelBytes, CountsWholeBlocks) {
+  EXPECT_EQ(DxtBlocksAcross(1), 1);
+  EXPECT_EQ(DxtBlocksAcross(4), 1);
+  EXPECT_EQ(DxtBlocksAcross(5), 2);
+  EXPECT_EQ(DxtLevelBytes(PixelFormat::Dxt1, 1, 1), 8u);
+  EXPECT_EQ(DxtLevelBytes(PixelFormat::Dxt1, 8, 5), 2u * 2u * 8u);
+  EXPECT_EQ(DxtLevelBytes(PixelFormat::Dxt5, 16, 2), 4u * 1u * 16u);
+}
+
+TEST_F(RenderTest, CompressedTextureLevelsHoldWholeBlocks) {
+  // Levels 16x4, 8x2 and 4x1: the last two are partial blocks.
+  Texture* texture = device->CreateTexture(16, 4, 3, PixelFormat::Dxt3, TextureUsage::Normal);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->BlockBytes(0), 4u * 1u * 16u);
+  EXPECT_EQ(texture->BlockBytes(1), 2u * 1u * 16u);
+  EXPECT_EQ(texture->BlockBytes(2), 1u * 1u * 16u);
+  device->Release(texture);
+}
 
 TEST_F(RenderTest, QuadOnWholeNumbersCoversExactlyItsPixels) {
   DrawQuad(Rectangle(2, 1, 5, 4));
