@@ -94,15 +94,15 @@ bool ReadPixels(ByteReader& r, const PixelReader& reader, bool runLength,
       repeat = (packet & 0x80) != 0;
     }
     if (count > total - done) count = total - done;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* p = (i == 0 || !repeat) ? r.Bytes(bytes) : nullptr;
-      if (i == 0 || !repeat) {
-        if (!p) return false;
-        out[done] = reader.Colour(p);
-      } else {
+    // A run packet holds one pixel value for all its pixels, a raw packet one each.
+    for (std::size_t i = 0; i < count; ++i, ++done) {
+      if (repeat && i > 0) {
         out[done] = out[done - 1];
+        continue;
       }
-      ++done;
+      const std::uint8_t* p = r.Bytes(bytes);
+      if (!p) return false;
+      out[done] = reader.Colour(p);
     }
   }
   return r.ok();
