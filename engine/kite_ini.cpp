@@ -41,20 +41,28 @@ class CLocaleScope {
   locale_t previous_ = static_cast<locale_t>(0);
 };
 
-// Reads a key as text (at most 255 characters, empty default); false when
-// the system copied no characters (missing key or empty value).
+// The key's text (at most kIniChars characters), or fallback without an ini
+// file or with a null section or key. IniGetString resolves the path itself.
+std::string IniText(const std::string& iniFile, const char* section, const char* name,
+                    const char* fallback) {
+  if (iniFile.empty() || !section || !name) return fallback;
+  std::string text;
+  platform::IniGetString(iniFile, section, name, fallback, text, kIniChars);
+  return text;
+}
+
+// Reads a key as text with an empty default; false when the system copied no
+// characters (missing key or empty value).
 bool ReadText(const std::string& iniFile, const char* section, const char* name,
               std::string& text) {
-  if (iniFile.empty() || !section || !name) return false;
-  const std::size_t copied =
-      platform::IniGetString(platform::ResolvePath(iniFile), section, name, "", text, kIniChars);
-  return copied != 0 && !text.empty();
+  text = IniText(iniFile, section, name, "");
+  return !text.empty();
 }
 
 void WriteText(const std::string& iniFile, const char* section, const char* name,
                const char* value) {
   if (iniFile.empty() || !section || !name || !value) return;
-  platform::IniSetString(platform::ResolvePath(iniFile), section, name, value);
+  platform::IniSetString(iniFile, section, name, value);
 }
 
 }  // namespace
@@ -99,14 +107,7 @@ void Kite_Impl::Ini_SetString(const char* section, const char* name, const char*
 }
 
 char* Kite_Impl::Ini_GetString(const char* section, const char* name, const char* defValue) {
-  const char* fallback = defValue ? defValue : "";
-  std::string text;
-  if (iniFile.empty() || !section || !name) {
-    text = fallback;
-  } else {
-    platform::IniGetString(platform::ResolvePath(iniFile), section, name, fallback, text,
-                           kIniChars);
-  }
+  const std::string text = IniText(iniFile, section, name, defValue ? defValue : "");
   const std::size_t length = text.size() < kIniChars ? text.size() : kIniChars;
   std::memcpy(iniString, text.data(), length);
   iniString[length] = '\0';

@@ -119,6 +119,19 @@ TEST_F(IniTest, GetString) {
             std::string(255, 'x'));
 }
 
+// The ini path is resolved like every other path: a name in another case
+// reads and writes the existing file instead of creating a second one.
+TEST_F(IniTest, PathCaseIsFree) {
+  impl_->iniFile = WindowsForm(dir_) + "\\APP.INI";
+  EXPECT_EQ(kite_->Ini_GetInt("Values", "num", 0), 42);
+  EXPECT_STREQ(kite_->Ini_GetString("Values", "text", ""), "Hello World");
+  kite_->Ini_SetInt("Values", "num", 7);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  std::string text;
+  platform::IniGetString(iniNative_, "Values", "num", "", text);
+  EXPECT_EQ(text, "7");
+}
+
 TEST_F(IniTest, SetAndGetRoundTrip) {
   kite_->Ini_SetInt("New", "count", -123);
   EXPECT_EQ(kite_->Ini_GetInt("New", "count", 0), -123);
