@@ -6,6 +6,7 @@
 #include <string>
 
 #include "App/bind_console.h"
+#include "App/frame_callback_swap.h"
 #include "App/resource_manager.h"
 #include "App/script_manager.h"
 #include "engine/kite.h"
@@ -45,25 +46,6 @@ CConsole::ClipboardReader g_clipboardReader = &platform::ClipboardText;
 Kite* EngineInterface() {
   return ROZOFramework::g_pEngine ? ROZOFramework::g_pEngine->GetKite() : nullptr;
 }
-
-// Installs a frame callback for as long as it lives. The nested loop of an
-// execution block can end in more ways than the block's own callback (a
-// quit message, an exception from a render step), and the outer loop must
-// find its own callback again after each of them.
-class FrameCallbackSwap {
- public:
-  FrameCallbackSwap(Kite* kite, kiteCallback replacement)
-      : m_kite(kite), m_saved(kite->System_GetStateFunc(FrameCallback)) {
-    m_kite->System_SetStateFunc(FrameCallback, replacement);
-  }
-  ~FrameCallbackSwap() { m_kite->System_SetStateFunc(FrameCallback, m_saved); }
-  FrameCallbackSwap(const FrameCallbackSwap&) = delete;
-  FrameCallbackSwap& operator=(const FrameCallbackSwap&) = delete;
-
- private:
-  Kite* m_kite;
-  kiteCallback m_saved;
-};
 
 void DrawBand(Kite* kite, float height) {
   kiteQuad band;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "App/frame_callback_swap.h"
 #include "App/pointer.h"
 #include "engine/kite_engine_ref.h"
 
@@ -58,11 +59,18 @@ void CRunLoop::Run() {
   m_flags |= kRunning;
   m_kite = kite.get();
 
-  kiteCallback previous = kite->System_GetStateFunc(FrameCallback);
-  kite->System_SetStateFunc(FrameCallback, &CRunLoop::EngineFrame);
-  kite->System_Start();
-  // The loop around this one goes on with its own frame step.
-  kite->System_SetStateFunc(FrameCallback, previous);
+  try {
+    // The loop around this one goes on with its own frame step.
+    FrameCallbackSwap swap(kite.get(), &CRunLoop::EngineFrame);
+    kite->System_Start();
+  } catch (...) {
+    // A step that throws ends the loop too; a loop left on the running
+    // stack would be stepped by the next frame, perhaps after its deletion.
+    LeaveRunningStack();
+    m_kite = nullptr;
+    DecRef();
+    throw;
+  }
 
   // A quit message, or an engine that could not start, ends the engine's
   // loop without a stop: the loop must still leave the running stack.
@@ -91,9 +99,13 @@ bool CRunLoop::Step() {
   return false;
 }
 
-void CRunLoop::Finish() {
+void CRunLoop::LeaveRunningStack() {
   std::vector<CRunLoop*>& loops = RunningLoops();
   loops.erase(std::remove(loops.begin(), loops.end(), this), loops.end());
   m_flags &= ~(kRunning | kStopRequested);
+}
+
+void CRunLoop::Finish() {
+  LeaveRunningStack();
   if (m_delegate) m_delegate->OnRunLoopStop(this);
 }

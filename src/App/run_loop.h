@@ -70,6 +70,8 @@ class CRunLoop : public CRefCounter {
   static bool EngineFrame();
   bool Step();
   void Finish();
+  // Finish without telling the delegate.
+  void LeaveRunningStack();
 
   unsigned m_flags = 0;
   CRunLoopDelegate* m_delegate;

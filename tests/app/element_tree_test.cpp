@@ -2,6 +2,7 @@
 // per frame), the application as its root, and the run loop.
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,20 @@ TEST_F(RunLoopTest, ANestedLoopHandsTheFramesBackToTheLoopAroundIt) {
   outer.Run();
   EXPECT_EQ(log, (Log{"outer start", "outer update 1", "inner start", "inner update 1", "inner stop",
                       "outer update 2", "outer stop"}));
+}
+
+TEST_F(RunLoopTest, AnUpdateThatThrowsLeavesNoLoopRunningAndGivesBackTheFrameCallback) {
+  auto application = StartApplication();
+  const kiteCallback engineFrame = engine()->System_GetStateFunc(FrameCallback);
+  Log log;
+  RecordingDelegate delegate("loop", &log);
+  delegate.onUpdate = [](CRunLoop*) { throw std::runtime_error("update failed"); };
+  CRunLoop loop(&delegate);
+  EXPECT_THROW(loop.Run(), std::runtime_error);
+  EXPECT_FALSE(loop.IsRunning());
+  EXPECT_EQ(CRunLoop::GetCurrent(), nullptr);
+  EXPECT_EQ(loop.GetRefCount(), 0);
+  EXPECT_EQ(engine()->System_GetStateFunc(FrameCallback), engineFrame);
 }
 
 TEST_F(RunLoopTest, AQuitMessageEndsTheLoopAndTakesItOffTheRunningStack) {
