@@ -122,22 +122,24 @@ bool CScriptManager::CallFunction(const std::string& name) {
 }
 
 bool CScriptManager::CallFunction(const std::string& name, const ArgumentPusher& pushArguments) {
-  return ProtectedCall(&CallGlobalInProtectedMode, [&] {
-    lua_pushlstring(m_state, name.data(), name.size());
-    return 1 + pushArguments(m_state);
-  });
+  return CallGlobal(name, pushArguments, nullptr);
 }
 
 std::string CScriptManager::CallFunctionForText(const std::string& name, const ArgumentPusher& pushArguments) {
   std::string text;
-  ProtectedCall(
+  CallGlobal(name, pushArguments, &text);
+  return text;
+}
+
+bool CScriptManager::CallGlobal(const std::string& name, const ArgumentPusher& pushArguments,
+                                std::string* textResult) {
+  return ProtectedCall(
       &CallGlobalInProtectedMode,
       [&] {
         lua_pushlstring(m_state, name.data(), name.size());
         return 1 + pushArguments(m_state);
       },
-      &text);
-  return text;
+      textResult);
 }
 
 bool CScriptManager::CallMethod(const CScriptObjectRef& object, const std::string& name,

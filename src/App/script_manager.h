@@ -58,6 +58,8 @@ class CScriptManager {
   static void DestroyInstance();
 
   bool RunLoadedChunk(int loadResult);
+  // The global function's call; textResult, when given, receives its text.
+  bool CallGlobal(const std::string& name, const ArgumentPusher& pushArguments, std::string* textResult);
   bool ProtectedCall(int (*thunk)(lua_State*), const std::function<int()>& pushOperands,
                      std::string* textResult = nullptr);
   void ReportErrorOnTop();
