@@ -27,9 +27,12 @@ const std::vector<CAnimationKey>& CAnimationEffector::GetKeys(int type) const {
 void CAnimationEffector::SetKey(int type, float time, float value) {
   if (!IsTrackType(type)) return;
   RemoveKey(type, time);
+  // Inserted in place, so a track is always in order and never needs a
+  // sort: a NaN time (a script's 0/0) would make a sort's comparison
+  // inconsistent, which is undefined behaviour.
   std::vector<CAnimationKey>& keys = TrackOf(type).keys;
-  keys.push_back({time, value});
-  std::sort(keys.begin(), keys.end(), EarlierKey);
+  const CAnimationKey key{time, value};
+  keys.insert(std::upper_bound(keys.begin(), keys.end(), key, EarlierKey), key);
   if (time > m_duration) m_duration = time;
 }
 
@@ -42,7 +45,6 @@ void CAnimationEffector::RemoveKey(int type, float time) {
 
 void CAnimationEffector::Play() {
   if (!m_parent) return;
-  SortTracks();
   if (m_mode & kModeReverse) {
     SetToFinish();
   } else {
@@ -51,35 +53,24 @@ void CAnimationEffector::Play() {
   Go();
 }
 
-void CAnimationEffector::SortTracks() {
-  for (Track& track : m_tracks) std::sort(track.keys.begin(), track.keys.end(), EarlierKey);
-}
-
 void CAnimationEffector::SetToStart() {
   m_time = 0;
   for (Track& track : m_tracks) track.cursor = kBeforeFirstKey;
-  ApplyFirstKeys();
+  ApplyEndKeys(false);
   Stop();
 }
 
 void CAnimationEffector::SetToFinish() {
   for (Track& track : m_tracks) track.cursor = track.Count();
   m_time = m_duration;
-  ApplyLastKeys();
+  ApplyEndKeys(true);
   Stop();
 }
 
-void CAnimationEffector::ApplyFirstKeys() {
+void CAnimationEffector::ApplyEndKeys(bool last) {
   for (int type = kKeyX; type <= kKeyScaleY; ++type) {
     const Track& track = TrackOf(type);
-    if (!track.keys.empty()) Apply(type, track.keys.front().value);
-  }
-}
-
-void CAnimationEffector::ApplyLastKeys() {
-  for (int type = kKeyX; type <= kKeyScaleY; ++type) {
-    const Track& track = TrackOf(type);
-    if (!track.keys.empty()) Apply(type, track.keys.back().value);
+    if (!track.keys.empty()) Apply(type, last ? track.keys.back().value : track.keys.front().value);
   }
 }
 
@@ -153,7 +144,7 @@ void CAnimationEffector::EndForward() {
     SetToStart();
     Go();
   } else {
-    ApplyLastKeys();
+    ApplyEndKeys(true);
     m_time = m_duration;
     Stop();
   }
@@ -168,7 +159,7 @@ void CAnimationEffector::EndReverse() {
     SetToFinish();
     Go();
   } else {
-    ApplyFirstKeys();
+    ApplyEndKeys(false);
     m_time = 0;
     Stop();
   }

@@ -76,7 +76,7 @@ class CAnimationEffector : public CEffector {
   static constexpr int kBeforeFirstKey = -1;
 
   struct Track {
-    std::vector<CAnimationKey> keys;  // ascending by time, times unique
+    std::vector<CAnimationKey> keys;  // ascending by time, times unique: SetKey keeps the order
     int cursor = kBeforeFirstKey;     // index of the current key; count = past the last
     int Count() const { return static_cast<int>(keys.size()); }
   };
@@ -88,9 +88,8 @@ class CAnimationEffector : public CEffector {
   void UpdateReverse();
   void EndForward();
   void EndReverse();
-  void ApplyFirstKeys();
-  void ApplyLastKeys();
-  void SortTracks();
+  // The first key of every track, or the last one.
+  void ApplyEndKeys(bool last);
   // Writes the value into the target's property for that track.
   void Apply(int type, float value);
 

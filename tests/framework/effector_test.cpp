@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "entity_probe.h"
@@ -213,6 +215,31 @@ TEST_F(EffectorTest, KeysGivenOutOfOrderPlayInTimeOrder) {
   EXPECT_FLOAT_EQ(target->GetX(), 0);
   Frame(0.25f);
   EXPECT_FLOAT_EQ(target->GetX(), 10);
+}
+
+TEST_F(EffectorTest, KeysAreInTimeOrderRightAfterEachSetKey) {
+  const float times[] = {3, 1, 4, 0.5f, 5, 2, 0};
+  for (float time : times) {
+    effector->SetKey(CAnimationEffector::kKeyOpacity, time, time);
+    const std::vector<ROZOFramework::CAnimationKey>& keys = effector->GetKeys(CAnimationEffector::kKeyOpacity);
+    for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1].time, keys[i].time);
+  }
+  EXPECT_EQ(effector->GetKeys(CAnimationEffector::kKeyOpacity).size(), 7u);
+}
+
+// A script can compute a NaN time (0/0). Many of them, among ordinary keys,
+// must neither crash the key store nor make Play and updates misbehave
+// under the sanitizers.
+TEST_F(EffectorTest, NanKeyTimesAreStoredWithoutHarm) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int i = 0; i < 40; ++i) {
+    effector->SetKey(CAnimationEffector::kKeyY, static_cast<float>(i) / 8, static_cast<float>(i));
+    effector->SetKey(CAnimationEffector::kKeyY, nan, -1);
+  }
+  EXPECT_EQ(effector->GetKeys(CAnimationEffector::kKeyY).size(), 80u);
+  effector->Play();
+  for (int i = 0; i < 20; ++i) Frame(0.25f);
+  SUCCEED();
 }
 
 TEST_F(EffectorTest, KeysOfUnknownTracksAreIgnored) {
