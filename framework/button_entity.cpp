@@ -1,5 +1,6 @@
 #include "framework/button_entity.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/kite_font.h"
@@ -88,14 +89,15 @@ kiteSprite* CButtonEntity::CurrentSprite() const {
 }
 
 void CButtonEntity::Render() {
+  const ScreenTransform screen = GetScrTransform();
   if (kiteSprite* sprite = CurrentSprite()) {
     sprite->SetColor(FadedColor(m_color, GetScrOpacity()));
-    sprite->RenderEx(GetScrX(), GetScrY(), 0, GetScrScaleX(), GetScrScaleY());
+    sprite->RenderEx(screen.x, screen.y, 0, screen.scaleX, screen.scaleY);
   }
   const char* text = CaptionText();
   kiteResourceManager* resources = GetResources();
   kiteFont* font = resources ? resources->GetFont(kCaptionFont) : nullptr;
-  if (text && font) RenderCaption(*font, text);
+  if (text && font) RenderCaption(*font, text, screen);
 }
 
 const char* CButtonEntity::CaptionText() const {
@@ -104,12 +106,12 @@ const char* CButtonEntity::CaptionText() const {
   return strings ? strings->GetString(m_captionKey.c_str()) : nullptr;
 }
 
-void CButtonEntity::RenderCaption(kiteFont& font, const char* text) {
+void CButtonEntity::RenderCaption(kiteFont& font, const char* text, const ScreenTransform& screen) {
   const float scale = font.GetScale();
-  font.SetScale(GetScrScale());
+  font.SetScale(std::max(screen.scaleX, screen.scaleY));  // as GetScrScale
   font.SetColor(FadedColor(m_updatable ? kOpaqueWhite : kDimmedWhite, GetScrOpacity()));
-  const float y = GetScrY() - std::trunc(font.GetHeight() / 2) + m_captionOffsetY;
-  font.Render(GetScrX() + m_captionOffsetX, y, KITETEXT_CENTER, text);
+  const float y = screen.y - std::trunc(font.GetHeight() / 2) + m_captionOffsetY;
+  font.Render(screen.x + m_captionOffsetX, y, KITETEXT_CENTER, text);
   font.SetScale(scale);
   font.SetColor(kOpaqueWhite);
 }

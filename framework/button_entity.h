@@ -49,7 +49,7 @@ class CButtonEntity : public CGUIEntity {
   kiteSprite* CurrentSprite() const;
   // The caption's text, or null when the text table or the key is missing.
   const char* CaptionText() const;
-  void RenderCaption(kiteFont& font, const char* text);
+  void RenderCaption(kiteFont& font, const char* text, const ScreenTransform& screen);
 
   CButtonListener* m_listener;
   std::string m_captionKey;

@@ -129,31 +129,33 @@ float CEntity::GetScrOpacity() const {
   return m_parent ? m_opacity * m_parent->GetScrOpacity() : m_opacity;
 }
 
-void CEntity::GetScrXY(double& x, double& y) const {
-  if (!m_parent) {
-    x = m_x;
-    y = m_y;
-    return;
-  }
-  double parentX, parentY;
-  m_parent->GetScrXY(parentX, parentY);
-  const double angle = m_parent->GetScrAngle();
-  const double scaledX = static_cast<double>(m_x) * m_parent->GetScrScaleX();
-  const double scaledY = static_cast<double>(m_y) * m_parent->GetScrScaleY();
-  x = parentX + scaledX * std::cos(angle) - scaledY * std::sin(angle);
-  y = parentY + scaledX * std::sin(angle) + scaledY * std::cos(angle);
+// Each level computes from its parent's frame exactly what the separate
+// getters compute, in the same precision, so the results are identical.
+CEntity::ScreenFrame CEntity::GetScrFrame() const {
+  if (!m_parent) return ScreenFrame{m_x, m_y, m_angle, m_scaleX, m_scaleY};
+  const ScreenFrame parent = m_parent->GetScrFrame();
+  const double angle = parent.angle;
+  const double scaledX = static_cast<double>(m_x) * parent.scaleX;
+  const double scaledY = static_cast<double>(m_y) * parent.scaleY;
+  return ScreenFrame{parent.x + scaledX * std::cos(angle) - scaledY * std::sin(angle),
+                     parent.y + scaledX * std::sin(angle) + scaledY * std::cos(angle), m_angle + parent.angle,
+                     m_scaleX * parent.scaleX, m_scaleY * parent.scaleY};
 }
 
-float CEntity::GetScrX() const {
-  double x, y;
-  GetScrXY(x, y);
-  return static_cast<float>(x);
+float CEntity::GetScrX() const { return static_cast<float>(GetScrFrame().x); }
+
+float CEntity::GetScrY() const { return static_cast<float>(GetScrFrame().y); }
+
+CEntity::ScreenTransform CEntity::GetScrTransform() const {
+  const ScreenFrame frame = GetScrFrame();
+  return ScreenTransform{static_cast<float>(frame.x), static_cast<float>(frame.y), frame.angle, frame.scaleX,
+                         frame.scaleY};
 }
 
-float CEntity::GetScrY() const {
-  double x, y;
-  GetScrXY(x, y);
-  return static_cast<float>(y);
+void CEntity::GetScrPosition(float& x, float& y) const {
+  const ScreenFrame frame = GetScrFrame();
+  x = static_cast<float>(frame.x);
+  y = static_cast<float>(frame.y);
 }
 
 float CEntity::GetScrXNoRotation() const {
@@ -169,13 +171,12 @@ void CEntity::SetScrXY(float x, float y) {
     m_x = x;
     m_y = y;
   } else {
-    double parentX, parentY;
-    m_parent->GetScrXY(parentX, parentY);
-    const double angle = m_parent->GetScrAngle();
-    const double dX = x - parentX;
-    const double dY = y - parentY;
-    m_x = static_cast<float>((dX * std::cos(angle) + dY * std::sin(angle)) / m_parent->GetScrScaleX());
-    m_y = static_cast<float>((-dX * std::sin(angle) + dY * std::cos(angle)) / m_parent->GetScrScaleY());
+    const ScreenFrame parent = m_parent->GetScrFrame();
+    const double angle = parent.angle;
+    const double dX = x - parent.x;
+    const double dY = y - parent.y;
+    m_x = static_cast<float>((dX * std::cos(angle) + dY * std::sin(angle)) / parent.scaleX);
+    m_y = static_cast<float>((-dX * std::sin(angle) + dY * std::cos(angle)) / parent.scaleY);
   }
   OnPositionChanged();
 }

@@ -83,6 +83,13 @@ class CEntity : public CCountBase {
   float GetScrOpacity() const;
   float GetScrX() const;
   float GetScrY() const;
+  // The screen position, angle and scales from one walk up the chain, each
+  // equal to its own getter's value: for drawing, which needs them all.
+  struct ScreenTransform {
+    float x, y, angle, scaleX, scaleY;
+  };
+  ScreenTransform GetScrTransform() const;
+  void GetScrPosition(float& x, float& y) const;
   // The screen position as if no entity up the chain were rotated.
   float GetScrXNoRotation() const;
   float GetScrYNoRotation() const;
@@ -140,8 +147,13 @@ class CEntity : public CCountBase {
   friend class CEntityManager;
 
   // The screen position in double precision, so that SetScrXY can invert it
-  // with as little loss as floats allow.
-  void GetScrXY(double& x, double& y) const;
+  // with as little loss as floats allow, with the screen angle and scales
+  // that the same walk passes through.
+  struct ScreenFrame {
+    double x, y;
+    float angle, scaleX, scaleY;
+  };
+  ScreenFrame GetScrFrame() const;
   void RemoveChild(CEntity* child);
   static CEntityManager* Manager();
 };

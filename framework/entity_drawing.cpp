@@ -18,8 +18,8 @@ std::uint32_t FadedColor(std::uint32_t color, float opacity) {
 
 void RenderAtScreenTransform(const CEntity& entity, kiteSprite& sprite, std::uint32_t color) {
   sprite.SetColor(FadedColor(color, entity.GetScrOpacity()));
-  sprite.RenderEx(entity.GetScrX(), entity.GetScrY(), entity.GetScrAngle(), entity.GetScrScaleX(),
-                  entity.GetScrScaleY());
+  const CEntity::ScreenTransform screen = entity.GetScrTransform();
+  sprite.RenderEx(screen.x, screen.y, screen.angle, screen.scaleX, screen.scaleY);
 }
 
 }  // namespace ROZOFramework

@@ -87,8 +87,8 @@ bool CGUIEntity::TestPoint(float x, float y) const { return m_rect.TestPoint(x, 
 void CGUIEntity::SetRect(float x, float y, float w, float h) { m_rect.Set(x, y, x + w, y + h); }
 
 void CGUIEntity::SetSize(float w, float h) {
-  const float x = GetScrX();
-  const float y = GetScrY();
+  float x = 0, y = 0;
+  GetScrPosition(x, y);
   m_rect.Set(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
 }
 

@@ -72,25 +72,26 @@ void CListboxEntity::Render() {
   if (m_items.empty()) return;
   const float width = m_rect.x2 - m_rect.x1;
   const float height = m_rect.y2 - m_rect.y1;
-  const float x = GetScrX();
-  const float top = GetScrY() - height / 2;
+  float x = 0, y = 0;
+  GetScrPosition(x, y);
+  const float top = y - height / 2;
   kiteFont* font = FindFont(m_fontName.c_str());
   if (font) font->SetColor(FadedColor(kOpaqueWhite, GetScrOpacity()));
   // A row is drawn only while one more row would still fit below it.
   for (std::int32_t i = m_first;
        i < GetItemCount() && height / m_rowHeight > static_cast<float>(i - m_first + 1); ++i) {
-    RenderRow(i, x - width / 2, x + width / 2, top + static_cast<float>(i - m_first) * m_rowHeight, font);
+    RenderRow(i, x, width, top + static_cast<float>(i - m_first) * m_rowHeight, font);
   }
   if (font) font->SetColor(kOpaqueWhite);
 }
 
-void CListboxEntity::RenderRow(std::int32_t index, float left, float right, float top, kiteFont* font) {
+void CListboxEntity::RenderRow(std::int32_t index, float centreX, float width, float top, kiteFont* font) {
   if (index == m_selected) {
     m_bar->SetColor(FadedColor(m_selectionColor, GetScrOpacity()));
-    m_bar->RenderStretch(left, top, right, top + m_rowHeight);
+    m_bar->RenderStretch(centreX - width / 2, top, centreX + width / 2, top + m_rowHeight);
   }
   if (font) {
-    font->Render(GetScrX(), top - kTextRaise, KITETEXT_CENTER,
+    font->Render(centreX, top - kTextRaise, KITETEXT_CENTER,
                  m_items[static_cast<std::size_t>(index)].text.c_str());
   }
 }

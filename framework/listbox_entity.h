@@ -54,7 +54,7 @@ class CListboxEntity : public CGUIEntity {
   bool IsValidRow(std::int32_t index) const { return index >= 0 && index < GetItemCount(); }
   // The resource font of that name, or null when the resources lack it.
   kiteFont* FindFont(const char* name) const;
-  void RenderRow(std::int32_t index, float left, float right, float top, kiteFont* font);
+  void RenderRow(std::int32_t index, float centreX, float width, float top, kiteFont* font);
 
   CListboxListener* m_listener;
   std::vector<CListboxItem> m_items;

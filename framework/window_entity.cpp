@@ -28,8 +28,10 @@ void CWindowEntity::FollowMouse() {
 
 void CWindowEntity::OnLeftButton(bool down) {
   m_dragging = down;
-  m_dragOffsetX = GetMouseX() - GetScrX();
-  m_dragOffsetY = GetMouseY() - GetScrY();
+  float x = 0, y = 0;
+  GetScrPosition(x, y);
+  m_dragOffsetX = GetMouseX() - x;
+  m_dragOffsetY = GetMouseY() - y;
 }
 
 void CWindowEntity::Render() {

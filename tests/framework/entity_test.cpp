@@ -76,6 +76,37 @@ TEST_F(EntityTest, SetScrXYLandsExactlyOnTheScreenPointThroughADeepChain) {
   EXPECT_NEAR(leaf.GetScrY(), 384, 1e-3);
 }
 
+// Drawing takes all five screen values from one walk up the chain; each must
+// be exactly what its own getter gives.
+TEST_F(EntityTest, ScreenTransformEqualsTheSeparateGettersExactly) {
+  CEntity root, middle, leaf;
+  root.SetXY(300.3f, 200.7f);
+  root.SetAngle(0.7f);
+  root.SetScaleX(1.5f);
+  root.SetScaleY(-0.3f);
+  middle.AttachTo(&root);
+  middle.SetXY(-40.1f, 25.9f);
+  middle.SetAngle(-2.1f);
+  middle.SetScaleY(0.25f);
+  leaf.AttachTo(&middle);
+  leaf.SetXY(13.3f, -7.7f);
+  leaf.SetAngle(0.3f);
+  leaf.SetScaleX(1.1f);
+
+  for (const CEntity* entity : {&root, &middle, &leaf}) {
+    const CEntity::ScreenTransform screen = entity->GetScrTransform();
+    EXPECT_EQ(screen.x, entity->GetScrX());
+    EXPECT_EQ(screen.y, entity->GetScrY());
+    EXPECT_EQ(screen.angle, entity->GetScrAngle());
+    EXPECT_EQ(screen.scaleX, entity->GetScrScaleX());
+    EXPECT_EQ(screen.scaleY, entity->GetScrScaleY());
+    float x = 0, y = 0;
+    entity->GetScrPosition(x, y);
+    EXPECT_EQ(x, entity->GetScrX());
+    EXPECT_EQ(y, entity->GetScrY());
+  }
+}
+
 TEST_F(EntityTest, ScreenValuesCombineUpTheChain) {
   CEntity root, child, grandchild;
   root.SetZ(1);
