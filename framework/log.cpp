@@ -236,11 +236,7 @@ bool CLog::WriteHeader() {
   m_document += KeptPreviousRuns(previous);
   m_document += BlockText();
   m_footer = kFooter;
-
-  std::FILE* file = platform::OpenFile(m_path, "w");
-  if (!file) return false;
-  const bool written = WriteText(file, m_document) && WriteText(file, m_footer);
-  return std::fclose(file) == 0 && written;
+  return RewriteWhole(std::string());
 }
 
 void CLog::Info(const std::string& message) { WriteRow(kInfoLabel + message); }

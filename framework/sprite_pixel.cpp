@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/kite.h"
+#include "engine/kite_engine_ref.h"
 #include "engine/kite_sprite.h"
 
 namespace ROZOFramework {
@@ -16,8 +17,8 @@ bool IsSpritePixelOpaque(const kiteSprite* sprite, float x, float y) {
 
   float texX = 0, texY = 0, width = 0, height = 0;
   sprite->GetTextureRect(&texX, &texY, &width, &height);
-  Kite* kite = kiteCreate(KITE_VERSION);
-  if (!kite) return false;
+  KiteEngineRef kite;
+  if (!kite.get()) return false;
   const kiteTexture texture = sprite->GetTexture();
   bool opaque = false;
   if (const std::uint32_t* pixel =
@@ -26,7 +27,6 @@ bool IsSpritePixelOpaque(const kiteSprite* sprite, float x, float y) {
     opaque = *pixel > kFullyTransparentMax;
     kite->Texture_Unlock(texture);
   }
-  kite->Release();
   return opaque;
 }
 

@@ -155,7 +155,7 @@ bool XMLDocument::Save(const std::string& path) const {
     platform::RemoveFile(temporary);
     return false;
   }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (!platform::RenameFile(temporary, target)) {
     platform::RemoveFile(temporary);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/kite.h"
+#include "engine/kite_engine_ref.h"
 #include "framework/log.h"
 #include "platform/system.h"
 
@@ -30,10 +31,8 @@ bool IsLayoutChunk(const char* text, int length) {
 const char* const kTextLogErrorPrefix = "ERROR: ";
 
 void TextLog(const std::string& line) {
-  if (Kite* kite = kiteCreate(KITE_VERSION)) {
-    kite->System_Log("%s", line.c_str());
-    kite->Release();
-  }
+  KiteEngineRef kite;
+  if (kite.get()) kite->System_Log("%s", line.c_str());
 }
 
 // A failure goes to both logs: the text log with the prefix (and any line
