@@ -684,20 +684,28 @@ bool OpenWithDesktop(const std::string& target) {
 
 namespace {
 
-// Calls visit(name, value) for every "name: value" line of a /proc file,
-// stopping early when visit returns false.
+// Calls visit(line) for every line of a text file, stopping early when
+// visit returns false.
 template <typename Visit>
-void ForEachColonLine(const std::string& text, Visit visit) {
+void ForEachLine(const std::string& text, Visit visit) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) nl = text.size();
     const std::string_view line(text.data() + pos, nl - pos);
     pos = nl + 1;
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    if (!visit(line.substr(0, colon), line.substr(colon + 1))) return;
+    if (!visit(line)) return;
   }
+}
+
+// Calls visit(name, value) for every "name: value" line of a /proc file,
+// stopping early when visit returns false.
+template <typename Visit>
+void ForEachColonLine(const std::string& text, Visit visit) {
+  ForEachLine(text, [&](std::string_view line) {
+    const std::size_t colon = line.find(':');
+    return colon == std::string_view::npos || visit(line.substr(0, colon), line.substr(colon + 1));
+  });
 }
 
 }  // namespace
@@ -754,17 +762,15 @@ std::string UnquoteOsRelease(std::string_view v) {
 }
 
 std::string PrettyNameFrom(const char* file) {
-  std::string text;
-  if (!ReadNative(file, text)) return std::string();
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    const std::string_view line = Trim(std::string_view(text.data() + pos, nl - pos));
-    pos = nl + 1;
-    if (StartsWith(line, "PRETTY_NAME=")) return UnquoteOsRelease(line.substr(12));
-  }
-  return std::string();
+  std::string text, name;
+  if (!ReadNative(file, text)) return name;
+  ForEachLine(text, [&](std::string_view line) {
+    line = Trim(line);
+    if (!StartsWith(line, "PRETTY_NAME=")) return true;
+    name = UnquoteOsRelease(line.substr(12));
+    return false;
+  });
+  return name;
 }
 
 }  // namespace
