@@ -44,19 +44,23 @@ Kite& Engine() {
   engine->System_SetStateBool(Windowed, true);
   engine->System_SetStateBool(SoundEnabled, false);
   if (!engine->System_Initiate()) std::abort();
-  // Relative names resolve in the temporary folder, for the engine (its
-  // application folder, in its own form) and for the XML readers alike.
+  // The engine's relative names resolve in the temporary folder (its
+  // application folder, in its own form). The working folder stays: libFuzzer
+  // reads and writes its corpus relative to it.
   std::string appPath = Folder() + "/";
   for (char& c : appPath)
     if (c == '/') c = '\\';
   static_cast<Kite_Impl*>(engine)->appPath = appPath;
-  std::filesystem::current_path(Folder());
   return *engine;
 }
 
-void WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
+std::string PathOf(const char* name) {
   Engine();
-  std::FILE* file = std::fopen((Folder() + "/" + name).c_str(), "wb");
+  return Folder() + "/" + name;
+}
+
+void WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(PathOf(name).c_str(), "wb");
   if (!file) std::abort();
   if (size && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);

@@ -14,6 +14,9 @@ namespace fuzz {
 // Created and initiated on first use; released when the process exits.
 Kite& Engine();
 
+// The full path of a file in the engine's folder.
+std::string PathOf(const char* name);
+
 // Writes the bytes as the file `name` in the engine's folder.
 void WriteInput(const char* name, const std::uint8_t* data, std::size_t size);
 

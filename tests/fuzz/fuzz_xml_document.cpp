@@ -5,11 +5,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WriteInput("fuzz.xml", data, size);
   ROZOFramework::XMLDocument document("root");
-  if (!document.Load("fuzz.xml")) return 0;
+  if (!document.Load(fuzz::PathOf("fuzz.xml"))) return 0;
   document.GetRootElement()->GetString("");
-  if (document.Save("saved.xml")) {
+  if (document.Save(fuzz::PathOf("saved.xml"))) {
     ROZOFramework::XMLDocument again("root");
-    again.Load("saved.xml");
+    again.Load(fuzz::PathOf("saved.xml"));
   }
   return 0;
 }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Kite& kite = fuzz::Engine();
   fuzz::WriteInput("fuzz.zip", data, size);
   if (!kite.Resource_AttachPack("fuzz.zip", "secret")) return 0;
-  for (const std::string& name : EntryNames("fuzz.zip")) {
+  for (const std::string& name : EntryNames(fuzz::PathOf("fuzz.zip").c_str())) {
     std::uint32_t length = 0;
     if (void* resource = kite.Resource_Load(name.c_str(), &length)) kite.Resource_Free(resource);
   }

@@ -15,6 +15,7 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "platform/system.h"
 
@@ -244,6 +245,37 @@ TEST_F(ImageTest, PngOfEveryColourTypeDecodesToArgb) {
   for (const Case& c : cases) {
     EXPECT_EQ(Decoded(EncodePng(c.fixture)), c.expected) << c.name;
   }
+}
+
+// A chunk as PNG stores it: length, type, data and the CRC of type and data.
+Bytes PngChunk(const char* type, const Bytes& data, std::uint32_t declaredLength) {
+  Bytes chunk = {std::uint8_t(declaredLength >> 24), std::uint8_t(declaredLength >> 16),
+                 std::uint8_t(declaredLength >> 8), std::uint8_t(declaredLength)};
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
+  PutBytes(chunk, {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
+  return chunk;
+}
+
+// Text and other ancillary chunks are skipped: a real one changes nothing,
+// and a damaged file declaring a 1 GiB one is refused as truncated instead of
+// having that much allocated for it (the fuzz build's memory limit shows the
+// allocation; here the decode must simply fail).
+TEST_F(ImageTest, PngTextChunksAreSkippedWhateverSizeTheyDeclare) {
+  Bytes plain = EncodePng({2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}});
+  const std::size_t afterHeader = 8 + 25;  // signature, IHDR chunk
+  Bytes text(2000, 'x');
+  text[3] = 0;  // keyword "xxx"
+  Bytes withText = plain;
+  Bytes chunk = PngChunk("tEXt", text, std::uint32_t(text.size()));
+  withText.insert(withText.begin() + afterHeader, chunk.begin(), chunk.end());
+  EXPECT_EQ(Decoded(withText), Decoded(plain));
+
+  Bytes declaredHuge(plain.begin(), plain.begin() + afterHeader);
+  Bytes huge = PngChunk("tEXt", text, 1u << 30);
+  declaredHuge.insert(declaredHuge.end(), huge.begin(), huge.end());
+  EXPECT_FALSE(Load(declaredHuge));
 }
 
 TEST_F(ImageTest, OwnFormatOfAnImageWithoutAlphaIsOpaqueThirtyTwoBit) {
