@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/entity_manager.h"
+#include "framework/log.h"
 
 namespace ROZOFramework {
 
@@ -188,17 +189,23 @@ bool CEntity::IsHiddenInChain() const { return m_hidden || (m_parent && m_parent
 bool CEntity::IsVisible() const { return m_visible && !m_destroyed && !IsHiddenInChain(); }
 
 void CEntity::Destroy() {
+  if (m_permanentAs) return WarnPermanent("Destroy");
   m_destroyed = true;
   for (CEntity* child : m_children) child->Destroy();
 }
 
 void CEntity::AttachTo(CEntity* parent) {
   if (!parent) return;
+  if (m_permanentAs) return WarnPermanent("AttachTo");
   Detach();
   m_parent = parent;
   parent->m_children.push_back(this);
   UpdateRenderState();
   OnAttached();
+}
+
+void CEntity::WarnPermanent(const char* operation) const {
+  CLog::GetInstance()->Warning(std::string(operation) + " refused: " + m_permanentAs + " lives for the whole run.");
 }
 
 void CEntity::Detach() {
