@@ -6,6 +6,7 @@
 
 #include "framework/entity_manager.h"
 #include "framework/unowned_script_objects.h"
+#include "framework/log.h"
 
 namespace ROZOFramework {
 
@@ -210,6 +211,7 @@ bool CEntity::IsHiddenInChain() const { return m_hidden || (m_parent && m_parent
 bool CEntity::IsVisible() const { return m_visible && !m_destroyed && !IsHiddenInChain(); }
 
 void CEntity::Destroy() {
+  if (m_permanentAs) return WarnPermanent("Destroy");
   m_destroyed = true;
   for (CEntity* child : m_children) child->Destroy();
 }
@@ -222,11 +224,16 @@ bool CEntity::IsSelfOrAncestorOf(const CEntity* other) const {
 
 void CEntity::AttachTo(CEntity* parent) {
   if (!parent || IsSelfOrAncestorOf(parent)) return;
+  if (m_permanentAs) return WarnPermanent("AttachTo");
   Detach();
   m_parent = parent;
   parent->m_children.push_back(this);
   UpdateRenderState();
   OnAttached();
+}
+
+void CEntity::WarnPermanent(const char* operation) const {
+  CLog::GetInstance()->Warning(std::string(operation) + " refused: " + m_permanentAs + " lives for the whole run.");
 }
 
 void CEntity::Detach() {

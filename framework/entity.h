@@ -111,12 +111,13 @@ class CEntity : public CCountBase {
   // Visible flag set, not destroyed and not hidden in the chain.
   bool IsVisible() const;
   // Marks the entity and all its descendants; the manager deletes them on
-  // its next update.
+  // its next update. A permanent entity refuses with a warning.
   void Destroy();
   // Appends the entity to the parent's children; the local values stay, so
   // the screen values follow the new parent. A null parent changes nothing,
   // and so does the entity itself or one of its descendants: a parent cycle
-  // would make every walk up the chain endless.
+  // would make every walk up the chain endless. A permanent entity refuses
+  // with a warning.
   void AttachTo(CEntity* parent);
   // True when the entity is the other one or one of its ancestors.
   bool IsSelfOrAncestorOf(const CEntity* other) const;
@@ -132,10 +133,17 @@ class CEntity : public CCountBase {
   const std::vector<CEntity*>& GetChildren() const { return m_children; }
   CEngine* GetOwner() const { return m_owner; }
   bool IsDestroyed() const { return m_destroyed; }
+  bool IsPermanent() const { return m_permanentAs != nullptr; }
   bool IsUpdatable() const { return m_updatable; }
   bool IsInRenderList() const { return m_inRenderList; }
 
  protected:
+  // The entity lives until the entity manager goes, because others keep its
+  // address for the whole run. It can therefore neither be destroyed nor get
+  // a parent, whose destruction would take it along. The text names it in
+  // the warnings.
+  void MakePermanent(const char* description) { m_permanentAs = description; }
+
   float m_x = 0;
   float m_y = 0;
   float m_z = 0;
@@ -157,6 +165,8 @@ class CEntity : public CCountBase {
   CEntity* m_parent = nullptr;
 
  private:
+  const char* m_permanentAs = nullptr;
+
   friend class CEntityManager;
 
   // The screen position in double precision, so that SetScrXY can invert it
@@ -168,6 +178,7 @@ class CEntity : public CCountBase {
   };
   ScreenFrame GetScrFrame() const;
   void RemoveChild(CEntity* child);
+  void WarnPermanent(const char* operation) const;
   static CEntityManager* Manager();
 };
 

@@ -181,6 +181,41 @@ TEST_F(AudioMixerTest, RepeatingStreamWrapsToItsStart) {
   }
 }
 
+// A repeating sound at another rate than the output's runs on through the
+// resampler across every turn: a tone made of whole periods comes out as one
+// unbroken tone, with no step larger than the tone's own slope and no dip.
+TEST_F(AudioMixerTest, RepeatingStreamAtAnotherRateIsSeamlessAcrossTheLoop) {
+  constexpr int kSourceRate = kRate / 2;
+  constexpr std::size_t kFrames = 2000;  // 40 periods of 441 Hz at 22050 Hz
+  constexpr float kAmplitude = 0.5f;
+  std::vector<float> tone(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    tone[i] = kAmplitude * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / kSourceRate);
+  }
+  ASSERT_TRUE(WriteSound("tone.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kSourceRate, 1, tone));
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streamed" : "decoded whole");
+    auto stream = Open("tone.wav", streaming);
+    stream->SetRepeat(true);
+    stream->Play();
+    const auto out = Mix(5 * 2 * kFrames);  // five turns at the output rate
+    EXPECT_TRUE(stream->IsPlaying());
+    // The steepest step of the tone at 44100 Hz is 2 pi 441 / 44100 times
+    // its amplitude, about 0.031; a restart or a gap shows as a far larger one.
+    const float kMaxStep = 1.2f * 2.0f * 3.14159265f * 441.0f / kRate * kAmplitude;
+    for (std::size_t f = 1; f < out.size() / 2; ++f) {
+      ASSERT_LE(std::fabs(out[2 * f] - out[2 * f - 2]), kMaxStep) << "output frame " << f;
+    }
+    // Every period keeps the tone's level (one period is 100 output frames).
+    for (std::size_t start = 100; start + 100 <= out.size() / 2; start += 100) {
+      float peak = 0;
+      for (std::size_t f = start; f < start + 100; ++f) peak = std::max(peak, std::fabs(out[2 * f]));
+      ASSERT_NEAR(peak, kAmplitude, 0.02f) << "period from output frame " << start;
+    }
+    stream->Stop();
+  }
+}
+
 TEST_F(AudioMixerTest, StopKeepsThePositionAndResetGoesBackToTheStart) {
   const auto ramp = Ramp(3000);
   ASSERT_TRUE(WriteRamp("ramp.wav", ramp.size()));
