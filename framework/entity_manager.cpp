@@ -47,6 +47,18 @@ void CEntityManager::AddEntity(CEntity* entity) {
   entity->OnAdded();
 }
 
+bool CEntityManager::TakeBackPending(CEntity* entity) {
+  auto found = std::find(m_pending.begin(), m_pending.end(), entity);
+  if (found == m_pending.end()) return false;
+  m_pending.erase(found);
+  return true;
+}
+
+bool CEntityManager::Holds(const CEntity* entity) const {
+  return std::find(m_entities.begin(), m_entities.end(), entity) != m_entities.end() ||
+         std::find(m_pending.begin(), m_pending.end(), entity) != m_pending.end();
+}
+
 void CEntityManager::Update(float dt) {
   Sweep();
   UpdateEntities(dt);
