@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "App/resource_manager.h"
 #include "framework/audio_manager.h"
 #include "framework/entity_manager.h"
 #include "platform/render.h"
@@ -80,6 +81,9 @@ void ControlTest::SetUp() {
 void ControlTest::TearDown() {
   for (kiteTexture texture : textures_) engine()->Texture_Free(texture);
   app_.reset();
+  // The cache lives for the process, the engine only for the test: its
+  // fonts and textures go with the engine that loaded them.
+  CResourceManager::GetInstance()->ReleaseAll();
   ApplicationTest::TearDown();
 }
 
