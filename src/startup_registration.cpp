@@ -5,6 +5,8 @@
 #include "App/script_manager.h"
 #include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
+#include "Entities/bind_regions.h"
+#include "Entities/bind_sound_entities.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -16,11 +18,11 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", nullptr},
       {3, "CRenderClipper", &RegisterRenderClipperClass},
       {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
-      {5, "CRegionEntity, CreateRegionEntity", nullptr},
+      {5, "CRegionEntity, CreateRegionEntity", &RegisterRegionClasses},
       {6, "Sprite, CreateSprite", nullptr},
       {7, "CompositionElement and its factory", &RegisterCompositionElementClass},
       {8, "CompositionSequence and its factory", &RegisterCompositionSequenceClass},
-      {9, "CMouseHolder", nullptr},
+      {9, "CMouseHolder", &RegisterMouseHolderClass},
       {10, "ROZOAnimationEffector, AnimationEffector", &RegisterAnimationEffectorClasses},
       {11, "AutoRegAnimationEffector, CreateAnimationEffector", &RegisterAutoRegAnimationEffectorClass},
       {12, "TextureEffector, CreateTextureEffector", &RegisterTextureEffectorClass},
@@ -53,8 +55,8 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {38, "ComicScreen", nullptr},
       {39, "CPlayField", nullptr},
       {40, "CGameObject", nullptr},
-      {41, "SoundEntity", nullptr},
-      {42, "MusicEntity", nullptr},
+      {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
+      {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
       {43, "RopeSimulation, CreateRopeSimulation", nullptr},
       {44, "CNotificationCenter, CNotification, NotificationCenterImpl, NotificationCenter",
        &RegisterNotificationClasses},
