@@ -59,7 +59,8 @@ class CAudioManager {
   // Stops the named music; the current music is forgotten whichever it was.
   void StopMusic(const std::string& name, bool fade);
 
-  // Fades every music track and restarts looping sounds that have ended.
+  // Fades every music track, and starts again a looping sound whose stream
+  // was stopped while its loop flag stayed set.
   void Update(float dt);
 
   void UnloadSound(const std::string& name);

@@ -29,6 +29,11 @@ class CEntityManager {
   // The manager owns the entity from now on; it is admitted at the end of
   // the next update pass.
   void AddEntity(CEntity* entity);
+  // Gives up an entity that was added but not yet admitted: the caller owns
+  // it again. False, changing nothing, for any other entity.
+  bool TakeBackPending(CEntity* entity);
+  // True while the manager owns the entity, admitted or pending.
+  bool Holds(const CEntity* entity) const;
   void Update(float dt);
   void Render();
 

@@ -31,13 +31,18 @@ CSoundTrack::CSoundTrack(CAudioManager* manager, const std::string& name,
     : CTrack(manager, name), m_stream(std::move(stream)) {}
 
 void CSoundTrack::Play(bool loop) {
-  m_loop = loop;
+  SetLooping(loop);
   m_stream->SetVolume(m_manager->GetSoundVolume() * m_volume);
   m_stream->Play();
 }
 
 void CSoundTrack::Update(float /*dt*/) {
   if (m_loop && !m_stream->IsPlaying()) Play(true);
+}
+
+void CSoundTrack::SetLooping(bool loop) {
+  m_loop = loop;
+  m_stream->SetRepeat(loop);
 }
 
 void CSoundTrack::SetVolume(float volume) {

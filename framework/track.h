@@ -45,15 +45,21 @@ class CSoundTrack final : public CTrack {
  public:
   CSoundTrack(CAudioManager* manager, const std::string& name, std::shared_ptr<platform::AudioStream> stream);
 
-  // Starts the sound at the sound volume times its own. A looping sound is
-  // restarted by Update whenever it has ended.
+  // Starts the sound at the sound volume times its own. A looping sound
+  // repeats in the stream itself, so its end runs straight into its start;
+  // waiting for the next update to start it again would leave a gap of up to
+  // a frame at every turn.
   void Play(bool loop);
+  // Starts a looping sound again when something stopped its stream while the
+  // loop flag stayed set (a sound entity's own stop, for one).
   void Update(float dt) override;
   // Also sets the stream's volume at once.
   void SetVolume(float volume) override;
 
   bool IsLooping() const { return m_loop; }
-  void SetLooping(bool loop) { m_loop = loop; }
+  // The stream repeats exactly while the loop flag is set; cleared, a playing
+  // sound finishes its turn and ends.
+  void SetLooping(bool loop);
   platform::AudioStream& GetStream() { return *m_stream; }
 
  private:

@@ -17,7 +17,7 @@
 #include "App/console_line_editor.h"
 #include "App/resource_manager.h"
 #include "App/script_manager.h"
-#include "App/startup_registration.h"
+#include "startup_registration.h"
 #include "engine/kite_font.h"
 #include "framework/engine.h"
 #include "tests/engine/engine_fixture.h"
@@ -125,7 +125,7 @@ TEST(ConsoleLineEditorTest, HistoryRecordsRepeatsOnceAndWalksBothWays) {
 
 // The application's engine object, standing over the test's engine so the
 // console finds it where it always looks. The fixture releases the engine.
-class EngineObjectOver : public ROZOFramework::CEngine {
+class EngineObjectOver final : public ROZOFramework::CEngine {
  public:
   explicit EngineObjectOver(Kite* kite) { m_kite = kite; }
   ~EngineObjectOver() { m_kite = nullptr; }

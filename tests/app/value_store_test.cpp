@@ -1,6 +1,7 @@
 // Reference counting, value holders, the named value store and StringToBool.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,7 @@
 #include "App/string_to_bool.h"
 #include "App/value_holder.h"
 #include "App/value_store.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -77,13 +75,17 @@ TEST(PointerTest, ReassigningReleasesTheOldObjectAfterTakingTheNew) {
 
 TEST(PointerTest, NeverDeletesAnObjectOwnedElsewhere) {
   int destroyed = 0;
-  Tracked owned(&destroyed, RefOwnership::OwnedElsewhere);
+  // Held the way an owner such as the entity manager holds a control, which
+  // deletes it itself later.
+  auto owned = std::make_unique<Tracked>(&destroyed, RefOwnership::OwnedElsewhere);
   {
-    CPointer<Tracked> pointer(&owned);
-    EXPECT_EQ(owned.GetRefCount(), 1);
+    CPointer<Tracked> pointer(owned.get());
+    EXPECT_EQ(owned->GetRefCount(), 1);
   }
-  EXPECT_EQ(owned.GetRefCount(), 0);
   EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(owned->GetRefCount(), 0);
+  owned.reset();
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST(RefCounterTest, IdentityDiffersForEveryObjectAndCopy) {
@@ -183,8 +185,8 @@ TEST(ValueStoreTest, SettingAgainReplacesTheValueAndItsType) {
   EXPECT_FALSE(store.HasValue("value"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 TEST(ValueStoreTest, ReleasesHoldersOnOverwriteRemovalAndDestruction) {
+  if (!testleaks::CheckerPresent()) GTEST_SKIP() << "needs the sanitizer build's leak checker";
   {
     CValueStore store;
     for (int i = 0; i < 100; ++i) {
@@ -194,9 +196,8 @@ TEST(ValueStoreTest, ReleasesHoldersOnOverwriteRemovalAndDestruction) {
     }
     store.SetIntValue(1, "kept until the store goes");
   }
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  EXPECT_EQ(testleaks::Found(), 0);
 }
-#endif
 
 struct TruthCase {
   const char* text;

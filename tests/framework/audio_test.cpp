@@ -4,11 +4,15 @@
 #include "framework/audio_manager.h"
 #include "framework/track.h"
 #include "platform/audio_fake.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_source.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,18 +142,43 @@ TEST_F(AudioManagerTest, SoundPlaysAtSoundVolumeTimesItsOwn) {
   EXPECT_FLOAT_EQ(stream.GetVolume(), 0.6f);
 }
 
-TEST_F(AudioManagerTest, LoopingSoundIsRestartedAfterItEnds) {
+// A looping sound repeats in its stream: reaching its end it plays on, with no
+// update needed to start it again; a sound played once ends there.
+TEST_F(AudioManagerTest, LoopingSoundRepeatsInItsStream) {
   ASSERT_TRUE(manager.LoadSound("loop", "loop.wav", 0.5f));
   ASSERT_TRUE(manager.LoadSound("once", "once.wav", 0.5f));
   manager.PlaySound("loop", true);
   manager.PlaySound("once", false);
+  EXPECT_TRUE(Stream("loop.wav").Repeat());
+  EXPECT_FALSE(Stream("once.wav").Repeat());
   Stream("loop.wav").ReachEnd();
   Stream("once.wav").ReachEnd();
-  manager.Update(0.1f);
   EXPECT_TRUE(Stream("loop.wav").IsPlaying());
-  EXPECT_EQ(Stream("loop.wav").PlayCalls(), 2);
+  EXPECT_FALSE(Stream("once.wav").IsPlaying());
+  Run(1.0f);
+  EXPECT_TRUE(Stream("loop.wav").IsPlaying());
+  EXPECT_EQ(Stream("loop.wav").PlayCalls(), 1);
   EXPECT_FALSE(Stream("once.wav").IsPlaying());
   EXPECT_EQ(Stream("once.wav").PlayCalls(), 1);
+
+  // Played once again, the sound finishes its turn and ends.
+  manager.PlaySound("loop", false);
+  EXPECT_FALSE(Stream("loop.wav").Repeat());
+  Stream("loop.wav").ReachEnd();
+  EXPECT_FALSE(Stream("loop.wav").IsPlaying());
+}
+
+// A looping sound whose stream is stopped under it (not through the manager)
+// keeps its loop flag, and the next update starts it again, still repeating.
+TEST_F(AudioManagerTest, LoopingSoundStoppedUnderItIsStartedAgain) {
+  ASSERT_TRUE(manager.LoadSound("loop", "loop.wav", 0.5f));
+  manager.PlaySound("loop", true);
+  Stream("loop.wav").Stop();
+  Stream("loop.wav").Reset();
+  manager.Update(0.1f);
+  EXPECT_TRUE(Stream("loop.wav").IsPlaying());
+  EXPECT_TRUE(Stream("loop.wav").Repeat());
+  EXPECT_EQ(Stream("loop.wav").PlayCalls(), 2);
 }
 
 // "StopSound" stops every sound whatever name it is given, and a looping
@@ -163,6 +192,7 @@ TEST_F(AudioManagerTest, StopAllSoundsStopsEverySoundForGood) {
   EXPECT_FALSE(Stream("loop.wav").IsPlaying());
   EXPECT_FALSE(Stream("other.wav").IsPlaying());
   EXPECT_FALSE(manager.GetSound("loop")->IsLooping());
+  EXPECT_FALSE(Stream("loop.wav").Repeat());
   Run(1.0f);
   EXPECT_FALSE(Stream("loop.wav").IsPlaying());
   EXPECT_EQ(Stream("loop.wav").PlayCalls(), 1);
@@ -341,6 +371,71 @@ TEST(AudioManagerWithoutDeviceTest, LoadsSucceedAndNothingPlays) {
   manager.SetMusicVolume(0.6f, true);
   EXPECT_EQ(manager.GetSoundVolume(), 0.3f);
   EXPECT_EQ(manager.GetMusicVolume(), 0.6f);
+}
+
+// The real mixer under the manager, fed from memory: every file is the same
+// mono ramp at the output rate, each frame a different value, so an output
+// frame tells where in the sound the mixer stands.
+class RampSource final : public platform::SoundSource {
+ public:
+  static constexpr std::size_t kFrames = 1000;
+  static float At(std::size_t frame) { return 0.5f * static_cast<float>(frame + 1) / kFrames; }
+
+  int Channels() const override { return 1; }
+  int SampleRate() const override { return kRate; }
+  std::size_t Read(float* out, std::size_t frames) override {
+    std::size_t count = 0;
+    for (; count < frames && position_ < kFrames; ++count) out[count] = At(position_++);
+    return count;
+  }
+  void Rewind() override { position_ = 0; }
+
+  static constexpr int kRate = 44100;
+
+ private:
+  std::size_t position_ = 0;
+};
+
+class RampDevice final : public platform::AudioDevice {
+ public:
+  std::shared_ptr<platform::AudioStream> OpenSound(const std::string& /*file*/, bool /*streaming*/) override {
+    return mixer->AddStream(std::make_unique<RampSource>());
+  }
+  std::shared_ptr<platform::Mixer> mixer = std::make_shared<platform::Mixer>(RampSource::kRate);
+};
+
+// Mixed in the buffers a 60 Hz game hands the device between its updates, a
+// looping sound runs from its last frame straight into its first: no silent
+// stretch waits for the next update at any turn of the loop.
+TEST(AudioManagerOnMixerTest, LoopingSoundRunsOnWithoutAGap) {
+  auto device = std::make_shared<RampDevice>();
+  CAudioManager manager([&](const std::string&) { return device; });
+  ASSERT_TRUE(manager.OpenDevice());
+  ASSERT_TRUE(manager.LoadSound("loop", "loop.wav", 0.5f));
+  manager.PlaySound("loop", true);
+
+  constexpr std::size_t kFramesPerUpdate = RampSource::kRate / 60;
+  std::vector<float> buffer(kFramesPerUpdate * platform::Mixer::kOutputChannels);
+  std::size_t mixed = 0;
+  for (int update = 0; update < 10; ++update) {
+    device->mixer->Mix(buffer.data(), kFramesPerUpdate);
+    for (std::size_t f = 0; f < kFramesPerUpdate; ++f, ++mixed) {
+      const float want = 0.5f * RampSource::At(mixed % RampSource::kFrames);
+      ASSERT_FLOAT_EQ(buffer[2 * f], want) << "output frame " << mixed;
+      ASSERT_FLOAT_EQ(buffer[2 * f + 1], want) << "output frame " << mixed;
+    }
+    EXPECT_TRUE(manager.GetSound("loop")->GetStream().IsPlaying());
+    manager.Update(1.0f / 60);
+  }
+  ASSERT_GT(mixed, 5 * RampSource::kFrames);
+
+  // "StopSound" ends the loop: silence from the next buffer on, and after.
+  manager.StopAllSounds("loop");
+  for (int update = 0; update < 3; ++update) {
+    device->mixer->Mix(buffer.data(), kFramesPerUpdate);
+    for (float sample : buffer) ASSERT_EQ(sample, 0.0f);
+    manager.Update(1.0f / 60);
+  }
 }
 
 }  // namespace

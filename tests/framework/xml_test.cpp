@@ -257,15 +257,18 @@ TEST(CountedRefTest, LastHolderDeletesThroughTheVirtualDestructor) {
   {
     CountedRef<RefCounted> second = first;
     EXPECT_EQ(object->GetRefCount(), 2);
-    second = second;
+    // Once a holder may have let go, the object is only watched through its
+    // destructor's flag: a count gained or lost here shows as a deletion too
+    // early or none at the end.
+    const CountedRef<RefCounted>& same = second;
+    second = same;
     second = first;
-    EXPECT_EQ(object->GetRefCount(), 2);
+    EXPECT_FALSE(deleted);
   }
-  EXPECT_EQ(object->GetRefCount(), 1);
+  EXPECT_FALSE(deleted);
 
   CountedRef<RefCounted> moved = std::move(first);
   EXPECT_FALSE(first);
-  EXPECT_EQ(object->GetRefCount(), 1);
   EXPECT_FALSE(deleted);
 
   moved = nullptr;

@@ -181,6 +181,108 @@ TEST_F(AudioMixerTest, RepeatingStreamWrapsToItsStart) {
   }
 }
 
+// A repeating sound at another rate than the output's runs on through the
+// resampler across every turn: a tone made of whole periods comes out as one
+// unbroken tone, with no step larger than the tone's own slope and no dip.
+TEST_F(AudioMixerTest, RepeatingStreamAtAnotherRateIsSeamlessAcrossTheLoop) {
+  constexpr int kSourceRate = kRate / 2;
+  constexpr std::size_t kFrames = 2000;  // 40 periods of 441 Hz at 22050 Hz
+  constexpr float kAmplitude = 0.5f;
+  std::vector<float> tone(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    tone[i] = kAmplitude * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / kSourceRate);
+  }
+  ASSERT_TRUE(WriteSound("tone.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kSourceRate, 1, tone));
+  for (bool streaming : {false, true}) {
+    SCOPED_TRACE(streaming ? "streamed" : "decoded whole");
+    auto stream = Open("tone.wav", streaming);
+    stream->SetRepeat(true);
+    stream->Play();
+    const auto out = Mix(5 * 2 * kFrames);  // five turns at the output rate
+    EXPECT_TRUE(stream->IsPlaying());
+    // The steepest step of the tone at 44100 Hz is 2 pi 441 / 44100 times
+    // its amplitude, about 0.031; a restart or a gap shows as a far larger one.
+    const float kMaxStep = 1.2f * 2.0f * 3.14159265f * 441.0f / kRate * kAmplitude;
+    for (std::size_t f = 1; f < out.size() / 2; ++f) {
+      ASSERT_LE(std::fabs(out[2 * f] - out[2 * f - 2]), kMaxStep) << "output frame " << f;
+    }
+    // Every period keeps the tone's level (one period is 100 output frames).
+    for (std::size_t start = 100; start + 100 <= out.size() / 2; start += 100) {
+      float peak = 0;
+      for (std::size_t f = start; f < start + 100; ++f) peak = std::max(peak, std::fabs(out[2 * f]));
+      ASSERT_NEAR(peak, kAmplitude, 0.02f) << "period from output frame " << start;
+    }
+    stream->Stop();
+  }
+}
+
+// A mono tone in memory: whole periods of 100 frames at the given rate, so a
+// repeating one is one unbroken tone.
+class ToneSource final : public platform::SoundSource {
+ public:
+  ToneSource(int rate, std::size_t periods) : rate_(rate), frames_(100 * periods) {}
+  int Channels() const override { return 1; }
+  int SampleRate() const override { return rate_; }
+  std::size_t Read(float* out, std::size_t frames) override {
+    std::size_t count = 0;
+    for (; count < frames && position_ < frames_; ++count, ++position_) {
+      out[count] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * position_ / 100.0));
+    }
+    return count;
+  }
+  void Rewind() override { position_ = 0; }
+
+ private:
+  int rate_;
+  std::size_t frames_;
+  std::size_t position_ = 0;
+};
+
+// Amplitude of the tone of `frequency` in the left channel over the frames
+// from `first` to `last`, and the level of everything else against it in dB.
+struct ToneFit {
+  double amplitude;
+  double noiseDb;
+};
+ToneFit FitTone(const std::vector<float>& stereo, int rate, double frequency, std::size_t first, std::size_t last) {
+  const double w = 2.0 * 3.14159265358979 * frequency / rate;
+  double c = 0, s = 0;
+  for (std::size_t f = first; f < last; ++f) {
+    c += stereo[2 * f] * std::cos(w * f);
+    s += stereo[2 * f] * std::sin(w * f);
+  }
+  const double a = 2.0 * c / (last - first), b = 2.0 * s / (last - first);
+  double noise = 0;
+  for (std::size_t f = first; f < last; ++f) {
+    const double e = stereo[2 * f] - (a * std::cos(w * f) + b * std::sin(w * f));
+    noise += e * e;
+  }
+  const double amplitude = std::hypot(a, b);
+  return {amplitude, 20.0 * std::log10(std::sqrt(noise / (last - first)) / (amplitude / std::sqrt(2.0)))};
+}
+
+// Whatever the sound's rate and the device's, a repeating tone comes out at
+// its pitch and level with nothing else beside it: no detuning, no clicks at
+// the converter's chunks, none at the loop's seam.
+TEST(AudioMixerRatesTest, RepeatingToneIsResampledCleanlyBetweenCommonRates) {
+  for (int outRate : {44100, 48000}) {
+    for (int inRate : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}) {
+      SCOPED_TRACE(std::to_string(inRate) + " Hz sound on a " + std::to_string(outRate) + " Hz device");
+      auto mixer = std::make_shared<Mixer>(outRate);
+      auto stream = mixer->AddStream(std::make_unique<ToneSource>(inRate, 25));
+      ASSERT_NE(stream, nullptr);
+      stream->SetRepeat(true);
+      stream->Play();
+      const auto frames = static_cast<std::size_t>(outRate) * 2;
+      std::vector<float> out(frames * Mixer::kOutputChannels);
+      mixer->Mix(out.data(), frames);
+      const ToneFit fit = FitTone(out, outRate, inRate / 100.0, frames / 4, frames);
+      EXPECT_NEAR(fit.amplitude, 0.5, 0.005);
+      EXPECT_LT(fit.noiseDb, -55.0);
+    }
+  }
+}
+
 TEST_F(AudioMixerTest, StopKeepsThePositionAndResetGoesBackToTheStart) {
   const auto ramp = Ramp(3000);
   ASSERT_TRUE(WriteRamp("ramp.wav", ramp.size()));

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "App/script_manager.h"
-#include "App/startup_registration.h"
+#include "startup_registration.h"
 
 namespace {
 
@@ -35,12 +35,17 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
 
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
   RunStartupRegistration();
-  for (const char* name : {"RefCounter", "CNotificationCenter", "CNotification", "NotificationCenterImpl",
-                           "NotificationCenter"}) {
+  for (const char* name : {"CEntity", "CAutoRegisterEntity", "RefCounter", "CNotificationCenter", "CNotification",
+                           "NotificationCenterImpl", "NotificationCenter", "CRegionEntity", "CMouseHolder", "SoundEntity",
+                           "MusicEntity"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
+  for (const char* name :
+       {"CreateAutoRegisterEntity", "CreateRegionEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
+    EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
+  }
   // These come later in start-up, from the game manager and the application.
-  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP"}) {
+  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP", "MouseHolder"}) {
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
   }
   CScriptManager* host = CScriptManager::GetInstance();
