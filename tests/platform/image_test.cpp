@@ -249,10 +249,12 @@ TEST_F(ImageTest, PngOfEveryColourTypeDecodesToArgb) {
 
 // A chunk as PNG stores it: length, type, data and the CRC of type and data.
 Bytes PngChunk(const char* type, const Bytes& data, std::uint32_t declaredLength) {
-  Bytes chunk = {std::uint8_t(declaredLength >> 24), std::uint8_t(declaredLength >> 16),
-                 std::uint8_t(declaredLength >> 8), std::uint8_t(declaredLength)};
-  chunk.insert(chunk.end(), type, type + 4);
-  chunk.insert(chunk.end(), data.begin(), data.end());
+  Bytes chunk(8 + data.size());
+  for (int i = 0; i < 4; ++i) {
+    chunk[i] = std::uint8_t(declaredLength >> (24 - 8 * i));
+    chunk[4 + i] = std::uint8_t(type[i]);
+  }
+  std::copy(data.begin(), data.end(), chunk.begin() + 8);
   uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
   PutBytes(chunk, {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
   return chunk;
@@ -434,6 +436,20 @@ TEST_F(ImageTest, DdsTheDeviceCannotHoldInItsFormatLoadsOnlyConverted) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->LevelCount(), 3);
   EXPECT_EQ(t->LevelPixels(2).pixels[0], 0xFFFF0000u);
+
+  // The engine's loader takes the converted form by itself, from the one
+  // decode, and keeps the file's own format where the device has it.
+  ImageInfo loaded;
+  t = LoadTexture(*device, rgb24.data(), rgb24.size(), false, &loaded);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->LevelPixels(0).pixels[0], 0xFF102030u);
+  EXPECT_EQ(loaded.width, 1);
+  t = LoadTexture(*device, dxt1.data(), dxt1.size(), true, nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Format(), PixelFormat::A8R8G8B8);
+  t = LoadTexture(*device, dxt1.data(), dxt1.size(), false, nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Format(), PixelFormat::Dxt1);
 }
 
 TEST_F(ImageTest, OnlyDdsDataPrefersItsOwnFormat) {
