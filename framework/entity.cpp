@@ -2,15 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "framework/entity_manager.h"
+#include "framework/unowned_script_objects.h"
 #include "framework/log.h"
 
 namespace ROZOFramework {
 
-CEntity::CEntity() : m_owner(g_pEngine) {}
+namespace {
+
+std::uint64_t NextEntityId() {
+  static std::uint64_t s_lastId = 0;
+  return ++s_lastId;
+}
+
+std::unordered_set<std::uint64_t>& LiveIds() {
+  static std::unordered_set<std::uint64_t> s_ids;
+  return s_ids;
+}
+
+}  // namespace
+
+CEntity::CEntity() : m_owner(g_pEngine), m_id(NextEntityId()) { LiveIds().insert(m_id); }
+
+bool CEntity::IsLive(std::uint64_t id) { return LiveIds().count(id) != 0; }
 
 CEntity::~CEntity() {
+  LiveIds().erase(m_id);
+  // Whoever deletes an entity owns it, so the registry of objects nobody
+  // owns must not delete it a second time.
+  CUnownedScriptObjects::Instance().Release(this);
   // A deleted entity must leave no pointer behind in the render list: it
   // would be drawn after it was freed.
   if (m_inRenderList) {
@@ -194,8 +216,14 @@ void CEntity::Destroy() {
   for (CEntity* child : m_children) child->Destroy();
 }
 
+bool CEntity::IsSelfOrAncestorOf(const CEntity* other) const {
+  for (const CEntity* entity = other; entity; entity = entity->m_parent)
+    if (entity == this) return true;
+  return false;
+}
+
 void CEntity::AttachTo(CEntity* parent) {
-  if (!parent) return;
+  if (!parent || IsSelfOrAncestorOf(parent)) return;
   if (m_permanentAs) return WarnPermanent("AttachTo");
   Detach();
   m_parent = parent;

@@ -6,6 +6,7 @@
 // its children.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class CEntity : public CCountBase {
   ~CEntity() override;
   CEntity(const CEntity&) = delete;
   CEntity& operator=(const CEntity&) = delete;
+
+  // Every entity gets an id that no other entity of the run ever has, and
+  // is live under it from its construction until its destruction: a holder
+  // that keeps only a pointer and the id can tell a freed entity, or a new
+  // one at the same address, from its own.
+  std::uint64_t GetId() const { return m_id; }
+  static bool IsLive(std::uint64_t id);
 
   // The virtual operations, in their fixed order.
   virtual void Update(float dt);
@@ -106,9 +114,13 @@ class CEntity : public CCountBase {
   // its next update. A permanent entity refuses with a warning.
   void Destroy();
   // Appends the entity to the parent's children; the local values stay, so
-  // the screen values follow the new parent. A null parent changes nothing;
-  // a permanent entity refuses with a warning.
+  // the screen values follow the new parent. A null parent changes nothing,
+  // and so does the entity itself or one of its descendants: a parent cycle
+  // would make every walk up the chain endless. A permanent entity refuses
+  // with a warning.
   void AttachTo(CEntity* parent);
+  // True when the entity is the other one or one of its ancestors.
+  bool IsSelfOrAncestorOf(const CEntity* other) const;
   // Leaves the parent's child list; the render state is not refreshed.
   void Detach();
   // The parents' names and the entity's own, joined by dots.
@@ -148,6 +160,7 @@ class CEntity : public CCountBase {
   bool m_updatable = true;
   bool m_inRenderList = false;
   CEngine* m_owner;
+  const std::uint64_t m_id;
   std::vector<CEntity*> m_children;
   CEntity* m_parent = nullptr;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/entity.h"
+#include "framework/unowned_script_objects.h"
 
 namespace ROZOFramework {
 namespace {
@@ -26,6 +27,9 @@ CEntityManager::CEntityManager() {
 }
 
 CEntityManager::~CEntityManager() {
+  // What scripts made and nobody took goes first, while the entities it may
+  // hang from and the render list it may be in are still here.
+  CUnownedScriptObjects::Instance().DeleteAll();
   m_focusStack.clear();
   // The entities are going; none needs to take itself out of the list.
   for (CEntity* entity : m_renderList) entity->m_inRenderList = false;
@@ -38,6 +42,7 @@ CEntityManager::~CEntityManager() {
 }
 
 void CEntityManager::AddEntity(CEntity* entity) {
+  CUnownedScriptObjects::Instance().Release(entity);
   m_pending.push_back(entity);
   entity->OnAdded();
 }

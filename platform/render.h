@@ -305,6 +305,9 @@ class RenderDevice {
   void Release(DepthSurface* surface);
   void Release(VertexBuffer* buffer);
   void Release(IndexBuffer* buffer);
+  // Resources the device holds: created and not yet freed, counting those
+  // released but still bound.
+  std::size_t ResourceCount() const;
 
   // --- targets ---
   // colour null: the back buffer. depth null: no depth buffer; otherwise it
@@ -382,7 +385,7 @@ class RenderDevice {
   RenderDevice(Window* window, const PresentParams& params);
   void ApplyParams(const PresentParams& params);
   void RestoreDefaultStates();
-  // Queues a resource for release; it goes once nothing binds it.
+  // Queues a resource for release; it goes at once, or once nothing binds it.
   template <typename T>
   void ReleaseOwned(std::vector<std::unique_ptr<T>>& list, const T* resource);
   void ReleaseUnbound();
@@ -403,7 +406,9 @@ class RenderDevice {
   std::vector<std::unique_ptr<DepthSurface>> depthSurfaces_;
   std::vector<std::unique_ptr<VertexBuffer>> vertexBuffers_;
   std::vector<std::unique_ptr<IndexBuffer>> indexBuffers_;
-  std::vector<const void*> releasedWhileBound_;
+  // Released but still bound, and so still owned in the lists above; each
+  // is freed once nothing binds it.
+  std::vector<const void*> releasePending_;
 
   Texture* target_ = nullptr;
   DepthSurface* depthTarget_ = nullptr;

@@ -155,27 +155,33 @@ bool RenderDevice::IsBound(const void* resource) const {
 }
 
 void RenderDevice::ReleaseUnbound() {
-  auto stillBound = [this](const void* resource) {
-    if (IsBound(resource)) return true;
+  // Every listed resource is still owned, so no new resource can have its
+  // address; it leaves the list in the same step that frees it.
+  auto freeIfUnbound = [this](const void* resource) {
+    if (IsBound(resource)) return false;
     EraseOwned(textures_, resource);
     EraseOwned(depthSurfaces_, resource);
     EraseOwned(vertexBuffers_, resource);
     EraseOwned(indexBuffers_, resource);
-    return false;
+    return true;
   };
-  releasedWhileBound_.erase(
-      std::remove_if(releasedWhileBound_.begin(), releasedWhileBound_.end(), stillBound),
-      releasedWhileBound_.end());
+  releasePending_.erase(
+      std::remove_if(releasePending_.begin(), releasePending_.end(), freeIfUnbound),
+      releasePending_.end());
 }
 
 template <typename T>
 void RenderDevice::ReleaseOwned(std::vector<std::unique_ptr<T>>& list, const T* resource) {
   if (!resource || !Owns(list, resource)) return;
-  if (std::find(releasedWhileBound_.begin(), releasedWhileBound_.end(), resource) ==
-      releasedWhileBound_.end()) {
-    releasedWhileBound_.push_back(resource);
+  if (std::find(releasePending_.begin(), releasePending_.end(), resource) ==
+      releasePending_.end()) {
+    releasePending_.push_back(resource);
   }
   ReleaseUnbound();
+}
+
+std::size_t RenderDevice::ResourceCount() const {
+  return textures_.size() + depthSurfaces_.size() + vertexBuffers_.size() + indexBuffers_.size();
 }
 
 void RenderDevice::Release(Texture* texture) { ReleaseOwned(textures_, texture); }

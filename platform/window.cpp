@@ -7,6 +7,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/window_internal.h"
@@ -157,6 +158,36 @@ bool InitVideo() {
   // The engine decides itself what losing the focus in full screen does.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+namespace {
+
+std::string EnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::string NoDesktopReason() {
+  const std::string asked = EnvironmentText("SDL_VIDEODRIVER");
+  const std::string x11 = EnvironmentText("DISPLAY");
+  const std::string wayland = EnvironmentText("WAYLAND_DISPLAY");
+  // Without any of them there is nothing to try, and SDL is not started: its
+  // drivers would only print their own complaints before falling back.
+  if (asked.empty() && x11.empty() && wayland.empty()) {
+    return "no desktop to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+           "(SDL_VIDEODRIVER=dummy runs the program without one)";
+  }
+  if (!InitVideo()) return std::string("the video system cannot start: ") + SDL_GetError();
+  if (!asked.empty() || !HeadlessVideo()) return "";
+  // The program gives up here; what the check started goes again.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::string where;
+  if (!x11.empty()) where = "DISPLAY=" + x11;
+  if (!wayland.empty()) where += (where.empty() ? "" : " or ") + ("WAYLAND_DISPLAY=" + wayland);
+  return "no desktop to show the window on: cannot reach " + where +
+         " (SDL_VIDEODRIVER=dummy runs the program without one)";
 }
 
 DisplayMode DesktopMode() {

@@ -209,4 +209,11 @@ std::string Cp1252ToUtf8(const std::string& text);
 // desktop queries; SIGTERM is turned into a close command for the window.
 bool InitVideo();
 
+// Empty when the program's window can be seen: SDL reached a desktop (X11,
+// Wayland, a console display), or a driver was named in SDL_VIDEODRIVER, as
+// tests and CI name the headless one. Otherwise one sentence saying why not.
+// Left to itself SDL falls back to its offscreen driver when no desktop
+// answers, and the program would run where nobody can see it.
+std::string NoDesktopReason();
+
 }  // namespace platform

@@ -1,5 +1,9 @@
 // Starts the engine window and runs the frame loop until the window closes.
+#include <cstdio>
+#include <string>
+
 #include "engine/kite.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -18,6 +22,12 @@ bool RenderFunc() {
 }  // namespace
 
 int main() {
+  // A window nobody can see would leave the program running unnoticed.
+  const std::string noDesktop = platform::NoDesktopReason();
+  if (!noDesktop.empty()) {
+    std::fprintf(stderr, "quillbury: %s\n", noDesktop.c_str());
+    return 1;
+  }
   g_kite = kiteCreate(KITE_VERSION);
   if (!g_kite) return 1;
   g_kite->System_SetStateString(LogFile, "app.log");

@@ -21,9 +21,49 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+# Another package install (an unattended upgrade, a second run of this
+# script) may hold apt's locks for a while: wait for it, up to this many
+# seconds, instead of failing at once.
+apt_lock_wait=600
+
+# True while some process holds one of apt's or dpkg's lock files.
+apt_locked() {
+  local file dev ino id
+  for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
+    [ -e "$file" ] || continue
+    read -r dev ino < <(stat -c '%d %i' "$file")
+    # /proc/locks names a file as major:minor:inode, the device numbers in hex.
+    printf -v id '%02x:%02x:%d' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$ino"
+    grep -q " $id " /proc/locks && return 0
+  done
+  return 1
+}
+
+# apt-get, once no other install holds the locks. apt-get itself waits for the
+# dpkg lock when told to, but not for the package lists' lock that "update"
+# takes; and another install may take a lock between the check and the call,
+# so a call that fails while the locks are held again waits and tries again.
+apt_get() {
+  local deadline=$((SECONDS + apt_lock_wait)) told="" rc
+  while :; do
+    while apt_locked; do
+      if [ "$SECONDS" -ge "$deadline" ]; then
+        echo "setup: another package install still holds apt's lock after ${apt_lock_wait}s; run setup again once it has finished" >&2
+        return 1
+      fi
+      [ -n "$told" ] || echo "setup: another package install holds apt's lock; waiting for it (at most ${apt_lock_wait}s)" >&2
+      told=1
+      sleep 2
+    done
+    rc=0
+    apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@" || rc=$?
+    if [ "$rc" -eq 0 ] || ! apt_locked || [ "$SECONDS" -ge "$deadline" ]; then return "$rc"; fi
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || { echo "setup: need root to install: ${missing[*]}" >&2; exit 1; }
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi

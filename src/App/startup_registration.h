@@ -1,13 +1,12 @@
-// The start-up registration of every script class, from one ordered table:
-// a class's script bases are registered by an earlier row or by the same
-// function, so the rows run in table order, each once.
+// The machinery of the start-up registration: a row of the ordered table
+// and the runner. The table itself stands at the top of the program, since
+// it names the registration functions of every layer.
 //
-// The entry function calls RunStartupRegistration before anything else. It
-// does not run from a static initialiser: the binding library numbers each
-// class in a template's static member, which each file initialises in the
-// order the linker happened to place it, so registering during static
-// initialisation could read the numbers before they are made and mix the
-// classes up.
+// The entry function runs the table before anything else. It does not run
+// from a static initialiser: the binding library numbers each class in a
+// template's static member, which each file initialises in the order the
+// linker happened to place it, so registering during static initialisation
+// could read the numbers before they are made and mix the classes up.
 #pragma once
 
 #include <vector>
@@ -16,13 +15,11 @@ struct lua_State;
 
 struct StartupRegistrationRow {
   int row;
-  const char* scriptNames;                     // what the row gives the scripts
-  void (*registerBindings)(lua_State* L);      // null until its classes are built
+  const char* scriptNames;                 // what the row gives the scripts
+  void (*registerBindings)(lua_State* L);  // null until its classes are built
 };
 
-const std::vector<StartupRegistrationRow>& StartupRegistrationTable();
-
-// Registers the table's classes into the script host's state (creating the
-// host); later calls do nothing. A registration that fails is reported on
-// stderr and the others go on.
-void RunStartupRegistration();
+// Runs the rows' registration functions in order, each once; a row without
+// one is skipped. A registration that fails is reported on stderr and the
+// others go on.
+void RunRegistrationRows(const std::vector<StartupRegistrationRow>& rows, lua_State* L);

@@ -17,7 +17,7 @@
 #include "App/console_line_editor.h"
 #include "App/resource_manager.h"
 #include "App/script_manager.h"
-#include "App/startup_registration.h"
+#include "startup_registration.h"
 #include "engine/kite_font.h"
 #include "framework/engine.h"
 #include "tests/engine/engine_fixture.h"

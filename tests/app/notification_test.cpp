@@ -15,7 +15,7 @@
 #include "App/pointer.h"
 #include "App/script_manager.h"
 #include "App/script_object_ref.h"
-#include "App/startup_registration.h"
+#include "startup_registration.h"
 #include "script_error_capture.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,6 +1,7 @@
 // Reference counting, value holders, the named value store and StringToBool.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,17 @@ TEST(PointerTest, ReassigningReleasesTheOldObjectAfterTakingTheNew) {
 
 TEST(PointerTest, NeverDeletesAnObjectOwnedElsewhere) {
   int destroyed = 0;
-  Tracked owned(&destroyed, RefOwnership::OwnedElsewhere);
+  // Held the way an owner such as the entity manager holds a control, which
+  // deletes it itself later.
+  auto owned = std::make_unique<Tracked>(&destroyed, RefOwnership::OwnedElsewhere);
   {
-    CPointer<Tracked> pointer(&owned);
-    EXPECT_EQ(owned.GetRefCount(), 1);
+    CPointer<Tracked> pointer(owned.get());
+    EXPECT_EQ(owned->GetRefCount(), 1);
   }
-  EXPECT_EQ(owned.GetRefCount(), 0);
   EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(owned->GetRefCount(), 0);
+  owned.reset();
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST(RefCounterTest, IdentityDiffersForEveryObjectAndCopy) {

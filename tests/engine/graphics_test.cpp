@@ -29,11 +29,10 @@ constexpr float kQuarterTurn = 1.5707963f;
 // (red, green, blue, alpha; alpha 0 for none).
 std::vector<std::uint8_t> MakeDds(int width, int height, int bits,
                                   const std::array<std::uint32_t, 4>& masks, std::uint32_t pixel) {
-  std::vector<std::uint8_t> out;
+  std::vector<std::uint8_t> out = {'D', 'D', 'S', ' '};
   auto put = [&out](std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   };
-  out.insert(out.end(), {'D', 'D', 'S', ' '});
   put(124, 4);
   put(0x100F, 4);  // caps, height, width, pitch, pixel format
   put(static_cast<std::uint32_t>(height), 4);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 #include "engine/kite_animation.h"
 #include "engine/kite_sprite.h"
@@ -213,6 +215,24 @@ TEST_F(EntityTest, AttachingToNullLeavesTheEntityWhereItIs) {
   EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(EntityTest, AttachToRefusesTheEntityItselfAndItsDescendants) {
+  ProbeEntity top(&journal, "top"), middle(&journal, "middle"), bottom(&journal, "bottom");
+  middle.AttachTo(&top);
+  bottom.AttachTo(&middle);
+  journal.clear();
+
+  for (CEntity* parent : {static_cast<CEntity*>(&top), static_cast<CEntity*>(&middle),
+                          static_cast<CEntity*>(&bottom)})
+    top.AttachTo(parent);
+  middle.AttachTo(&bottom);
+
+  EXPECT_EQ(top.GetParent(), nullptr);
+  EXPECT_EQ(middle.GetParent(), &top);
+  EXPECT_EQ(top.GetChildren().size(), 1u);
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(bottom.GetFullName(), "top.middle.bottom");
+}
+
 TEST_F(EntityTest, HidingAParentTakesItsSubtreeOutOfTheRenderListAndShowingPutsBackAllButTheHidden) {
   CEntity parent, shown, hiddenItself, invisible, grandchild;
   for (CEntity* child : {&shown, &hiddenItself, &invisible}) child->AttachTo(&parent);
@@ -299,6 +319,23 @@ TEST_F(EntityTest, EveryEntityIsCountedWhileItLives) {
     EXPECT_EQ(CCountBase::GetLiveCount(), before + 2);
   }
   EXPECT_EQ(CCountBase::GetLiveCount(), before);
+}
+
+TEST_F(EntityTest, AnIdIsLiveExactlyWhileItsEntityLivesAndIsNeverReused) {
+  alignas(CEntity) unsigned char storage[sizeof(CEntity)];
+  auto* first = new (storage) CEntity;
+  const std::uint64_t firstId = first->GetId();
+  EXPECT_TRUE(CEntity::IsLive(firstId));
+  first->~CEntity();
+  EXPECT_FALSE(CEntity::IsLive(firstId));
+
+  // A new entity at the same address is another entity.
+  auto* second = new (storage) CEntity;
+  EXPECT_NE(second->GetId(), firstId);
+  EXPECT_TRUE(CEntity::IsLive(second->GetId()));
+  EXPECT_FALSE(CEntity::IsLive(firstId));
+  second->~CEntity();
+  EXPECT_FALSE(CEntity::IsLive(0));
 }
 
 class DrawingEntityTest : public EntityTest {

@@ -223,15 +223,17 @@ TEST(CountedRefTest, LastHolderDeletesThroughTheVirtualDestructor) {
   {
     CountedRef<RefCounted> second = first;
     EXPECT_EQ(object->GetRefCount(), 2);
+    // Once a holder may have let go, the object is only watched through its
+    // destructor's flag: a count gained or lost here shows as a deletion too
+    // early or none at the end.
     second = second;
     second = first;
-    EXPECT_EQ(object->GetRefCount(), 2);
+    EXPECT_FALSE(deleted);
   }
-  EXPECT_EQ(object->GetRefCount(), 1);
+  EXPECT_FALSE(deleted);
 
   CountedRef<RefCounted> moved = std::move(first);
   EXPECT_FALSE(first);
-  EXPECT_EQ(object->GetRefCount(), 1);
   EXPECT_FALSE(deleted);
 
   moved = nullptr;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -862,6 +863,105 @@ TEST_F(RenderTest, ReleasedTextureStaysUsableWhileBound) {
   device->SetTexture(0, nullptr);  // now it goes
   DrawQuad(Rectangle(0, 0, 2, 2, 0xFF0000FFu));
   EXPECT_EQ(Pixel(1, 1), 0xFF0000FFu);
+}
+
+// Each kind of binding keeps a released resource until it is unbound, then
+// the resource is freed; a resource released while unbound is freed at once.
+TEST_F(RenderTest, ReleasedResourcesAreFreedOnceNothingBindsThem) {
+  device->EndScene();
+  struct Case {
+    const char* binding;
+    std::function<void*()> createAndBind;
+    std::function<void()> unbind;
+  };
+  RenderDevice& d = *device;
+  auto release = [&d](void* resource) {
+    // The kinds cannot be told apart by address: each overload ignores what it does not own.
+    d.Release(static_cast<Texture*>(resource));
+    d.Release(static_cast<DepthSurface*>(resource));
+    d.Release(static_cast<VertexBuffer*>(resource));
+    d.Release(static_cast<IndexBuffer*>(resource));
+  };
+  const Case cases[] = {
+      {"texture stage 0",
+       [&d] {
+         Texture* t = d.CreateTexture(4, 4, 1, PixelFormat::A8R8G8B8);
+         d.SetTexture(0, t);
+         return t;
+       },
+       [&d] { d.SetTexture(0, nullptr); }},
+      {"texture stage 1",
+       [&d] {
+         Texture* t = d.CreateTexture(4, 4, 1, PixelFormat::A8R8G8B8);
+         d.SetTexture(1, t);
+         return t;
+       },
+       [&d] { d.SetTexture(1, nullptr); }},
+      {"render target",
+       [&d] {
+         Texture* t = d.CreateTexture(4, 4, 1, PixelFormat::A8R8G8B8, TextureUsage::RenderTarget);
+         EXPECT_TRUE(d.SetRenderTarget(t, nullptr));
+         return t;
+       },
+       [&d] { d.SetRenderTarget(nullptr, nullptr); }},
+      {"depth target",
+       [&d] {
+         DepthSurface* s = d.CreateDepthSurface(8, 8);
+         EXPECT_TRUE(d.SetRenderTarget(nullptr, s));
+         return s;
+       },
+       [&d] { d.SetRenderTarget(nullptr, nullptr); }},
+      {"stream",
+       [&d] {
+         VertexBuffer* b = d.CreateVertexBuffer(4);
+         d.SetStreamSource(b);
+         return b;
+       },
+       [this] { device->SetStreamSource(vertices); }},
+      {"indices",
+       [&d] {
+         IndexBuffer* b = d.CreateIndexBuffer(6);
+         d.SetIndices(b);
+         return b;
+       },
+       [this] { device->SetIndices(indices); }},
+  };
+  const std::size_t held = d.ResourceCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.binding);
+    void* resource = c.createAndBind();
+    ASSERT_NE(resource, nullptr);
+    release(resource);
+    EXPECT_EQ(d.ResourceCount(), held + 1) << "freed while bound";
+    c.unbind();
+    EXPECT_EQ(d.ResourceCount(), held) << "kept after it was unbound";
+
+    resource = c.createAndBind();
+    c.unbind();
+    release(resource);
+    EXPECT_EQ(d.ResourceCount(), held) << "an unbound resource waits to be freed";
+  }
+}
+
+// A freed texture leaves no trace that could claim a later texture the
+// allocator puts at the same address (which it usually does outside the
+// sanitizer build, whose quarantine never reuses an address).
+TEST_F(RenderTest, ALaterTextureAtAFreedTexturesAddressIsNotFreedInItsPlace) {
+  Texture* first = MakeTexture(1, 1, {0xFF0000FFu});
+  const void* freedAddress = first;
+  device->Release(first);
+  const std::size_t held = device->ResourceCount();
+
+  std::vector<Texture*> later;
+  for (int i = 0; i < 16 && (later.empty() || later.back() != freedAddress); ++i) {
+    later.push_back(MakeTexture(1, 1, {0xFF00FF00u}));
+  }
+  // Any change of binding is when the device frees what waits for release.
+  device->SetTexture(1, nullptr);
+  ASSERT_EQ(device->ResourceCount(), held + later.size());
+  device->SetTexture(0, later.back());
+  DrawQuad(Rectangle(0, 0, 2, 2));
+  EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
 }
 
 }  // namespace

@@ -103,6 +103,13 @@ class WindowTest : public ::testing::Test {
 
 // ---- creation and the queue ----------------------------------------------------------------
 
+// Tests and CI name the headless driver, so they never count as started
+// where nobody can see the window, whatever DISPLAY says.
+TEST(DesktopTest, ANamedHeadlessDriverCountsAsADesktop) {
+  ASSERT_STREQ(std::getenv("SDL_VIDEODRIVER"), "dummy");
+  EXPECT_EQ(NoDesktopReason(), "");
+}
+
 TEST_F(WindowTest, CreateSendsTheCreateMessageAndTheWindowTakesTheFocus) {
   WindowParams p;
   p.title = "Quillbury \xE9";  // CP1252

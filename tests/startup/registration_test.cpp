@@ -8,7 +8,7 @@
 #include <string>
 
 #include "App/script_manager.h"
-#include "App/startup_registration.h"
+#include "startup_registration.h"
 
 namespace {
 
@@ -35,10 +35,11 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
 
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
   RunStartupRegistration();
-  for (const char* name : {"RefCounter", "CNotificationCenter", "CNotification", "NotificationCenterImpl",
-                           "NotificationCenter"}) {
+  for (const char* name : {"CEntity", "CAutoRegisterEntity", "RefCounter", "CNotificationCenter", "CNotification",
+                           "NotificationCenterImpl", "NotificationCenter"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
+  EXPECT_EQ(GlobalType("CreateAutoRegisterEntity"), LUA_TFUNCTION);
   // These come later in start-up, from the game manager and the application.
   for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP"}) {
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;

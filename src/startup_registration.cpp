@@ -1,11 +1,9 @@
-#include "App/startup_registration.h"
-
-#include <cstdio>
-#include <exception>
+#include "startup_registration.h"
 
 #include "App/bind_app.h"
 #include "App/bind_console.h"
 #include "App/script_manager.h"
+#include "Entities/bind_entities.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -16,7 +14,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {1, "Timer", nullptr},
       {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", nullptr},
       {3, "CRenderClipper", nullptr},
-      {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", nullptr},
+      {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
       {5, "CRegionEntity, CreateRegionEntity", nullptr},
       {6, "Sprite, CreateSprite", nullptr},
       {7, "CompositionElement and its factory", nullptr},
@@ -67,13 +65,5 @@ void RunStartupRegistration() {
   static bool done = false;
   if (done) return;
   done = true;
-  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
-  for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
-    if (!row.registerBindings) continue;
-    try {
-      row.registerBindings(L);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "Registering %s failed: %s\n", row.scriptNames, e.what());
-    }
-  }
+  RunRegistrationRows(StartupRegistrationTable(), CScriptManager::GetInstance()->GetLuaState());
 }

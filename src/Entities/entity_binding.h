@@ -1,0 +1,70 @@
+// For binding files only (it includes the binding library): how scripts
+// hold entities. Include it in every binding file that registers an entity
+// class or passes entity pointers, before the registrations.
+//
+// Ownership: scripts never own an entity. Every entity pointer handed to a
+// script travels in a CEntityRef, which does not own and knows whether its
+// entity still lives; a call through a value whose entity is gone is a
+// script error. Entities made by a script constructor go to the registry of
+// unowned script objects.
+#pragma once
+
+#include <luabind/luabind.hpp>
+
+#include <type_traits>
+#include <typeinfo>
+
+#include "Entities/entity_ref.h"
+#include "framework/entity.h"
+#include "framework/unowned_script_objects.h"
+
+namespace luabind {
+
+// An entity pointer reaches the scripts inside a CEntityRef; from the
+// scripts it comes back through that holder, which refuses a dead entity.
+template <class T>
+struct default_converter<T*, typename std::enable_if<std::is_base_of<ROZOFramework::CEntity, T>::value>::type>
+    : std::conditional<std::is_const<T>::value, detail::const_pointer_converter, detail::pointer_converter>::type {
+  using Base =
+      typename std::conditional<std::is_const<T>::value, detail::const_pointer_converter, detail::pointer_converter>::type;
+  using Base::apply;
+
+  void apply(lua_State* L, T* entity) {
+    if (!entity) {
+      lua_pushnil(L);
+      return;
+    }
+    using Entity = typename std::remove_const<T>::type;
+    detail::make_instance(L, CEntityRef(const_cast<Entity*>(entity), typeid(Entity)));
+  }
+};
+
+// A pointer held in a const variable (as luabind::globals assignments pass
+// it) travels the same way.
+template <class T>
+struct default_converter<T* const, typename std::enable_if<std::is_base_of<ROZOFramework::CEntity, T>::value>::type>
+    : default_converter<T*> {};
+
+}  // namespace luabind
+
+// A script class for an entity class: records its script name for the
+// errors of CEntityRef.
+template <class T, class... Bases>
+luabind::class_<T, luabind::bases<Bases...>> EntityClass(const char* scriptName) {
+  RegisterEntityScriptName(typeid(T), scriptName);
+  return luabind::class_<T, luabind::bases<Bases...>>(scriptName);
+}
+
+// The script constructor without arguments of an entity that nobody owns:
+// `.def("__init", &ConstructUnownedEntity<T>)`. The registry of unowned
+// script objects keeps it; the script value only refers to it.
+template <class T>
+void ConstructUnownedEntity(const luabind::argument& self) {
+  luabind::detail::object_rep* instance = luabind::touserdata<luabind::detail::object_rep>(self);
+  T* entity = new T;
+  ROZOFramework::CUnownedScriptObjects::Instance().Keep(entity);
+  using Holder = luabind::detail::pointer_holder<CEntityRef>;
+  void* storage = instance->allocate(sizeof(Holder), alignof(Holder));
+  instance->set_instance(new (storage) Holder(CEntityRef(entity, typeid(T)), luabind::detail::registered_class<T>::id,
+                                              static_cast<void*>(entity)));
+}

@@ -1,0 +1,38 @@
+#include "Entities/entity_ref.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+
+namespace {
+
+std::map<std::type_index, const char*>& ScriptNames() {
+  static std::map<std::type_index, const char*> s_names;
+  return s_names;
+}
+
+}  // namespace
+
+void RegisterEntityScriptName(const std::type_info& type, const char* scriptName) {
+  ScriptNames()[std::type_index(type)] = scriptName;
+}
+
+const char* EntityScriptName(const std::type_info& type) {
+  auto found = ScriptNames().find(std::type_index(type));
+  return found != ScriptNames().end() ? found->second : nullptr;
+}
+
+CEntityRef::CEntityRef(ROZOFramework::CEntity* entity, const std::type_info& handedAs)
+    : m_entity(entity), m_id(entity ? entity->GetId() : 0) {
+  const char* name = entity ? EntityScriptName(typeid(*entity)) : nullptr;
+  if (!name) name = EntityScriptName(handedAs);
+  if (name) m_scriptClass = name;
+}
+
+ROZOFramework::CEntity* CEntityRef::Get() const {
+  if (!m_entity) return nullptr;
+  if (!ROZOFramework::CEntity::IsLive(m_id))
+    throw std::runtime_error(std::string(m_scriptClass) + ": the entity no longer exists");
+  return m_entity;
+}

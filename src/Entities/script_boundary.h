@@ -1,0 +1,13 @@
+// Script conventions shared by the binding files (luabind-free, but only
+// binding files include it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Colour text: "0x" texts are hexadecimal through HexToUInt, every character
+// a digit (the 'x' counts as F, so "0x" and six digits gives alpha 0x0F);
+// any other text is an unsigned decimal number, and 0 when it is none.
+std::uint32_t ColorFromText(const std::string& text);
+// "0x" and eight upper-case digits.
+std::string ColorToText(std::uint32_t color);

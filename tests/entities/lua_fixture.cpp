@@ -1,0 +1,266 @@
+#include "lua_fixture.h"
+
+#include <png.h>
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "App/script_manager.h"
+#include "Entities/bind_entities.h"
+#include "engine/kite_impl.h"
+#include "framework/count_base.h"
+#include "framework/log.h"
+#include "startup_registration.h"
+
+namespace entitytest {
+namespace {
+
+// The application's own frame step, counted: the loop ends on the call after
+// the last requested frame, so every frame is followed by its render.
+struct StepState {
+  CApplication* app = nullptr;
+  platform::ManualClock* clock = nullptr;
+  int framesLeft = 0;
+  std::uint32_t stepMs = 0;
+};
+StepState g_step;
+
+bool CountedFrame() {
+  if (g_step.framesLeft <= 0) return true;
+  --g_step.framesLeft;
+  g_step.app->Frame();
+  // The next pass of the loop needs time to have passed: a whole step
+  // before another frame, one millisecond before the pass that ends it.
+  g_step.clock->Advance(g_step.framesLeft > 0 ? g_step.stepMs : 1);
+  return false;
+}
+
+void RegisterOnce() {
+  // The Lua state lives for the whole process, so its classes are
+  // registered once, as at start-up.
+  static const bool registered = [] {
+    RunStartupRegistration();
+    RegisterVectorAndRect(CScriptManager::GetInstance()->GetLuaState());
+    return true;
+  }();
+  static_cast<void>(registered);
+}
+
+std::string Between(const std::string& text, std::size_t from, const std::string& end) {
+  const std::size_t to = text.find(end, from);
+  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+}  // namespace
+
+void LuaTest::SetUp() {
+  previous_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  save_ = dir_ / "save/";
+  std::filesystem::create_directories(save_);
+  setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+  frameworktest::WriteFile(dir_ / "app.ini", "[SYSTEM]\r\nWindowed=1\r\nSysCursor=0\r\n");
+  platform::SetClock(&clock_);
+  platform::OverrideDesktopMode(&desktop_);
+  ROZOFramework::CLog* log = ROZOFramework::CLog::GetInstance();
+  log->SetClock([] { return ROZOFramework::LogTime{}; });
+  log->SetFactsSource([] { return ROZOFramework::SystemFacts{}; });
+  RegisterOnce();
+  // Script errors are read from the log; the console, which would show them
+  // on the screen, stays out of the pictures.
+  CScriptManager::GetInstance()->SetConsoleSink(
+      [this](const std::string& message) { consoleLines_.push_back(message); });
+
+  // The program runs from its own folder: the engine's application folder
+  // and the current directory are one, here the test's.
+  Kite* kite = kiteCreate(KITE_VERSION);
+  std::string appPath = dir_.Path();
+  for (char& c : appPath)
+    if (c == '/') c = '\\';
+  static_cast<Kite_Impl*>(kite)->appPath = appPath;
+  app_ = std::make_unique<CApplication>();
+  kite->Release();
+  app_->m_saveFolder = save_;
+  app_->m_width = 800;
+  app_->m_height = 600;
+  app_->SetAudioDeviceOpener([audio = audio_](const std::string&) -> std::shared_ptr<platform::AudioDevice> {
+    return audio;
+  });
+  ASSERT_TRUE(app_->Init());
+  app_->GetKite()->System_SetStateFunc(FrameCallback, &CountedFrame);
+}
+
+void LuaTest::ShutDown() { app_.reset(); }
+
+void LuaTest::TearDown() {
+  app_.reset();
+  CScriptManager::GetInstance()->SetConsoleSink(nullptr);
+  ROZOFramework::CLog::GetInstance()->SetPath("");
+  platform::OverrideDesktopMode(nullptr);
+  platform::SetClock(nullptr);
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::current_path(previous_);
+}
+
+bool LuaTest::Run(const std::string& lua) { return CScriptManager::GetInstance()->DoString(lua); }
+
+namespace {
+
+// Pushes the expression's value, or nil when it fails.
+void PushValue(const std::string& expression) {
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  if (!CScriptManager::GetInstance()->DoString("__fixture_value = (" + expression + ")")) {
+    ADD_FAILURE() << "the expression failed: " << expression;
+    lua_pushnil(L);
+    return;
+  }
+  lua_getglobal(L, "__fixture_value");
+  lua_pushnil(L);
+  lua_setglobal(L, "__fixture_value");
+}
+
+}  // namespace
+
+double LuaTest::Number(const std::string& expression) {
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  PushValue(expression);
+  EXPECT_EQ(lua_type(L, -1), LUA_TNUMBER) << expression;
+  const double value = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : 0;
+  lua_pop(L, 1);
+  return value;
+}
+
+std::string LuaTest::Text(const std::string& expression) {
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  PushValue(expression);
+  EXPECT_EQ(lua_type(L, -1), LUA_TSTRING) << expression;
+  std::string value;
+  if (lua_type(L, -1) == LUA_TSTRING) {
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    value.assign(text, length);
+  }
+  lua_pop(L, 1);
+  return value;
+}
+
+bool LuaTest::Bool(const std::string& expression) {
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  PushValue(expression);
+  EXPECT_EQ(lua_type(L, -1), LUA_TBOOLEAN) << expression;
+  const bool value = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return value;
+}
+
+void LuaTest::Step(int frames, float dt) {
+  if (frames <= 0) return;
+  g_step = StepState{app_.get(), &clock_, frames, static_cast<std::uint32_t>(dt * 1000.0f + 0.5f)};
+  clock_.Advance(g_step.stepMs);
+  app_->GetKite()->System_Start();
+  g_step = StepState{};
+}
+
+void LuaTest::Post(const platform::Message& message) {
+  static_cast<Kite_Impl*>(app_->GetKite())->window->Post(message);
+}
+
+void LuaTest::MoveMouse(int x, int y) { Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y)); }
+
+void LuaTest::PressMouse(int button) {
+  float x = 0, y = 0;
+  app_->GetKite()->Input_GetMousePos(&x, &y);
+  Post(platform::MouseMessage(platform::MessageKind::ButtonDown, static_cast<int>(x), static_cast<int>(y), button));
+}
+
+void LuaTest::ReleaseMouse(int button) {
+  float x = 0, y = 0;
+  app_->GetKite()->Input_GetMousePos(&x, &y);
+  Post(platform::MouseMessage(platform::MessageKind::ButtonUp, static_cast<int>(x), static_cast<int>(y), button));
+}
+
+void LuaTest::PressKey(int key) { Post(platform::KeyMessage(platform::MessageKind::KeyDown, key)); }
+void LuaTest::ReleaseKey(int key) { Post(platform::KeyMessage(platform::MessageKind::KeyUp, key)); }
+
+void LuaTest::TypeChar(char c) {
+  const unsigned char character = static_cast<unsigned char>(c);
+  const int key = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : character;
+  Post(platform::KeyMessage(platform::MessageKind::KeyDown, key, character));
+  Post(platform::KeyMessage(platform::MessageKind::KeyUp, key));
+}
+
+std::vector<std::string> LuaTest::LogRows() const {
+  static const std::string kRowStart = "<FONT color=\"black\" size=\"2\">\n\t\t<STRONG><FONT color=\"";
+  static const std::string kLabelEnd = ":</FONT>\n\t\t</STRONG></FONT>";
+  static const std::string kRowEnd = "\t</FONT></TD>\n</TR>";
+  const std::string document = frameworktest::ReadFile(save_ + "Log.html");
+  std::vector<std::string> rows;
+  for (std::size_t at = document.find(kRowStart); at != std::string::npos; at = document.find(kRowStart, at)) {
+    at = document.find("\">", at + kRowStart.size()) + 2;
+    const std::string kind = Between(document, at, kLabelEnd);
+    at += kind.size() + kLabelEnd.size();
+    rows.push_back(kind + ": " + Between(document, at, kRowEnd));
+  }
+  return rows;
+}
+
+namespace {
+
+std::vector<std::string> RowsAfter(const std::vector<std::string>& rows, const std::string& prefix) {
+  std::vector<std::string> texts;
+  for (const std::string& row : rows)
+    if (row.compare(0, prefix.size(), prefix) == 0) texts.push_back(row.substr(prefix.size()));
+  return texts;
+}
+
+}  // namespace
+
+std::vector<std::string> LuaTest::LuaRows() const { return RowsAfter(LogRows(), "Info: Lua: "); }
+
+std::vector<std::string> LuaTest::LuaErrors() const {
+  std::vector<std::string> errors;
+  for (const std::string& row : LogRows()) {
+    const std::size_t at = row.find(": Lua error: ");
+    if (at != std::string::npos) errors.push_back(row.substr(at + 13));
+  }
+  return errors;
+}
+
+int LuaTest::LiveEntities() const { return ROZOFramework::CCountBase::GetLiveCount(); }
+
+std::uint32_t LuaTest::Pixel(int x, int y) const {
+  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->gfx.device->BackBuffer();
+  if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) {
+    ADD_FAILURE() << "no pixel at " << x << ", " << y;
+    return 0;
+  }
+  return pixels.pixels[y * pixels.pitch + x];
+}
+
+void LuaTest::WriteFile(const std::string& relative, const std::string& bytes) const {
+  const std::filesystem::path path = dir_ / relative;
+  std::filesystem::create_directories(path.parent_path());
+  frameworktest::WriteFile(path.string(), bytes);
+}
+
+void LuaTest::WritePng(const std::string& relative, int width, int height, std::uint32_t argb) const {
+  const std::filesystem::path path = dir_ / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = static_cast<std::uint8_t>(argb >> 16);
+    rgba[i + 1] = static_cast<std::uint8_t>(argb >> 8);
+    rgba[i + 2] = static_cast<std::uint8_t>(argb);
+    rgba[i + 3] = static_cast<std::uint8_t>(argb >> 24);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) << path;
+}
+
+}  // namespace entitytest

@@ -1,0 +1,117 @@
+// The program binary run in an environment of the test's making: started
+// where no desktop can be reached, it says so and fails instead of running
+// where nobody sees it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProgramRun {
+  bool exited = false;  // ended by itself, not by a signal or by us
+  int exitCode = -1;
+  std::string errors;   // everything written to stderr
+};
+
+// A program that does not stop by itself is ended after this long, so a
+// program that fails to refuse shows as a failed test, not a stuck one.
+constexpr int kLongestRunMs = 60000;
+
+// Runs the program with exactly the given environment plus the sanitizers'
+// options (leaks inside system libraries set aside), and collects what it writes to stderr until it ends.
+ProgramRun RunProgram(std::vector<std::string> environment) {
+  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" QB_LEAK_SUPPRESSIONS);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = QB_PROGRAM_PATH;
+  char* argv[] = {program.data(), nullptr};
+
+  ProgramRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return run;
+  }
+  // stderr reaches its end when the program does.
+  pollfd reader{fds[0], POLLIN, 0};
+  char buffer[512];
+  bool ended = false;
+  while (!ended && poll(&reader, 1, kLongestRunMs) > 0) {
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got > 0) run.errors.append(buffer, static_cast<std::size_t>(got));
+    ended = got <= 0;
+  }
+  close(fds[0]);
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exited = ended && WIFEXITED(status);
+  run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char templ[] = "/tmp/qb_program_test_XXXXXX";
+    if (mkdtemp(templ)) path_ = templ;
+  }
+  ~TempFolder() {
+    if (!path_.empty()) rmdir(path_.c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(ProgramTest, RefusesToRunWhereNoDesktopCanBeReached) {
+  // An empty runtime folder: no Wayland server answers there, and SDL's
+  // Wayland driver has nothing of its own to complain about.
+  TempFolder runtime;
+  ASSERT_FALSE(runtime.Path().empty());
+  const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.Path();
+  struct Case {
+    std::vector<std::string> environment;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {{"DISPLAY=:7391", runtimeDir}, "cannot reach DISPLAY=:7391"},
+      {{"WAYLAND_DISPLAY=qb-no-such-server", runtimeDir}, "cannot reach WAYLAND_DISPLAY=qb-no-such-server"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const ProgramRun run = RunProgram(c.environment);
+    EXPECT_TRUE(run.exited) << "the program had to be ended";
+    EXPECT_EQ(run.exitCode, 1);
+    // One line, naming the program and the reason.
+    EXPECT_EQ(run.errors.rfind("quillbury: no desktop to show the window on: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  }
+}
+
+}  // namespace
