@@ -1,6 +1,7 @@
 // The GUI controls as scripts use them, through the headless Lua fixture.
 #include <gtest/gtest.h>
 
+#include "App/localized_strings.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/audio_manager.h"
 #include "lua_fixture.h"
@@ -14,15 +15,24 @@ constexpr int kEnter = 13;
 
 class GuiScriptTest : public LuaTest {
  protected:
-  void SetUp() override {
-    LuaTest::SetUp();
+  void PrepareStart(CApplication& app) override {
     WriteFile("buttons.tga", TgaImage(120, 20, ButtonPixel));
     WriteFile("gui.res", kButtonResources);
-    App().GetResourceManager()->ChangeScript("gui.res");
+    app.m_resourceScript = "gui.res";
+  }
+  void SetUp() override {
+    LuaTest::SetUp();
+    WriteFile("texts.txt", "[KITESTRINGTABLE]\nHELLO = \"Hello\"\n");
+    CLocalizedStrings::GetInstance()->Load("texts.txt");
     App().GetAudioManager()->LoadSound("Click", "click.wav", 1.0f);
     ASSERT_TRUE(Run("calls = {}\n"
                     "function Note(text) calls[#calls + 1] = text end\n"
                     "function Calls() return table.concat(calls, ' ') end\n"));
+  }
+
+  void TearDown() override {
+    CLocalizedStrings::GetInstance()->Clear();
+    LuaTest::TearDown();
   }
 
   // Moves, presses and releases over three frames.
@@ -45,6 +55,7 @@ class GuiScriptTest : public LuaTest {
 };
 
 TEST_F(GuiScriptTest, AButtonClickCallsItsHandlerWithTheButtonAndPlaysItsSoundOnce) {
+  ASSERT_NE(App().GetResourceManager()->GetSprite("BtnOver"), nullptr);
   ASSERT_TRUE(Run("function OnOk(c) Note(c:GetName() .. ':' .. c:GetTitle()) end\n"
                   "b = CreateButton('BtnUp', 'BtnOver', 'BtnDown', 'ok', nil)\n"
                   "b:SetXY(100, 100); b:SetAction('OnOk'); b:SetActionSound('Click'); b:SetTitle('100%')"));
@@ -158,10 +169,9 @@ TEST_F(GuiScriptTest, TextFieldsTakeTypedLettersAndPostEachChange) {
   EXPECT_EQ(Text("f:GetText()"), "abc");
   EXPECT_EQ(Text("g:GetText()"), "abcd");
   EXPECT_EQ(Text("Calls()"), "f f f");
-  PressKey(8);
+  TypeChar('\b');
   Step();
-  ReleaseKey(8);
-  PressKey(kEnter);
+  TypeChar('\r');
   Step();
   EXPECT_EQ(Text("f:GetText()"), "ab");
   EXPECT_EQ(Text("Calls()"), "f f f f enter");
@@ -172,6 +182,7 @@ TEST_F(GuiScriptTest, LabelsTakeTheirTextFromTheTableOrLiterally) {
                   "b = CreateTextEntityWOLocalization('test.fnt', 'NO_SUCH_KEY %d')\n"
                   "c = CTextEntity('mine', nil); c:SetText('x')"));
   EXPECT_EQ(Text("a:GetText()"), "$ NO STRING $NO_SUCH_KEY");
+  EXPECT_EQ(Text("CreateTextEntity('test.fnt', 'HELLO'):GetText()"), "Hello");
   EXPECT_EQ(Text("b:GetText()"), "NO_SUCH_KEY %d");
   EXPECT_EQ(Text("c:GetText()"), "x");
 }
