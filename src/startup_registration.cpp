@@ -3,8 +3,11 @@
 #include "App/bind_app.h"
 #include "App/bind_console.h"
 #include "App/script_manager.h"
+#include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
 #include "Entities/bind_gui.h"
+#include "Entities/bind_regions.h"
+#include "Entities/bind_sound_entities.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -14,16 +17,16 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
   static const std::vector<StartupRegistrationRow> table = {
       {1, "Timer", nullptr},
       {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", nullptr},
-      {3, "CRenderClipper", nullptr},
+      {3, "CRenderClipper", &RegisterRenderClipperClass},
       {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
-      {5, "CRegionEntity, CreateRegionEntity", nullptr},
+      {5, "CRegionEntity, CreateRegionEntity", &RegisterRegionClasses},
       {6, "Sprite, CreateSprite", nullptr},
-      {7, "CompositionElement and its factory", nullptr},
-      {8, "CompositionSequence and its factory", nullptr},
-      {9, "CMouseHolder", nullptr},
-      {10, "ROZOAnimationEffector, AnimationEffector", nullptr},
-      {11, "AutoRegAnimationEffector, CreateAnimationEffector", nullptr},
-      {12, "TextureEffector, CreateTextureEffector", nullptr},
+      {7, "CompositionElement and its factory", &RegisterCompositionElementClass},
+      {8, "CompositionSequence and its factory", &RegisterCompositionSequenceClass},
+      {9, "CMouseHolder", &RegisterMouseHolderClass},
+      {10, "ROZOAnimationEffector, AnimationEffector", &RegisterAnimationEffectorClasses},
+      {11, "AutoRegAnimationEffector, CreateAnimationEffector", &RegisterAutoRegAnimationEffectorClass},
+      {12, "TextureEffector, CreateTextureEffector", &RegisterTextureEffectorClass},
       {13, "AnimEntity and its factory", nullptr},
       {14, "RefCounter", &RegisterRefCounterClass},
       {14, "GUIControl", &RegisterGUIControlClass},
@@ -53,8 +56,8 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {38, "ComicScreen", nullptr},
       {39, "CPlayField", nullptr},
       {40, "CGameObject", nullptr},
-      {41, "SoundEntity", nullptr},
-      {42, "MusicEntity", nullptr},
+      {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
+      {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
       {43, "RopeSimulation, CreateRopeSimulation", nullptr},
       {44, "CNotificationCenter, CNotification, NotificationCenterImpl, NotificationCenter",
        &RegisterNotificationClasses},

@@ -106,7 +106,7 @@ void SetLabelHighlightColor(CTextEntity* label, const std::string& color) {
 }
 
 void ConstructLabel(const luabind::argument& self, const std::string& name, CButtonListener* listener) {
-  BindScriptValue(self, Unowned(new CTextEntity(name, listener)));
+  BindConstructedEntity(self, Unowned(new CTextEntity(name, listener)));
 }
 
 // ---- buttons ----
@@ -120,7 +120,7 @@ CButtonExEntity* CreateButton(const std::string& up, const std::string& over, co
 // refers to it.
 void ConstructButton(const luabind::argument& self, const std::string& up, const std::string& over,
                      const std::string& down, const std::string& name, CButtonListener* listener) {
-  BindScriptValue(self, CreateButton(up, over, down, name, listener));
+  BindConstructedEntity(self, CreateButton(up, over, down, name, listener));
 }
 
 }  // namespace

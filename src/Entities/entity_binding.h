@@ -55,10 +55,10 @@ luabind::class_<T, luabind::bases<Bases...>> EntityClass(const char* scriptName)
   return luabind::class_<T, luabind::bases<Bases...>>(scriptName);
 }
 
-// Makes the script value under construction (the "self" of a script
-// constructor) refer to the entity, without owning it.
+// Makes the script value under construction refer to the entity, without
+// owning it.
 template <class T>
-void BindScriptValue(const luabind::argument& self, T* entity) {
+void BindConstructedEntity(const luabind::argument& self, T* entity) {
   luabind::detail::object_rep* instance = luabind::touserdata<luabind::detail::object_rep>(self);
   using Holder = luabind::detail::pointer_holder<CEntityRef>;
   void* storage = instance->allocate(sizeof(Holder), alignof(Holder));
@@ -73,5 +73,12 @@ template <class T>
 void ConstructUnownedEntity(const luabind::argument& self) {
   T* entity = new T;
   ROZOFramework::CUnownedScriptObjects::Instance().Keep(entity);
-  BindScriptValue(self, entity);
+  BindConstructedEntity(self, entity);
+}
+
+// The script constructor without arguments of an entity that hands itself
+// to the entity manager as it is built.
+template <class T>
+void ConstructSelfRegisteringEntity(const luabind::argument& self) {
+  BindConstructedEntity(self, new T);
 }

@@ -36,12 +36,16 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
   RunStartupRegistration();
   for (const char* name : {"CEntity", "CAutoRegisterEntity", "RefCounter", "CNotificationCenter", "CNotification",
-                           "NotificationCenterImpl", "NotificationCenter"}) {
+                           "NotificationCenterImpl", "NotificationCenter", "CRegionEntity", "CMouseHolder", "SoundEntity",
+                           "MusicEntity"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
-  EXPECT_EQ(GlobalType("CreateAutoRegisterEntity"), LUA_TFUNCTION);
+  for (const char* name :
+       {"CreateAutoRegisterEntity", "CreateRegionEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
+    EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
+  }
   // These come later in start-up, from the game manager and the application.
-  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP"}) {
+  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP", "MouseHolder"}) {
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
   }
   CScriptManager* host = CScriptManager::GetInstance();
