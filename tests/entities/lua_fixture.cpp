@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "App/resource_manager.h"
 #include "App/script_manager.h"
 #include "Entities/bind_entities.h"
 #include "engine/kite_impl.h"
@@ -81,14 +82,17 @@ void LuaTest::SetUp() {
     if (c == '/') c = '\\';
   static_cast<Kite_Impl*>(kite)->appPath = appPath;
   app_ = std::make_unique<CApplication>();
-  kite->Release();
   app_->m_saveFolder = save_;
   app_->m_width = 800;
   app_->m_height = 600;
   app_->SetAudioDeviceOpener([audio = audio_](const std::string&) -> std::shared_ptr<platform::AudioDevice> {
     return audio;
   });
-  ASSERT_TRUE(app_->Init());
+  // The reference keeps the engine, and so its application folder, alive
+  // until the application holds the engine itself.
+  const bool started = app_->Init();
+  kite->Release();
+  ASSERT_TRUE(started);
   app_->GetKite()->System_SetStateFunc(FrameCallback, &CountedFrame);
 }
 
@@ -96,6 +100,9 @@ void LuaTest::ShutDown() { app_.reset(); }
 
 void LuaTest::TearDown() {
   app_.reset();
+  // The cache lives for the process, the engine only for the test: its
+  // fonts and textures go with the engine that loaded them.
+  CResourceManager::GetInstance()->ReleaseAll();
   CScriptManager::GetInstance()->SetConsoleSink(nullptr);
   ROZOFramework::CLog::GetInstance()->SetPath("");
   platform::OverrideDesktopMode(nullptr);
