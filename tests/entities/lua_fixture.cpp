@@ -1,5 +1,7 @@
 #include "lua_fixture.h"
 
+#include "App/resource_manager.h"
+
 #include <png.h>
 
 #include <lua.hpp>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "App/resource_manager.h"
 #include "App/script_manager.h"
 #include "Entities/bind_entities.h"
 #include "engine/kite_impl.h"
@@ -88,9 +89,10 @@ void LuaTest::SetUp() {
   app_->SetAudioDeviceOpener([audio = audio_](const std::string&) -> std::shared_ptr<platform::AudioDevice> {
     return audio;
   });
-  // The reference keeps the engine, and so its application folder, alive
-  // until the application holds the engine itself.
+  PrepareStart(*app_);
   const bool started = app_->Init();
+  // Held until the application holds the engine itself: the engine and its
+  // application folder would go with the last reference.
   kite->Release();
   ASSERT_TRUE(started);
   app_->GetKite()->System_SetStateFunc(FrameCallback, &CountedFrame);
