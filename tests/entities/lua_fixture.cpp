@@ -75,13 +75,13 @@ void LuaTest::SetUp() {
 
   // The program runs from its own folder: the engine's application folder
   // and the current directory are one, here the test's.
-  Kite* kite = kiteCreate(KITE_VERSION);
+  // The fixture's reference keeps that engine object for the application.
+  kite_ = kiteCreate(KITE_VERSION);
   std::string appPath = dir_.Path();
   for (char& c : appPath)
     if (c == '/') c = '\\';
-  static_cast<Kite_Impl*>(kite)->appPath = appPath;
+  static_cast<Kite_Impl*>(kite_)->appPath = appPath;
   app_ = std::make_unique<CApplication>();
-  kite->Release();
   app_->m_saveFolder = save_;
   app_->m_width = 800;
   app_->m_height = 600;
@@ -96,6 +96,8 @@ void LuaTest::ShutDown() { app_.reset(); }
 
 void LuaTest::TearDown() {
   app_.reset();
+  if (kite_) kite_->Release();
+  kite_ = nullptr;
   CScriptManager::GetInstance()->SetConsoleSink(nullptr);
   ROZOFramework::CLog::GetInstance()->SetPath("");
   platform::OverrideDesktopMode(nullptr);

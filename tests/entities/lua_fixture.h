@@ -83,6 +83,7 @@ class LuaTest : public ::testing::Test {
   std::string previous_;
   std::string save_;
   std::shared_ptr<platform::FakeAudioDevice> audio_ = std::make_shared<platform::FakeAudioDevice>();
+  Kite* kite_ = nullptr;
   std::unique_ptr<CApplication> app_;
   platform::DisplayMode desktop_{1280, 1024, 32};
   std::vector<std::string> consoleLines_;

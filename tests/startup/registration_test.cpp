@@ -35,11 +35,15 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
 
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
   RunStartupRegistration();
-  for (const char* name : {"CEntity", "CAutoRegisterEntity", "RefCounter", "CNotificationCenter", "CNotification",
+  for (const char* name : {"spr", "Animation", "CAnimation", "CEntity", "CAutoRegisterEntity", "Sprite", "AnimEntity",
+                           "RefCounter", "CNotificationCenter", "CNotification",
                            "NotificationCenterImpl", "NotificationCenter"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
-  EXPECT_EQ(GlobalType("CreateAutoRegisterEntity"), LUA_TFUNCTION);
+  for (const char* name : {"CreateAnimationByTextureName", "CreateAutoRegisterEntity", "CreateSprite",
+                           "CreateAnimationEntity"}) {
+    EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
+  }
   // These come later in start-up, from the game manager and the application.
   for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP"}) {
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
