@@ -78,7 +78,7 @@ kiteFont::kiteFont(const char* fileName, bool mipmap) : kite_(kiteCreate(KITE_VE
 
 kiteFont::~kiteFont() {
   for (kiteSprite* letter : letters_) delete letter;
-  if (texture_) kite_->Texture_Free(texture_);
+  for (kiteTexture bitmap : bitmaps_) kite_->Texture_Free(bitmap);
   kite_->Release();
 }
 
@@ -112,7 +112,9 @@ bool kiteFont::ReadBitmapLine(const char* line, const char* fileName, bool mipma
   std::string path = FolderOf(fileName) + name;
   if (path.size() > kMaxPathChars) return false;
   texture_ = kite_->Texture_Load(path.c_str(), 0, mipmap);
-  return texture_ != 0;
+  if (!texture_) return false;
+  bitmaps_.push_back(texture_);
+  return true;
 }
 
 void kiteFont::ReadCharLine(const char* line) {

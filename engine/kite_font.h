@@ -7,10 +7,12 @@
 //   Char = 41, ...            (the same letter by its hexadecimal code)
 //
 // The bitmap is named relative to the font file's folder. Character codes
-// are bytes 0 to 255 (text is in the Windows-1252 code page).
+// are bytes 0 to 255 (text is in the Windows-1252 code page). A later
+// "Bitmap" line serves the letters after it; the letters before keep theirs.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/kite.h"
 
@@ -69,6 +71,7 @@ class kiteFont {
   float GetTracking() const { return tracking_; }
   float GetSpacing() const { return spacing_; }
   float GetHeight() const { return height_; }
+  // The bitmap of the last "Bitmap" line.
   kiteTexture GetTexture() const { return texture_; }
 
   // The letter of a character code (null when the font has none) and the
@@ -96,6 +99,8 @@ class kiteFont {
 
   Kite* kite_;
   kiteTexture texture_ = 0;
+  // Every bitmap loaded, freed with the font.
+  std::vector<kiteTexture> bitmaps_;
   kiteSprite* letters_[kCodes] = {};
   float pre_[kCodes] = {};
   float post_[kCodes] = {};

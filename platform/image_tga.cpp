@@ -6,7 +6,6 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
 constexpr std::uint32_t kColourMapped = 1, kTrueColour = 2, kGrey = 3, kRunLength = 8;
 constexpr std::uint32_t kTopOrigin = 0x20, kRightOrigin = 0x10;
 

@@ -4,6 +4,8 @@
 #include "App/bind_console.h"
 #include "App/script_manager.h"
 #include "Entities/bind_entities.h"
+#include "Entities/bind_regions.h"
+#include "Entities/bind_sound_entities.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -15,11 +17,11 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", &RegisterDrawableClasses},
       {3, "CRenderClipper", nullptr},
       {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
-      {5, "CRegionEntity, CreateRegionEntity", nullptr},
+      {5, "CRegionEntity, CreateRegionEntity", &RegisterRegionClasses},
       {6, "Sprite, CreateSprite", &RegisterSpriteClasses},
       {7, "CompositionElement and its factory", nullptr},
       {8, "CompositionSequence and its factory", nullptr},
-      {9, "CMouseHolder", nullptr},
+      {9, "CMouseHolder", &RegisterMouseHolderClass},
       {10, "ROZOAnimationEffector, AnimationEffector", nullptr},
       {11, "AutoRegAnimationEffector, CreateAnimationEffector", nullptr},
       {12, "TextureEffector, CreateTextureEffector", nullptr},
@@ -52,8 +54,8 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {38, "ComicScreen", nullptr},
       {39, "CPlayField", nullptr},
       {40, "CGameObject", nullptr},
-      {41, "SoundEntity", nullptr},
-      {42, "MusicEntity", nullptr},
+      {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
+      {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
       {43, "RopeSimulation, CreateRopeSimulation", nullptr},
       {44, "CNotificationCenter, CNotification, NotificationCenterImpl, NotificationCenter",
        &RegisterNotificationClasses},

@@ -125,7 +125,7 @@ TEST(ConsoleLineEditorTest, HistoryRecordsRepeatsOnceAndWalksBothWays) {
 
 // The application's engine object, standing over the test's engine so the
 // console finds it where it always looks. The fixture releases the engine.
-class EngineObjectOver : public ROZOFramework::CEngine {
+class EngineObjectOver final : public ROZOFramework::CEngine {
  public:
   explicit EngineObjectOver(Kite* kite) { m_kite = kite; }
   ~EngineObjectOver() { m_kite = nullptr; }

@@ -17,10 +17,7 @@
 #include "App/script_object_ref.h"
 #include "startup_registration.h"
 #include "script_error_capture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -187,8 +184,8 @@ TEST(NotificationCenterTest, ThePostReleasesItsNotificationButNotItsSender) {
   EXPECT_EQ(senderDestroyed, 0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 TEST(NotificationCenterTest, NoPostedNotificationIsLeaked) {
+  if (!testleaks::CheckerPresent()) GTEST_SKIP() << "needs the sanitizer build's leak checker";
   {
     CNotificationCenterImpl center;
     Calls calls;
@@ -197,9 +194,8 @@ TEST(NotificationCenterTest, NoPostedNotificationIsLeaked) {
     center.PostNotification(CNotification::Create("Unobserved", nullptr));
     center.PostNotification(CNotification::Create("", nullptr));
   }
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  EXPECT_EQ(testleaks::Found(), 0);
 }
-#endif
 
 TEST(NotificationCenterTest, AnObserverOfADeletedSenderNeverFiresForANewObjectAtItsAddress) {
   CNotificationCenterImpl center;

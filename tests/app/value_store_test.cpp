@@ -10,10 +10,7 @@
 #include "App/string_to_bool.h"
 #include "App/value_holder.h"
 #include "App/value_store.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/leak_check.h"
 
 namespace {
 
@@ -188,8 +185,8 @@ TEST(ValueStoreTest, SettingAgainReplacesTheValueAndItsType) {
   EXPECT_FALSE(store.HasValue("value"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 TEST(ValueStoreTest, ReleasesHoldersOnOverwriteRemovalAndDestruction) {
+  if (!testleaks::CheckerPresent()) GTEST_SKIP() << "needs the sanitizer build's leak checker";
   {
     CValueStore store;
     for (int i = 0; i < 100; ++i) {
@@ -199,9 +196,8 @@ TEST(ValueStoreTest, ReleasesHoldersOnOverwriteRemovalAndDestruction) {
     }
     store.SetIntValue(1, "kept until the store goes");
   }
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  EXPECT_EQ(testleaks::Found(), 0);
 }
-#endif
 
 struct TruthCase {
   const char* text;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,6 +360,29 @@ TEST_F(FontPixelTest, TheBitmapIsNamedFromTheFontFilesFolder) {
   EXPECT_NE(moved.GetTexture(), 0u);
   ASSERT_NE(moved.GetSprite('A'), nullptr);
   EXPECT_EQ(moved.GetSprite('A')->GetTexture(), moved.GetTexture());
+}
+
+TEST_F(FontPixelTest, EachBitmapLineServesTheLettersAfterItAndAllGoWithTheFont) {
+  for (const char* copy : {"one.png", "two.png"})
+    std::filesystem::copy_file(QB_ENGINE_TEST_DATA "/sans14.png", tempDir + "/" + copy);
+  std::ofstream(tempDir + "/twice.fnt") << "[KITEFONT]\n"
+                                           "Bitmap = one.png\n"
+                                           "Char = \"A\",0,0,4,4,0,0\n"
+                                           "Bitmap = two.png\n"
+                                           "Char = \"B\",0,0,4,4,0,0\n";
+  platform::RenderDevice& device = *engine->gfx.device;
+  const std::size_t held = device.ResourceCount();
+  {
+    kiteFont twice("twice.fnt");
+    EXPECT_EQ(device.ResourceCount(), held + 2);
+    ASSERT_NE(twice.GetSprite('A'), nullptr);
+    ASSERT_NE(twice.GetSprite('B'), nullptr);
+    EXPECT_EQ(twice.GetSprite('B')->GetTexture(), twice.GetTexture());
+    kiteTexture first = twice.GetSprite('A')->GetTexture();
+    EXPECT_NE(first, twice.GetTexture());
+    EXPECT_GT(engine->Texture_GetWidth(first), 0) << "the first bitmap is still there";
+  }
+  EXPECT_EQ(device.ResourceCount(), held);
 }
 
 TEST_F(FontPixelTest, ThreeLinesAlignedLeftCentreAndRightScaledAndTracked) {

@@ -11,6 +11,7 @@
 #include "engine/kite_animation.h"
 #include "framework/anim_entity.h"
 #include "native_fixture.h"
+#include "tests/case_name.h"
 
 using ROZOFramework::CAnimEntity;
 using ROZOFramework::CEntity;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StillCase{"no parent", {{0, 0}, {100, 0}}, false, false},
                       StillCase{"two equal points, cyclic", {{7, 7}, {7, 7}}, true, true},
                       StillCase{"three equal points, cyclic", {{7, 7}, {7, 7}, {7, 7}}, true, true}),
-    [](const ::testing::TestParamInfo<StillCase>& info) { return std::string(1, char('a' + info.index)); });
+    testcases::ByWhat());
 
 TEST_F(PathTest, LongStepOnAShortCyclicPathReturns) {
   PathMoveEffector* walker = Walker({{0, 0}, {0.001f, 0}}, 1e30f, true);

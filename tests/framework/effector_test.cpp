@@ -7,6 +7,7 @@
 
 #include "entity_probe.h"
 #include "framework/animation_effector.h"
+#include "tests/case_name.h"
 
 using ROZOFramework::CAnimationEffector;
 using ROZOFramework::CEntity;
@@ -92,7 +93,7 @@ const ModeCase kModeCases[] = {
       {0, 0, false, 8}, {0.5f, 5, false, 8}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, EffectorModeTest, ::testing::ValuesIn(kModeCases));
+INSTANTIATE_TEST_SUITE_P(Modes, EffectorModeTest, ::testing::ValuesIn(kModeCases), testcases::ByWhat());
 
 // ---- starting and stopping -----------------------------------------------
 
@@ -338,7 +339,7 @@ const TrackCase kTrackCases[] = {
     {"scale y", 7, 2, 4, [](const CEntity& e) { return e.GetScaleY(); }, 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tracks, EffectorTrackTest, ::testing::ValuesIn(kTrackCases));
+INSTANTIATE_TEST_SUITE_P(Tracks, EffectorTrackTest, ::testing::ValuesIn(kTrackCases), testcases::ByWhat());
 
 TEST_F(EffectorTest, PositionAndScaleTracksNotifyTheTarget) {
   effector->SetKey(CAnimationEffector::kKeyX, 0, 0);

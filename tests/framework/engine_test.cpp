@@ -13,6 +13,7 @@
 #include "platform/audio_fake.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "plain_engine.h"
 #include "temp_folder.h"
 
 namespace frameworktest {
@@ -49,8 +50,8 @@ class EngineObjectTest : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
-  std::unique_ptr<CEngine> MakeEngine(bool withAudio = false) {
-    auto engine = std::make_unique<CEngine>();
+  std::unique_ptr<PlainEngine> MakeEngine(bool withAudio = false) {
+    auto engine = std::make_unique<PlainEngine>();
     engine->m_saveFolder = save_;
     engine->m_title = "Quillbury";
     engine->m_version = "test";

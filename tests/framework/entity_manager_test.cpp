@@ -7,6 +7,7 @@
 #include "entity_probe.h"
 #include "framework/entity.h"
 #include "framework/entity_manager.h"
+#include "tests/case_name.h"
 
 using ROZOFramework::CEntity;
 using ROZOFramework::CEntityManager;
@@ -425,7 +426,8 @@ const FocusDeathCase kFocusDeathCases[] = {
     {"below the top", {0, 1}, {1}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FocusDeathTest, ::testing::ValuesIn(kFocusDeathCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FocusDeathTest, ::testing::ValuesIn(kFocusDeathCases),
+                         testcases::ByWhat());
 
 // ---- names ---------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "entity_probe.h"
 #include "framework/anim_entity.h"
 #include "framework/sprite_entity.h"
+#include "tests/case_name.h"
 
 using ROZOFramework::CAnimEntity;
 using ROZOFramework::CCountBase;
@@ -59,7 +60,8 @@ TEST_P(ScreenTransformTest, ChildSitsAtItsScreenPositionAndSetScrXYGivesBackTheL
   EXPECT_NEAR(child.GetY(), c.childY, kTolerance) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScreenTransformTest, ::testing::ValuesIn(kScreenCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenTransformTest, ::testing::ValuesIn(kScreenCases),
+                         testcases::ByWhat());
 
 TEST_F(EntityTest, SetScrXYLandsExactlyOnTheScreenPointThroughADeepChain) {
   CEntity root, middle, leaf;

@@ -18,7 +18,9 @@
 #include "framework/window_entity.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "plain_engine.h"
 #include "temp_folder.h"
+#include "tests/case_name.h"
 
 namespace frameworktest {
 namespace {
@@ -82,7 +84,7 @@ class GuiTest : public ::testing::Test {
 
   void Start(const char* resources = kWithMainFont) {
     WriteFile(dir_ / "gui.res", resources);
-    engine_ = std::make_unique<CEngine>();
+    engine_ = std::make_unique<PlainEngine>();
     engine_->m_saveFolder = dir_ / "save/";
     std::filesystem::create_directories(engine_->m_saveFolder);
     engine_->m_resourceScript = "gui.res";
@@ -122,7 +124,7 @@ class GuiTest : public ::testing::Test {
   std::filesystem::path previous_;
   platform::ManualClock clock_{1000};
   Kite_Impl* kite_ = nullptr;
-  std::unique_ptr<CEngine> engine_;
+  std::unique_ptr<PlainEngine> engine_;
 };
 
 // Journals the GUI operations it is told of ("over:a", "left-down:a", ...).
@@ -218,7 +220,7 @@ TEST_F(GuiTest, SizedRectangleStaysCentredOnTheScreenPositionWhenTheEntityMoves)
 enum class Other { Live, Hidden, Invisible, Paused, Destroyed, ParentHidden, ParentPaused, Elsewhere };
 
 struct CoverCase {
-  const char* name;
+  const char* what;
   float layer, z;                   // of the entity under test
   float otherLayer, otherZ;         // of the other entity
   float parentLayer, parentZ;       // of the other entity's parent
@@ -282,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"ParentHiddenAbove", 1, 0, 2, 0, 0, 0, Other::ParentHidden, false},
         CoverCase{"ParentPausedAbove", 1, 0, 2, 0, 0, 0, Other::ParentPaused, false},
         CoverCase{"AboveButNotUnderTheMouse", 1, 0, 2, 0, 0, 0, Other::Elsewhere, false}),
-    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+    testcases::ByWhat());
 
 TEST_F(GuiTest, EntitiesOnOneLayerAndDepthBothTakeTheMouse) {
   Start();

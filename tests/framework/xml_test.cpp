@@ -226,7 +226,8 @@ TEST(CountedRefTest, LastHolderDeletesThroughTheVirtualDestructor) {
     // Once a holder may have let go, the object is only watched through its
     // destructor's flag: a count gained or lost here shows as a deletion too
     // early or none at the end.
-    second = second;
+    const CountedRef<RefCounted>& same = second;
+    second = same;
     second = first;
     EXPECT_FALSE(deleted);
   }

@@ -35,17 +35,17 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
 
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
   RunStartupRegistration();
-  for (const char* name : {"spr", "Animation", "CAnimation", "CEntity", "CAutoRegisterEntity", "Sprite", "AnimEntity",
-                           "RefCounter", "CNotificationCenter", "CNotification",
-                           "NotificationCenterImpl", "NotificationCenter"}) {
+  for (const char* name : {"spr", "Animation", "CAnimation", "CEntity", "CAutoRegisterEntity", "CRegionEntity",
+                           "Sprite", "CMouseHolder", "AnimEntity", "SoundEntity", "MusicEntity", "RefCounter",
+                           "CNotificationCenter", "CNotification", "NotificationCenterImpl", "NotificationCenter"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
-  for (const char* name : {"CreateAnimationByTextureName", "CreateAutoRegisterEntity", "CreateSprite",
-                           "CreateAnimationEntity"}) {
+  for (const char* name : {"CreateAnimationByTextureName", "CreateAutoRegisterEntity", "CreateRegionEntity",
+                           "CreateSprite", "CreateAnimationEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
     EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
   }
   // These come later in start-up, from the game manager and the application.
-  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP"}) {
+  for (const char* name : {"GameApp", "GetGameApp", "GM", "Engine", "APP", "MouseHolder"}) {
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
   }
   CScriptManager* host = CScriptManager::GetInstance();
