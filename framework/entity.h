@@ -133,7 +133,6 @@ class CEntity : public CCountBase {
   const std::vector<CEntity*>& GetChildren() const { return m_children; }
   CEngine* GetOwner() const { return m_owner; }
   bool IsDestroyed() const { return m_destroyed; }
-  bool IsPermanent() const { return m_permanentAs != nullptr; }
   bool IsUpdatable() const { return m_updatable; }
   bool IsInRenderList() const { return m_inRenderList; }
 

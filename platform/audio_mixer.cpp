@@ -3,14 +3,38 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace platform {
 namespace {
 
 constexpr int kFrameBytes = static_cast<int>(sizeof(float)) * Mixer::kOutputChannels;
-// Frames decoded from a source at a time, and mixed from a voice at a time.
+// Frames decoded from a source at a time (at least; see ConverterChunkFrames),
+// and mixed from a voice at a time.
 constexpr std::size_t kSourceChunkFrames = 1024;
 constexpr std::size_t kScratchFrames = 1024;
+// Past this many candidates a rate pair gets plain chunks (see below).
+constexpr std::size_t kMostChunkSteps = 64;
+
+// SDL's converter resamples every chunk it is given on its own: it makes
+// floor(frames * outRate / inRate) frames of it (the quotient taken in
+// floating point) and starts the next chunk's resampling phase afresh. A chunk
+// whose converted length is not a whole number of frames thus loses the
+// fraction, and the sound comes out detuned and clicking at every chunk (a
+// 44100 Hz sound on a 48000 Hz device by 0.2% and a click every 23 ms). So
+// the source is fed in chunks that convert to whole frames, exactly as SDL
+// computes them: multiples of inRate / gcd(inRate, outRate) frames.
+std::size_t ConverterChunkFrames(int inRate, int outRate) {
+  const auto in = static_cast<std::size_t>(inRate);
+  const auto out = static_cast<std::size_t>(outRate);
+  const std::size_t step = in / std::gcd(in, out);
+  const double ratio = static_cast<double>(outRate) / static_cast<double>(inRate);
+  for (std::size_t k = (kSourceChunkFrames + step - 1) / step, tried = 0; tried < kMostChunkSteps; ++k, ++tried) {
+    const std::size_t frames = step * k;
+    if (static_cast<std::size_t>(static_cast<double>(frames) * ratio) == frames * out / in) return frames;
+  }
+  return kSourceChunkFrames;
+}
 
 struct AudioStreamFree {
   void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
@@ -24,10 +48,11 @@ using ConverterHandle = std::unique_ptr<SDL_AudioStream, AudioStreamFree>;
 // mixer's lock.
 class Voice {
  public:
-  Voice(std::unique_ptr<SoundSource> source, ConverterHandle converter)
+  Voice(std::unique_ptr<SoundSource> source, ConverterHandle converter, int outputRate)
       : source_(std::move(source)),
         converter_(std::move(converter)),
-        input_(kSourceChunkFrames * static_cast<std::size_t>(source_->Channels())) {}
+        chunkFrames_(ConverterChunkFrames(source_->SampleRate(), outputRate)),
+        input_(chunkFrames_ * static_cast<std::size_t>(source_->Channels())) {}
 
   bool playing = false;
   bool repeat = false;
@@ -54,20 +79,15 @@ class Voice {
   }
 
  private:
-  // Feeds the converter until it holds at least one output frame. A repeating
-  // sound wraps without flushing, so the resampler runs on across the seam; a
-  // sound that yields nothing right after a rewind cannot repeat and ends.
+  // Feeds the converter until it holds at least one output frame; at the end
+  // of the sound it flushes what the converter still holds.
   bool Refill() {
     while (SDL_AudioStreamAvailable(converter_.get()) < kFrameBytes) {
       if (flushed_) return false;
-      const std::size_t got = source_->Read(input_.data(), kSourceChunkFrames);
+      const std::size_t got = ReadChunk();
       if (got > 0) {
-        readSinceRewind_ = true;
         const int bytes = static_cast<int>(got * source_->Channels() * sizeof(float));
         if (SDL_AudioStreamPut(converter_.get(), input_.data(), bytes) != 0) return false;
-      } else if (repeat && readSinceRewind_) {
-        source_->Rewind();
-        readSinceRewind_ = false;
       } else {
         SDL_AudioStreamFlush(converter_.get());
         flushed_ = true;
@@ -76,8 +96,31 @@ class Voice {
     return true;
   }
 
+  // Reads one chunk; only the last of a sound that does not repeat falls
+  // short. A repeating sound goes on from its start within the chunk, without
+  // a flush, so the resampler runs on across the seam; a sound that yields
+  // nothing right after a rewind cannot repeat and ends.
+  std::size_t ReadChunk() {
+    const auto channels = static_cast<std::size_t>(source_->Channels());
+    std::size_t filled = 0;
+    while (filled < chunkFrames_) {
+      const std::size_t got = source_->Read(input_.data() + filled * channels, chunkFrames_ - filled);
+      if (got > 0) {
+        filled += got;
+        readSinceRewind_ = true;
+      } else if (repeat && readSinceRewind_) {
+        source_->Rewind();
+        readSinceRewind_ = false;
+      } else {
+        break;
+      }
+    }
+    return filled;
+  }
+
   std::unique_ptr<SoundSource> source_;
   ConverterHandle converter_;
+  std::size_t chunkFrames_;
   std::vector<float> input_;
   bool flushed_ = false;
   bool readSinceRewind_ = false;
@@ -142,7 +185,7 @@ std::shared_ptr<AudioStream> Mixer::AddStream(std::unique_ptr<SoundSource> sourc
                                                source->SampleRate(), AUDIO_F32SYS,
                                                kOutputChannels, outputRate_));
   if (!converter) return nullptr;
-  auto voice = std::make_unique<Voice>(std::move(source), std::move(converter));
+  auto voice = std::make_unique<Voice>(std::move(source), std::move(converter), outputRate_);
   AudioLockGuard guard(lock_);
   voices_.push_back(voice.get());
   return std::make_shared<MixerStream>(shared_from_this(), std::move(voice));

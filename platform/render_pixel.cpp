@@ -407,14 +407,28 @@ void BlendPixel(std::uint32_t s, std::uint32_t* dst, std::uint32_t reference, st
   *dst = BlendPassed<kAdditive>(s, *dst, alpha) | fill;
 }
 
+// The cache line of the next row's source and target at pixel i (lines of
+// 16 pixels); without a next row, this row's, which are already at hand.
+inline void PrefetchLine(const RowAhead& ahead, int i) {
+  __builtin_prefetch(ahead.source + i);
+  __builtin_prefetch(ahead.target + i, 1);
+}
+
+RowAhead AheadOrHere(RowAhead ahead, const std::uint32_t* source, const std::uint32_t* target) {
+  if (!ahead.source) ahead.source = source;
+  if (!ahead.target) ahead.target = target;
+  return ahead;
+}
+
 // Runs of clear source pixels (common around sprites) are skipped and, in
 // alpha blending, runs of opaque ones copied, a register at a time.
 #if defined(__SSE2__)
 template <bool kAdditive>
-int BlendRunFour(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n) {
+int BlendRunFour(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n, RowAhead ahead) {
   FourBlend blend(state);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
+    if (i % 16 == 0) PrefetchLine(ahead, i);
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     if (blend.AllClear(s)) continue;
     auto* out = reinterpret_cast<__m128i*>(dst + i);
@@ -429,40 +443,90 @@ int BlendRunFour(const DrawState& state, const std::uint32_t* src, std::uint32_t
 #endif
 
 #if QB_PIXEL_AVX2
+// The blend constants of a run, in 256-bit registers.
+struct EightBlend {
+  __m256i zero, opaque, fill, below;
+};
+
+// Eight source pixels onto the target at out.
 template <bool kAdditive>
-QB_TARGET_AVX2 int BlendRunEight(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n) {
-  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i fill = _mm256_set1_epi32(static_cast<int>(state.targetAlphaFill));
-  const __m256i below = _mm256_set1_epi32(static_cast<int>(std::max(state.alphaReference, 1u)) - 1);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    if (_mm256_testz_si256(s, opaque)) continue;
+QB_TARGET_AVX2 inline void BlendEightAt(__m256i s, __m256i* out, const EightBlend& c) {
+  if (_mm256_testz_si256(s, c.opaque)) return;
+  if (!kAdditive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, c.opaque), c.opaque)) == -1) {
+    _mm256_storeu_si256(out, _mm256_or_si256(s, c.fill));
+    return;
+  }
+  __m256i d = _mm256_loadu_si256(out);
+  __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, c.zero), _mm256_unpacklo_epi8(d, c.zero));
+  __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, c.zero), _mm256_unpackhi_epi8(d, c.zero));
+  __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), c.fill);
+  __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), c.below);
+  _mm256_storeu_si256(out, _mm256_blendv_epi8(d, blended, pass));
+}
+
+// The first count (1 to 7) of eight pixels: only those are read or written.
+template <bool kAdditive>
+QB_TARGET_AVX2 inline void BlendFewAt(const std::uint32_t* src, std::uint32_t* dst, int count, const EightBlend& c) {
+  __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src), active);
+  if (_mm256_testz_si256(s, c.opaque)) return;
+  __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), active);
+  __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, c.zero), _mm256_unpacklo_epi8(d, c.zero));
+  __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, c.zero), _mm256_unpackhi_epi8(d, c.zero));
+  __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), c.fill);
+  __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), c.below);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), active, _mm256_blendv_epi8(d, blended, pass));
+}
+
+// A whole run in one call: the pixels up to a register boundary of the
+// target (a register-wide store across two cache lines costs two, and rows
+// of heap buffers usually start half a register in), then a cache line of
+// pixels per round, where opaque lines (whole backgrounds, the insides of
+// most sprites) are copied after one test, then what is left.
+template <bool kAdditive>
+QB_TARGET_AVX2 void BlendRunEight(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n,
+                                  RowAhead ahead) {
+  const EightBlend c = {_mm256_setzero_si256(), _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+                        _mm256_set1_epi32(static_cast<int>(state.targetAlphaFill)),
+                        _mm256_set1_epi32(static_cast<int>(std::max(state.alphaReference, 1u)) - 1)};
+  int i = std::min(n, static_cast<int>((32 - reinterpret_cast<std::uintptr_t>(dst) % 32) % 32 / 4));
+  if (i > 0) BlendFewAt<kAdditive>(src, dst, i, c);
+  for (; i + 16 <= n; i += 16) {
+    PrefetchLine(ahead, i);
+    __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
     auto* out = reinterpret_cast<__m256i*>(dst + i);
-    if (!kAdditive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
-      _mm256_storeu_si256(out, _mm256_or_si256(s, fill));
+    __m256i both = _mm256_and_si256(_mm256_and_si256(first, second), c.opaque);
+    if (!kAdditive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(both, c.opaque)) == -1) {
+      _mm256_storeu_si256(out, _mm256_or_si256(first, c.fill));
+      _mm256_storeu_si256(out + 1, _mm256_or_si256(second, c.fill));
       continue;
     }
-    __m256i d = _mm256_loadu_si256(out);
-    __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-    __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-    __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), fill);
-    __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), below);
-    _mm256_storeu_si256(out, _mm256_blendv_epi8(d, blended, pass));
+    BlendEightAt<kAdditive>(first, out, c);
+    BlendEightAt<kAdditive>(second, out + 1, c);
   }
+  if (i + 8 <= n) {
+    BlendEightAt<kAdditive>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)),
+                            reinterpret_cast<__m256i*>(dst + i), c);
+    i += 8;
+  }
+  if (i < n) BlendFewAt<kAdditive>(src + i, dst + i, n - i, c);
   _mm256_zeroupper();
-  return i;
 }
 #endif
 
 template <bool kAdditive>
-void BlendRun(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n) {
-  int i = 0;
+void BlendRun(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n, RowAhead ahead) {
+  ahead = AheadOrHere(ahead, src, dst);
 #if QB_PIXEL_AVX2
-  if (gPixelVectors == PixelVectors::Avx2 && n >= 8) i = BlendRunEight<kAdditive>(state, src, dst, n);
+  if (gPixelVectors == PixelVectors::Avx2) {
+    BlendRunEight<kAdditive>(state, src, dst, n, ahead);
+    return;
+  }
 #endif
+  int i = 0;
 #if defined(__SSE2__)
-  if (gPixelVectors != PixelVectors::Scalar) i += BlendRunFour<kAdditive>(state, src + i, dst + i, n - i);
+  if (gPixelVectors != PixelVectors::Scalar) i = BlendRunFour<kAdditive>(state, src, dst, n, ahead);
 #endif
   for (; i < n; ++i) BlendPixel<kAdditive>(src[i], dst + i, state.alphaReference, state.targetAlphaFill);
 }
@@ -476,11 +540,12 @@ void BlendGeneralRun(const DrawState& state, const std::uint32_t* src, std::uint
 
 }  // namespace
 
-void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_t* target, int n) {
+void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_t* target, int n,
+               RowAhead ahead) {
   switch (state.blendKind) {
     case BlendKind::Replace: BlendReplaceRun(state, source, target, n); break;
-    case BlendKind::AlphaBlend: BlendRun<false>(state, source, target, n); break;
-    case BlendKind::Additive: BlendRun<true>(state, source, target, n); break;
+    case BlendKind::AlphaBlend: BlendRun<false>(state, source, target, n, ahead); break;
+    case BlendKind::Additive: BlendRun<true>(state, source, target, n, ahead); break;
     case BlendKind::General: BlendGeneralRun(state, source, target, n); break;
   }
 }

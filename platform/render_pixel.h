@@ -69,8 +69,18 @@ inline std::uint32_t AddPixel(std::uint32_t texel, std::uint32_t colour) {
 void ModulateFlat(std::uint32_t* pixels, int n, std::uint32_t colour);
 void AddFlat(std::uint32_t* pixels, int n, std::uint32_t colour);
 
+// The next row a loop over rows will read and write, if it knows it. The
+// rows of a texture and of a large target are pages apart, and the
+// processor's own prefetcher starts afresh on each page, so a row loop asks
+// for the next row's lines while it works on this one.
+struct RowAhead {
+  const std::uint32_t* source = nullptr;  // null: not known
+  const std::uint32_t* target = nullptr;
+};
+
 // Alpha test and blend of n source pixels onto the target row.
-void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_t* target, int n);
+void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_t* target, int n,
+               RowAhead ahead = {});
 // The same for the pixels whose mask is set (depth test passed).
 void BlendSpanMasked(const DrawState& state, const std::uint32_t* source, const std::uint8_t* mask,
                      std::uint32_t* target, int n);

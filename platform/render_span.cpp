@@ -228,12 +228,12 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   AxisSample row = SampleAxis(m.v, height, state.filter, state.address);
   for (int y = m.top; y < m.bottom; ++y, target += state.pitch) {
     AxisSample nextRow = SampleAxis(m.v + m.dv * (y + 1 - m.top), height, state.filter, state.address);
-    // Rows of the target and of wide textures are pages apart: start the next
-    // ones coming while this one is drawn.
+    // Rows of the target and of wide textures are pages apart: the blend
+    // loop starts the next ones coming while it draws this one.
+    RowAhead ahead;
     if (y + 1 < m.bottom) {
-      __builtin_prefetch(target + state.pitch, 1);
-      __builtin_prefetch(target + state.pitch + n - 1, 1);
-      __builtin_prefetch(texels + static_cast<std::size_t>(nextRow.first) * width + columnTexel_[0]);
+      ahead.target = target + state.pitch;
+      ahead.source = texels + static_cast<std::size_t>(nextRow.first) * width + columnTexel_[0];
     }
     const std::uint32_t* source =
         GatherRow(texels + static_cast<std::size_t>(row.first) * width,
@@ -244,7 +244,7 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
       if (state.colourOperation == ColourOperation::Add) AddFlat(staged, n, m.colour);
       else ModulateFlat(staged, n, m.colour);
     }
-    BlendSpan(state, source, target, n);
+    BlendSpan(state, source, target, n, ahead);
     row = nextRow;
   }
 }

@@ -3,6 +3,7 @@
 #include "App/bind_app.h"
 #include "App/bind_console.h"
 #include "App/script_manager.h"
+#include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
@@ -15,16 +16,16 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
   static const std::vector<StartupRegistrationRow> table = {
       {1, "Timer", nullptr},
       {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", &RegisterDrawableClasses},
-      {3, "CRenderClipper", nullptr},
+      {3, "CRenderClipper", &RegisterRenderClipperClass},
       {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
       {5, "CRegionEntity, CreateRegionEntity", &RegisterRegionClasses},
       {6, "Sprite, CreateSprite", &RegisterSpriteClasses},
-      {7, "CompositionElement and its factory", nullptr},
-      {8, "CompositionSequence and its factory", nullptr},
+      {7, "CompositionElement and its factory", &RegisterCompositionElementClass},
+      {8, "CompositionSequence and its factory", &RegisterCompositionSequenceClass},
       {9, "CMouseHolder", &RegisterMouseHolderClass},
-      {10, "ROZOAnimationEffector, AnimationEffector", nullptr},
-      {11, "AutoRegAnimationEffector, CreateAnimationEffector", nullptr},
-      {12, "TextureEffector, CreateTextureEffector", nullptr},
+      {10, "ROZOAnimationEffector, AnimationEffector", &RegisterAnimationEffectorClasses},
+      {11, "AutoRegAnimationEffector, CreateAnimationEffector", &RegisterAutoRegAnimationEffectorClass},
+      {12, "TextureEffector, CreateTextureEffector", &RegisterTextureEffectorClass},
       {13, "AnimEntity, CreateAnimationEntity", &RegisterAnimEntityClasses},
       {14, "RefCounter", &RegisterRefCounterClass},
       {14, "GUIControl", nullptr},

@@ -5,6 +5,7 @@
 #include "Entities/animation_effector_ex.h"
 #include "engine/kite_animation.h"
 #include "framework/entity_manager.h"
+#include "framework/unowned_script_objects.h"
 
 using ROZOFramework::CEntity;
 using ROZOFramework::CEntityManager;
@@ -83,6 +84,7 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
   }
   m_elements.push_back(element);
   element->m_sequence = this;
+  ROZOFramework::CUnownedScriptObjects::Instance().Release(element);
   return true;
 }
 
@@ -91,6 +93,8 @@ bool CCompositionSequence::RemoveElement(CCompositionElement* element) {
   if (found == m_elements.end()) return false;
   m_elements.erase(found);
   element->m_sequence = nullptr;
+  // Nobody owns it now; it is freed at shutdown unless an owner takes it.
+  ROZOFramework::CUnownedScriptObjects::Instance().Keep(element);
   return true;
 }
 

@@ -47,10 +47,11 @@ class CCompositionSequence : public CCompositionElement, public CRenderClipper {
   // element another sequence or this one already owns, for the sequence
   // itself or one that owns it, and for an entity the entity manager has
   // admitted; one still waiting in the manager's pending list is taken out
-  // of it.
+  // of it, and one the registry of unowned script objects kept is released.
   bool AddElement(CCompositionElement* element);
-  // The sequence lets go of the element without deleting it; false when
-  // the element is not one of its own.
+  // The sequence lets go of the element without deleting it; the registry
+  // of unowned script objects keeps it from then on. False when the
+  // element is not one of its own.
   bool RemoveElement(CCompositionElement* element);
   // The named child is to hang on the named parent once both are found.
   void RegisterParentInfo(const std::string& child, const std::string& parent);

@@ -55,16 +55,30 @@ luabind::class_<T, luabind::bases<Bases...>> EntityClass(const char* scriptName)
   return luabind::class_<T, luabind::bases<Bases...>>(scriptName);
 }
 
+// Makes the script value under construction refer to the entity, without
+// owning it.
+template <class T>
+void BindConstructedEntity(const luabind::argument& self, T* entity) {
+  luabind::detail::object_rep* instance = luabind::touserdata<luabind::detail::object_rep>(self);
+  using Holder = luabind::detail::pointer_holder<CEntityRef>;
+  void* storage = instance->allocate(sizeof(Holder), alignof(Holder));
+  instance->set_instance(new (storage) Holder(CEntityRef(entity, typeid(T)), luabind::detail::registered_class<T>::id,
+                                              static_cast<void*>(entity)));
+}
+
 // The script constructor without arguments of an entity that nobody owns:
 // `.def("__init", &ConstructUnownedEntity<T>)`. The registry of unowned
 // script objects keeps it; the script value only refers to it.
 template <class T>
 void ConstructUnownedEntity(const luabind::argument& self) {
-  luabind::detail::object_rep* instance = luabind::touserdata<luabind::detail::object_rep>(self);
   T* entity = new T;
   ROZOFramework::CUnownedScriptObjects::Instance().Keep(entity);
-  using Holder = luabind::detail::pointer_holder<CEntityRef>;
-  void* storage = instance->allocate(sizeof(Holder), alignof(Holder));
-  instance->set_instance(new (storage) Holder(CEntityRef(entity, typeid(T)), luabind::detail::registered_class<T>::id,
-                                              static_cast<void*>(entity)));
+  BindConstructedEntity(self, entity);
+}
+
+// The script constructor without arguments of an entity that hands itself
+// to the entity manager as it is built.
+template <class T>
+void ConstructSelfRegisteringEntity(const luabind::argument& self) {
+  BindConstructedEntity(self, new T);
 }

@@ -1,8 +1,21 @@
 #include "Entities/render_clipper.h"
 
+#include <cmath>
+#include <limits>
+
 #include "framework/engine.h"
 
 namespace {
+
+// Toward zero, as the rectangle's values are meant; a script's NaN or a
+// value beyond the integers would make the plain conversion undefined.
+int Truncate(float value) {
+  if (std::isnan(value)) return 0;
+  constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+  if (value >= kLimit) return std::numeric_limits<int>::max();
+  if (value <= -kLimit) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
 
 Kite* EngineKite() {
   ROZOFramework::CEngine* engine = ROZOFramework::g_pEngine;
@@ -27,8 +40,7 @@ void CRenderClipper::AssignClippingRect(const CRenderClipper* other) {
 void CRenderClipper::Apply() const {
   if (!m_clipping) return;
   if (Kite* kite = EngineKite()) {
-    kite->Gfx_SetClipping(static_cast<int>(m_rect.x1), static_cast<int>(m_rect.y1),
-                          static_cast<int>(m_rect.x2), static_cast<int>(m_rect.y2));
+    kite->Gfx_SetClipping(Truncate(m_rect.x1), Truncate(m_rect.y1), Truncate(m_rect.x2), Truncate(m_rect.y2));
   }
 }
 

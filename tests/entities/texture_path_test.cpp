@@ -291,6 +291,54 @@ TEST(PathFileTest, SettingsAndPointsAreReadAsWritten) {
   EXPECT_EQ(walker.GetLength(), 0);
 }
 
+struct PathFileCase {
+  const char* what;
+  const char* xml;
+  float x, y;  // where the target is after 1 s
+  bool paused;
+};
+
+class PathFileRunTest : public PathTest, public ::testing::WithParamInterface<PathFileCase> {};
+
+// Each file's walker returns from every update, with the target where the
+// file says it goes.
+TEST_P(PathFileRunTest, WalkerMadeFromTheFileEndsWhereItShould) {
+  const PathFileCase& c = GetParam();
+  frameworktest::TempFolder folder;
+  frameworktest::WriteFile(folder / "path.xml", std::string("<Path>") + c.xml + "</Path>");
+  target = Admit("target");
+  target->SetXY(-1, -1);
+  auto* walker = new PathMoveEffector(folder / "path.xml");
+  walker->AttachTo(target);
+  manager->AddEntity(walker);
+  manager->Update(0);
+  Step(8);
+  EXPECT_NEAR(target->GetX(), c.x, 1e-3);
+  EXPECT_NEAR(target->GetY(), c.y, 1e-3);
+  EXPECT_EQ(walker->IsPaused(), c.paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PathFileRunTest,
+    ::testing::Values(
+        PathFileCase{"y before x", "<PathMove Velocity=\"500\"/><Point y=\"0\" x=\"0\"/><Point y=\"30\" x=\"0\"/>",
+                     30, 0, true},
+        PathFileCase{"velocity in degrees",
+                     "<PathMove Velocity=\"90d\"/><Point x=\"0\" y=\"0\"/><Point x=\"10\" y=\"0\"/>",
+                     1.5707963f, 0, false},
+        PathFileCase{"point of one attribute",
+                     "<PathMove Velocity=\"100\"/><Point x=\"0\" y=\"0\"/><Point x=\"7\"/>"
+                     "<Point x=\"0\" y=\"40\"/>",
+                     0, 40, true},
+        PathFileCase{"resolution 0",
+                     "<PathMove PathSmoothType=\"1\" Resolution=\"0\" PolynomialDegree=\"2\" Velocity=\"100\"/>"
+                     "<Point x=\"0\" y=\"0\"/><Point x=\"50\" y=\"50\"/><Point x=\"100\" y=\"0\"/>",
+                     -1, -1, false},
+        PathFileCase{"two equal points, cyclic",
+                     "<PathMove IsCyclic=\"true\" Velocity=\"100\"/><Point x=\"3\" y=\"4\"/><Point x=\"3\" y=\"4\"/>",
+                     3, 4, false}),
+    testcases::ByWhat());
+
 TEST(PathFileTest, UnreadableFileGivesAnEffectorThatDoesNothing) {
   PathMoveEffector walker("/nonexistent/path.xml");
   EXPECT_TRUE(walker.GetControlPoints().empty());

@@ -216,6 +216,73 @@ TEST_F(AudioMixerTest, RepeatingStreamAtAnotherRateIsSeamlessAcrossTheLoop) {
   }
 }
 
+// A mono tone in memory: whole periods of 100 frames at the given rate, so a
+// repeating one is one unbroken tone.
+class ToneSource final : public platform::SoundSource {
+ public:
+  ToneSource(int rate, std::size_t periods) : rate_(rate), frames_(100 * periods) {}
+  int Channels() const override { return 1; }
+  int SampleRate() const override { return rate_; }
+  std::size_t Read(float* out, std::size_t frames) override {
+    std::size_t count = 0;
+    for (; count < frames && position_ < frames_; ++count, ++position_) {
+      out[count] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * position_ / 100.0));
+    }
+    return count;
+  }
+  void Rewind() override { position_ = 0; }
+
+ private:
+  int rate_;
+  std::size_t frames_;
+  std::size_t position_ = 0;
+};
+
+// Amplitude of the tone of `frequency` in the left channel over the frames
+// from `first` to `last`, and the level of everything else against it in dB.
+struct ToneFit {
+  double amplitude;
+  double noiseDb;
+};
+ToneFit FitTone(const std::vector<float>& stereo, int rate, double frequency, std::size_t first, std::size_t last) {
+  const double w = 2.0 * 3.14159265358979 * frequency / rate;
+  double c = 0, s = 0;
+  for (std::size_t f = first; f < last; ++f) {
+    c += stereo[2 * f] * std::cos(w * f);
+    s += stereo[2 * f] * std::sin(w * f);
+  }
+  const double a = 2.0 * c / (last - first), b = 2.0 * s / (last - first);
+  double noise = 0;
+  for (std::size_t f = first; f < last; ++f) {
+    const double e = stereo[2 * f] - (a * std::cos(w * f) + b * std::sin(w * f));
+    noise += e * e;
+  }
+  const double amplitude = std::hypot(a, b);
+  return {amplitude, 20.0 * std::log10(std::sqrt(noise / (last - first)) / (amplitude / std::sqrt(2.0)))};
+}
+
+// Whatever the sound's rate and the device's, a repeating tone comes out at
+// its pitch and level with nothing else beside it: no detuning, no clicks at
+// the converter's chunks, none at the loop's seam.
+TEST(AudioMixerRatesTest, RepeatingToneIsResampledCleanlyBetweenCommonRates) {
+  for (int outRate : {44100, 48000}) {
+    for (int inRate : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}) {
+      SCOPED_TRACE(std::to_string(inRate) + " Hz sound on a " + std::to_string(outRate) + " Hz device");
+      auto mixer = std::make_shared<Mixer>(outRate);
+      auto stream = mixer->AddStream(std::make_unique<ToneSource>(inRate, 25));
+      ASSERT_NE(stream, nullptr);
+      stream->SetRepeat(true);
+      stream->Play();
+      const auto frames = static_cast<std::size_t>(outRate) * 2;
+      std::vector<float> out(frames * Mixer::kOutputChannels);
+      mixer->Mix(out.data(), frames);
+      const ToneFit fit = FitTone(out, outRate, inRate / 100.0, frames / 4, frames);
+      EXPECT_NEAR(fit.amplitude, 0.5, 0.005);
+      EXPECT_LT(fit.noiseDb, -55.0);
+    }
+  }
+}
+
 TEST_F(AudioMixerTest, StopKeepsThePositionAndResetGoesBackToTheStart) {
   const auto ramp = Ramp(3000);
   ASSERT_TRUE(WriteRamp("ramp.wav", ramp.size()));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -627,9 +628,11 @@ TEST(PixelArithmetic, VectorStagesMatchTheScalarStages) {
   }
 }
 
-// Blending runs of any length (eight, four or one pixel at a time, runs of
-// clear or opaque pixels skipped or copied) with each set of vector
-// instructions gives what one pixel at a time gives.
+// Blending runs of any length starting anywhere in a row (a line, eight,
+// four or one pixel at a time, runs of clear or opaque pixels skipped or
+// copied, the first pixels up to a register boundary on their own) with each
+// set of vector instructions gives what one pixel at a time gives, and
+// touches no pixel outside the run.
 TEST(PixelArithmetic, BlendRunsMatchOnePixelAtATime) {
   WidestVectorsAfterwards restore;
   std::uint32_t seed = 5;
@@ -638,14 +641,15 @@ TEST(PixelArithmetic, BlendRunsMatchOnePixelAtATime) {
     std::uint32_t t = next(), pick = next() % 4;
     return pick == 0 ? t & 0x00FFFFFFu : pick == 1 ? t | 0xFF000000u : t;
   };
-  constexpr int kLongest = 45;
+  constexpr int kLongest = 70, kSlack = 8;
   for (int round = 0; round < 4000; ++round) {
     // Runs of one kind of alpha, as sprites have, so whole groups are clear
     // or opaque as often as mixed.
     std::uint32_t source[kLongest], before[kLongest];
     int n = static_cast<int>(next() % kLongest) + 1;
+    int offset = static_cast<int>(next() % kSlack);  // pixels past a 32-byte boundary
     for (int i = 0; i < n;) {
-      int run = static_cast<int>(next() % 12) + 1, pick = static_cast<int>(next() % 3);
+      int run = static_cast<int>(next() % 24) + 1, pick = static_cast<int>(next() % 3);
       for (; run > 0 && i < n; --run, ++i) {
         std::uint32_t t = texel();
         source[i] = pick == 0 ? t & 0x00FFFFFFu : pick == 1 ? t | 0xFF000000u : t;
@@ -662,13 +666,18 @@ TEST(PixelArithmetic, BlendRunsMatchOnePixelAtATime) {
     for (int i = 0; i < n; ++i) BlendSpan(state, source + i, alone + i, 1);
     for (PixelVectors vectors : AvailablePixelVectors()) {
       UsePixelVectors(vectors);
-      std::uint32_t together[kLongest];
+      alignas(32) std::uint32_t row[kSlack + kLongest + kSlack];
+      std::fill(std::begin(row), std::end(row), 0x5EEDF00Du);
+      std::uint32_t* together = row + offset;
       std::copy(before, before + n, together);
       BlendSpan(state, source, together, n);
       for (int i = 0; i < n; ++i) {
-        ASSERT_EQ(together[i], alone[i]) << "round " << round << " pixel " << i << " of " << n << " vectors "
-                                         << int(vectors) << " blend " << int(state.blendKind);
+        ASSERT_EQ(together[i], alone[i]) << "round " << round << " pixel " << i << " of " << n << " from "
+                                         << offset << " vectors " << int(vectors) << " blend "
+                                         << int(state.blendKind);
       }
+      for (int i = 0; i < offset; ++i) ASSERT_EQ(row[i], 0x5EEDF00Du);
+      for (int i = offset + n; i < kSlack + kLongest + kSlack; ++i) ASSERT_EQ(row[i], 0x5EEDF00Du);
     }
   }
 }
