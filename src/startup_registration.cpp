@@ -5,6 +5,7 @@
 #include "App/script_manager.h"
 #include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
+#include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
 
@@ -28,14 +29,14 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {12, "TextureEffector, CreateTextureEffector", &RegisterTextureEffectorClass},
       {13, "AnimEntity, CreateAnimationEntity", &RegisterAnimEntityClasses},
       {14, "RefCounter", &RegisterRefCounterClass},
-      {14, "GUIControl", nullptr},
-      {15, "Slider", nullptr},
-      {16, "CheckBox", nullptr},
-      {17, "ProgressBar", nullptr},
-      {18, "Text", nullptr},
-      {19, "CTextEntity and its factory", nullptr},
-      {20, "CButtonExEntity and its factory", nullptr},
-      {21, "ScreenEntity", nullptr},
+      {14, "GUIControl", &RegisterGUIControlClass},
+      {15, "Slider", &RegisterSliderClass},
+      {16, "CheckBox", &RegisterCheckBoxClass},
+      {17, "ProgressBar", &RegisterProgressBarClass},
+      {18, "Text", &RegisterTextFieldClass},
+      {19, "CTextEntity and its factory", &RegisterTextEntityClass},
+      {20, "CButtonExEntity and its factory", &RegisterButtonClass},
+      {21, "ScreenEntity", &RegisterScreenEntityClass},
       {22, "CScreenEx, CreateScreen", nullptr},
       {23, "Console", &RegisterConsoleClass},
       {24, "MovieScreen, CreateMovieScreen", nullptr},
