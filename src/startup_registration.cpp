@@ -5,6 +5,7 @@
 #include "App/script_manager.h"
 #include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
+#include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
 
@@ -15,27 +16,27 @@
 const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
   static const std::vector<StartupRegistrationRow> table = {
       {1, "Timer", nullptr},
-      {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", nullptr},
+      {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", &RegisterDrawableClasses},
       {3, "CRenderClipper", &RegisterRenderClipperClass},
       {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
       {5, "CRegionEntity, CreateRegionEntity", &RegisterRegionClasses},
-      {6, "Sprite, CreateSprite", nullptr},
+      {6, "Sprite, CreateSprite", &RegisterSpriteClasses},
       {7, "CompositionElement and its factory", &RegisterCompositionElementClass},
       {8, "CompositionSequence and its factory", &RegisterCompositionSequenceClass},
       {9, "CMouseHolder", &RegisterMouseHolderClass},
       {10, "ROZOAnimationEffector, AnimationEffector", &RegisterAnimationEffectorClasses},
       {11, "AutoRegAnimationEffector, CreateAnimationEffector", &RegisterAutoRegAnimationEffectorClass},
       {12, "TextureEffector, CreateTextureEffector", &RegisterTextureEffectorClass},
-      {13, "AnimEntity and its factory", nullptr},
+      {13, "AnimEntity, CreateAnimationEntity", &RegisterAnimEntityClasses},
       {14, "RefCounter", &RegisterRefCounterClass},
-      {14, "GUIControl", nullptr},
-      {15, "Slider", nullptr},
-      {16, "CheckBox", nullptr},
-      {17, "ProgressBar", nullptr},
-      {18, "Text", nullptr},
-      {19, "CTextEntity and its factory", nullptr},
-      {20, "CButtonExEntity and its factory", nullptr},
-      {21, "ScreenEntity", nullptr},
+      {14, "GUIControl", &RegisterGUIControlClass},
+      {15, "Slider", &RegisterSliderClass},
+      {16, "CheckBox", &RegisterCheckBoxClass},
+      {17, "ProgressBar", &RegisterProgressBarClass},
+      {18, "Text", &RegisterTextFieldClass},
+      {19, "CTextEntity and its factory", &RegisterTextEntityClass},
+      {20, "CButtonExEntity and its factory", &RegisterButtonClass},
+      {21, "ScreenEntity", &RegisterScreenEntityClass},
       {22, "CScreenEx, CreateScreen", nullptr},
       {23, "Console", &RegisterConsoleClass},
       {24, "MovieScreen, CreateMovieScreen", nullptr},

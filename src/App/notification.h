@@ -1,6 +1,7 @@
 // A named event with its sender, posted through the notification center.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "App/invocation_arg.h"
@@ -17,15 +18,20 @@ class CNotification : public CRefCounter {
   static CNotification* Create(const std::string& name, CRefCounter* object);
 
   const std::string& GetName() const { return m_name; }
-  CRefCounter* GetObject() const { return m_object.Get(); }
+  // The sender; null once a sender owned elsewhere has been deleted.
+  CRefCounter* GetObject() const;
 
  private:
   CNotification(const std::string& name, CRefCounter* object);
 
   std::string m_name;
-  // The sender. The reference keeps a sender that lives by its count alive;
-  // a sender owned elsewhere (a control) is never ended by it.
-  CPointer<CRefCounter> m_object;
+  // The sender. The reference keeps a sender that lives by its count alive.
+  // A sender owned elsewhere (a control, which the entity manager deletes)
+  // gets no reference: a script may keep the notification longer than the
+  // sender lives, so it is only looked at while its identity is live.
+  CPointer<CRefCounter> m_countedObject;
+  CRefCounter* m_ownedElsewhere = nullptr;
+  std::uint64_t m_ownedElsewhereIdentity = 0;
 };
 
 // Script observers receive the notification as a counted reference: a

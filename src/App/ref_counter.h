@@ -19,7 +19,7 @@ class CRefCounter {
   // A copy is a new object: no references of its own, a new identity.
   CRefCounter(const CRefCounter& other);
   CRefCounter& operator=(const CRefCounter&) { return *this; }
-  virtual ~CRefCounter() = default;
+  virtual ~CRefCounter();
 
   void IncRef() { ++m_refCount; }
   void DecRef() { --m_refCount; }
@@ -31,6 +31,11 @@ class CRefCounter {
   // reuse. Lets a plain pointer kept as a filter tell its object from a
   // successor at the same place.
   std::uint64_t GetIdentity() const { return m_identity; }
+
+  // True while the object owned elsewhere with this identity exists. Lets a
+  // holder that must not keep such an object alive (it cannot: its owner
+  // deletes it regardless) find out whether it is still there.
+  static bool IsOwnedElsewhereAndLive(std::uint64_t identity);
 
  private:
   std::int32_t m_refCount = 0;

@@ -108,3 +108,7 @@ class CGUIControl : public ROZOFramework::CEntity, public CRefCounter {
   int m_keyEquivalent = -1;
   Rect m_rect{0, 0, 0, 0};
 };
+
+// A handler's script function receives the control as its own script class.
+template <>
+void PushScriptArgument<CGUIControl*>(lua_State* L, CGUIControl* control);

@@ -5,7 +5,14 @@
 
 void CListenerLink::Set(ROZOFramework::CButtonListener* listener) {
   m_listener = listener;
-  m_entityId = 0;
+  const auto* entity = dynamic_cast<const ROZOFramework::CEntity*>(listener);
+  m_entityId = entity ? entity->GetId() : 0;
 }
 
-ROZOFramework::CButtonListener* CListenerLink::Get() { return m_listener; }
+ROZOFramework::CButtonListener* CListenerLink::Get() {
+  if (m_entityId != 0 && !ROZOFramework::CEntity::IsLive(m_entityId)) {
+    m_listener = nullptr;
+    m_entityId = 0;
+  }
+  return m_listener;
+}

@@ -149,3 +149,31 @@ TEST_F(ButtonTest, AnXmlButtonReadsItsSpritesPositionRectAndCaption) {
 
 }  // namespace
 }  // namespace entitytest
+
+namespace entitytest {
+namespace {
+
+// A screen-like listener: an entity the manager may delete while the
+// button lives on.
+class ListenerEntity : public ROZOFramework::CEntity, public JournalListener {
+ public:
+  explicit ListenerEntity(Journal* journal) : JournalListener(journal) {}
+};
+
+TEST_F(ButtonTest, AListenerWhoseEntityWasDeletedIsDroppedAndTheButtonCarriesOn) {
+  auto* listener = Add(new ListenerEntity(&journal_));
+  auto* button = new CButtonExEntity("BtnUp", "BtnOver", "BtnDown", "ok", listener);
+  button->SetXY(100, 100);
+  button->SetAction(new JournalHandler(&journal_, "fire"));
+  ClickAt(110, 105);
+  EXPECT_EQ(journal_, (Journal{"enter:ok", "press:ok", "release:ok", "fire:ok"}));
+  listener->Destroy();
+  MoveMouse(300, 300);
+  Step(2);
+  journal_.clear();
+  ClickAt(110, 105);
+  EXPECT_EQ(journal_, (Journal{"fire:ok"}));
+}
+
+}  // namespace
+}  // namespace entitytest

@@ -8,43 +8,10 @@
 #include "framework/entity_manager.h"
 #include "platform/render.h"
 #include "platform/window.h"
+#include "tga_image.h"
 
 namespace entitytest {
 namespace {
-
-// An uncompressed top-left-origin 32-bit TGA; pixel(x, y) gives ARGB.
-template <class Pixel>
-std::string Tga(int width, int height, Pixel pixel) {
-  std::string tga(18, '\0');
-  tga[2] = 2;
-  tga[12] = static_cast<char>(width & 0xFF);
-  tga[13] = static_cast<char>(width >> 8);
-  tga[14] = static_cast<char>(height & 0xFF);
-  tga[15] = static_cast<char>(height >> 8);
-  tga[16] = 32;
-  tga[17] = 0x28;  // top-left origin, 8 alpha bits
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t argb = pixel(x, y);
-      for (int shift : {0, 8, 16, 24}) tga.push_back(static_cast<char>((argb >> shift) & 0xFF));
-    }
-  }
-  return tga;
-}
-
-// Buttons are 40 x 20 with a transparent 10 x 10 top-left corner: up red,
-// over green, down blue, side by side in one texture.
-std::uint32_t ButtonPixel(int x, int y) {
-  if (x % 40 < 10 && y < 10) return 0x00000000;
-  static const std::uint32_t kColors[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
-  return kColors[x / 40];
-}
-
-constexpr char kResources[] =
-    "Texture buttons { filename = \"buttons.tga\" }\n"
-    "Sprite BtnUp { texture = buttons rect = 0,0,40,20 hotspot = 20,10 }\n"
-    "Sprite BtnOver { texture = buttons rect = 40,0,40,20 hotspot = 20,10 }\n"
-    "Sprite BtnDown { texture = buttons rect = 80,0,40,20 hotspot = 20,10 }\n";
 
 // Every letter is a white block 10 wide and 20 high, cut from one texture.
 std::string FontFile() {
@@ -66,10 +33,10 @@ void JournalHandler::Invoke(CGUIControl* control) {
 
 void ControlTest::SetUp() {
   ApplicationTest::SetUp();
-  frameworktest::WriteFile(dir_ / "buttons.tga", Tga(120, 20, ButtonPixel));
-  frameworktest::WriteFile(dir_ / "white.tga", Tga(16, 32, [](int, int) { return 0xFFFFFFFFu; }));
+  frameworktest::WriteFile(dir_ / "buttons.tga", TgaImage(120, 20, ButtonPixel));
+  frameworktest::WriteFile(dir_ / "white.tga", TgaImage(16, 32, [](int, int) { return 0xFFFFFFFFu; }));
   frameworktest::WriteFile(dir_ / kFontFile, FontFile());
-  frameworktest::WriteFile(dir_ / "gui.res", kResources);
+  frameworktest::WriteFile(dir_ / "gui.res", kButtonResources);
   app_ = MakeApplication();
   app_->m_resourceScript = "gui.res";
   app_->SetAudioDeviceOpener([this](const std::string&) { return audio_; });
@@ -124,7 +91,7 @@ void ControlTest::ClickAt(int x, int y) {
 
 OwnedImage ControlTest::SolidImage(int w, int h, std::uint32_t argb) {
   const std::string file = "solid" + std::to_string(textures_.size()) + ".tga";
-  frameworktest::WriteFile(dir_ / file, Tga(w, h, [argb](int, int) { return argb; }));
+  frameworktest::WriteFile(dir_ / file, TgaImage(w, h, [argb](int, int) { return argb; }));
   const kiteTexture texture = engine()->Texture_Load(file.c_str());
   textures_.push_back(texture);
   auto* image = new kiteAnimation(texture, 1, 1, 0, 0, static_cast<float>(w), static_cast<float>(h));

@@ -1,5 +1,7 @@
 #include "lua_fixture.h"
 
+#include "App/resource_manager.h"
+
 #include <png.h>
 
 #include <lua.hpp>
@@ -81,14 +83,18 @@ void LuaTest::SetUp() {
     if (c == '/') c = '\\';
   static_cast<Kite_Impl*>(kite)->appPath = appPath;
   app_ = std::make_unique<CApplication>();
-  kite->Release();
   app_->m_saveFolder = save_;
   app_->m_width = 800;
   app_->m_height = 600;
   app_->SetAudioDeviceOpener([audio = audio_](const std::string&) -> std::shared_ptr<platform::AudioDevice> {
     return audio;
   });
-  ASSERT_TRUE(app_->Init());
+  PrepareStart(*app_);
+  const bool started = app_->Init();
+  // Held until the application holds the engine itself: the engine and its
+  // application folder would go with the last reference.
+  kite->Release();
+  ASSERT_TRUE(started);
   app_->GetKite()->System_SetStateFunc(FrameCallback, &CountedFrame);
 }
 
@@ -96,6 +102,9 @@ void LuaTest::ShutDown() { app_.reset(); }
 
 void LuaTest::TearDown() {
   app_.reset();
+  // The cache lives for the process, the engine only for the test: its
+  // fonts and textures go with the engine that loaded them.
+  CResourceManager::GetInstance()->ReleaseAll();
   CScriptManager::GetInstance()->SetConsoleSink(nullptr);
   ROZOFramework::CLog::GetInstance()->SetPath("");
   platform::OverrideDesktopMode(nullptr);

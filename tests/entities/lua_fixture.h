@@ -26,6 +26,11 @@ class LuaTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Runs before the application starts, in the fixture's folder: a test
+  // writes the files its start needs and sets the application's settings
+  // (its resource script, for example).
+  virtual void PrepareStart(CApplication& /*app*/) {}
+
   // Ends the application as the program ends it (the entity manager and
   // the registry of unowned script objects delete what they hold); the
   // fixture's other parts stay usable for checks.

@@ -1,0 +1,198 @@
+// The GUI controls as scripts use them, through the headless Lua fixture.
+#include <gtest/gtest.h>
+
+#include "App/localized_strings.h"
+#include "engine/kite_resource_manager.h"
+#include "framework/audio_manager.h"
+#include "lua_fixture.h"
+#include "tga_image.h"
+
+namespace entitytest {
+namespace {
+
+constexpr int kLeft = 1;
+constexpr int kEnter = 13;
+
+class GuiScriptTest : public LuaTest {
+ protected:
+  void PrepareStart(CApplication& app) override {
+    WriteFile("buttons.tga", TgaImage(120, 20, ButtonPixel));
+    WriteFile("gui.res", kButtonResources);
+    app.m_resourceScript = "gui.res";
+  }
+  void SetUp() override {
+    LuaTest::SetUp();
+    WriteFile("texts.txt", "[KITESTRINGTABLE]\nHELLO = \"Hello\"\n");
+    CLocalizedStrings::GetInstance()->Load("texts.txt");
+    App().GetAudioManager()->LoadSound("Click", "click.wav", 1.0f);
+    ASSERT_TRUE(Run("calls = {}\n"
+                    "function Note(text) calls[#calls + 1] = text end\n"
+                    "function Calls() return table.concat(calls, ' ') end\n"));
+  }
+
+  void TearDown() override {
+    CLocalizedStrings::GetInstance()->Clear();
+    LuaTest::TearDown();
+  }
+
+  // Moves, presses and releases over three frames.
+  void ClickAt(int x, int y) {
+    MoveMouse(x, y);
+    Step();
+    PressMouse(kLeft);
+    Step();
+    ReleaseMouse(kLeft);
+    Step();
+  }
+
+  int ClickPlays() {
+    int plays = 0;
+    for (const auto& stream : Audio().Streams()) {
+      if (stream->File() == "click.wav") plays += stream->PlayCalls();
+    }
+    return plays;
+  }
+};
+
+TEST_F(GuiScriptTest, AButtonClickCallsItsHandlerWithTheButtonAndPlaysItsSoundOnce) {
+  ASSERT_NE(App().GetResourceManager()->GetSprite("BtnOver"), nullptr);
+  ASSERT_TRUE(Run("function OnOk(c) Note(c:GetName() .. ':' .. c:GetTitle()) end\n"
+                  "b = CreateButton('BtnUp', 'BtnOver', 'BtnDown', 'ok', nil)\n"
+                  "b:SetXY(100, 100); b:SetAction('OnOk'); b:SetActionSound('Click'); b:SetTitle('100%')"));
+  ClickAt(110, 105);
+  EXPECT_EQ(Text("Calls()"), "ok:100%") << "the handler gets the button as its own class";
+  EXPECT_EQ(ClickPlays(), 1);
+
+  // Down, off, up: nothing. A transparent corner pixel: nothing.
+  PressMouse(kLeft);
+  Step();
+  MoveMouse(300, 300);
+  ReleaseMouse(kLeft);
+  Step();
+  ClickAt(85, 95);
+  Run("b:SetEnabled(false)");
+  ClickAt(110, 105);
+  EXPECT_EQ(Text("Calls()"), "ok:100%");
+  EXPECT_EQ(ClickPlays(), 1);
+}
+
+TEST_F(GuiScriptTest, AMethodHandlerIsCalledOnItsObjectAndMayReplaceItself) {
+  ASSERT_TRUE(Run("obj = {}\n"
+                  "function obj:OnClick(c) Note((self == obj and 'self' or 'other') .. ':' .. c:GetName())\n"
+                  "  c:SetAction('OnSecond') end\n"
+                  "function OnSecond(c) Note('second') end\n"
+                  "b = CreateButton('BtnUp', 'BtnOver', 'BtnDown', 'ok', nil)\n"
+                  "b:SetXY(100, 100); b:SetAction('OnClick', obj)"));
+  ClickAt(110, 105);
+  ClickAt(110, 105);
+  EXPECT_EQ(Text("Calls()"), "self:ok second");
+}
+
+TEST_F(GuiScriptTest, AScriptErrorInAHandlerIsReportedAndTheFrameCarriesOn) {
+  ASSERT_TRUE(Run("function OnBroken(c) error('broken handler') end\n"
+                  "function OnFine(c) Note('fine') end\n"
+                  "a = CreateCheckBox(); a:SetRect(0, 0, 20, 20); a:SetAction('OnBroken')\n"
+                  "b = CreateCheckBox(); b:SetRect(0, 0, 20, 20); b:SetAction('OnFine')\n"
+                  "c = CreateCheckBox(); c:SetRect(0, 0, 20, 20); c:SetAction('Undefined')"));
+  ClickAt(10, 10);
+  EXPECT_EQ(Text("Calls()"), "fine");
+  EXPECT_EQ(LuaErrors().size(), 2u);
+}
+
+struct CoverCase {
+  const char* what;
+  const char* setUp;
+  const char* states;
+};
+
+TEST_F(GuiScriptTest, TwoCheckBoxesShareOrLoseAClickByLayerAndDepth) {
+  const CoverCase cases[] = {
+      {"equal layer and depth", "", "1 1"},
+      {"higher layer", "upper:SetLayer(2)", "0 1"},
+      {"higher depth", "upper:SetZ(1)", "0 1"},
+      {"the upper one hidden", "upper:SetZ(1); upper:Hide()", "1 1"},
+      {"the upper one paused", "upper:SetZ(1); upper:Stop()", "1 0"},
+  };
+  for (const CoverCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Run("lower = CreateCheckBox(); lower:SetRect(0, 0, 20, 20); lower:SetLayer(1)\n"
+                    "upper = CreateCheckBox(); upper:SetRect(0, 0, 20, 20); upper:SetLayer(1)\n" +
+                    std::string(c.setUp)));
+    ClickAt(10, 10);
+    EXPECT_EQ(Text("lower:GetState() .. ' ' .. upper:GetState()"), c.states);
+    Run("lower:Destroy(); upper:Destroy()");
+  }
+}
+
+TEST_F(GuiScriptTest, AKeyEquivalentFiresHiddenButNotPausedOrDisabled) {
+  ASSERT_TRUE(Run("function OnKey(c) Note(c:GetTag()) end\n"
+                  "for tag, how in ipairs({'Hide', 'Stop', 'disable'}) do\n"
+                  "  local box = CreateCheckBox(); box:SetTag(tag); box:SetKeyEquivalent(13)\n"
+                  "  box:SetAction('OnKey')\n"
+                  "  if how == 'disable' then box:SetEnabled(false) else box[how](box) end\n"
+                  "end"));
+  MoveMouse(500, 500);
+  Step();
+  PressKey(kEnter);
+  Step();
+  EXPECT_EQ(Text("Calls()"), "1");
+}
+
+TEST_F(GuiScriptTest, ASliderWhoseKnobFillsTheTrackDragsToZero) {
+  ASSERT_TRUE(Run("s = CreateSlider(); s:SetXY(100, 0); s:SetRect(100, 0, 200, 20); s:SetKnobSize(200)\n"
+                  "s:SetValue(0.5)"));
+  ClickAt(250, 10);
+  EXPECT_EQ(Number("s:GetValue()"), 0);
+}
+
+TEST_F(GuiScriptTest, AProgressBarIsNotManagedAndKeepsItsProgressWithinZeroAndOne) {
+  const int before = LiveEntities();
+  ASSERT_TRUE(Run("p = CreateProgressBar(); p:SetProgress(0/0); nan = p:GetProgress()\n"
+                  "p:SetProgress(2); two = p:GetProgress()"));
+  Step(2);
+  EXPECT_EQ(Number("nan"), 0);
+  EXPECT_EQ(Number("two"), 1);
+  EXPECT_EQ(LiveEntities(), before + 1) << "kept by the registry, not the manager";
+}
+
+TEST_F(GuiScriptTest, TextFieldsTakeTypedLettersAndPostEachChange) {
+  ASSERT_TRUE(Run("function OnChanged(n) Note(n:GetObject() == f and 'f' or 'g') end\n"
+                  "function OnEnter(c) Note('enter') end\n"
+                  "f = CreateTextField(); f:SetEditable(true); f:SetMaxLength(3); f:SetAction('OnEnter')\n"
+                  "g = CreateTextField(); g:SetEditable(true)\n"
+                  "NotificationCenter:AddObserver('OnChanged', 'TextChanged', f)"));
+  Step();
+  for (char c : std::string("a%bcd")) {
+    TypeChar(c);
+    Step();
+  }
+  EXPECT_EQ(Text("f:GetText()"), "abc");
+  EXPECT_EQ(Text("g:GetText()"), "abcd");
+  EXPECT_EQ(Text("Calls()"), "f f f");
+  TypeChar('\b');
+  Step();
+  TypeChar('\r');
+  Step();
+  EXPECT_EQ(Text("f:GetText()"), "ab");
+  EXPECT_EQ(Text("Calls()"), "f f f f enter");
+}
+
+TEST_F(GuiScriptTest, LabelsTakeTheirTextFromTheTableOrLiterally) {
+  ASSERT_TRUE(Run("a = CreateTextEntity('test.fnt', 'NO_SUCH_KEY')\n"
+                  "b = CreateTextEntityWOLocalization('test.fnt', 'NO_SUCH_KEY %d')\n"
+                  "c = CTextEntity('mine', nil); c:SetText('x')"));
+  EXPECT_EQ(Text("a:GetText()"), "$ NO STRING $NO_SUCH_KEY");
+  EXPECT_EQ(Text("CreateTextEntity('test.fnt', 'HELLO'):GetText()"), "Hello");
+  EXPECT_EQ(Text("b:GetText()"), "NO_SUCH_KEY %d");
+  EXPECT_EQ(Text("c:GetText()"), "x");
+}
+
+TEST_F(GuiScriptTest, ADestroyedControlIsAScriptErrorNotFreedMemory) {
+  ASSERT_TRUE(Run("b = CreateButton('BtnUp', 'BtnOver', 'BtnDown', 'ok', nil); b:Destroy()"));
+  Step(2);
+  EXPECT_FALSE(Run("b:SetTitle('late')"));
+  ASSERT_EQ(LuaErrors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace entitytest
