@@ -136,6 +136,10 @@ TEST_F(GameStartTest, StartUpScriptReachesTheManagerBeingBuilt) {
   ASSERT_NE(manager.GetCurrentScreen(), nullptr);
   EXPECT_EQ(&manager, &GM());
   EXPECT_EQ(manager.GetTimer().GetActionCount(), 1u);
+  EXPECT_TRUE(Run("for _, name in ipairs({'CGameManager', 'GetGameManager', 'GTimerClear', 'GTimerPaused', "
+                  "'GTimerContinue', 'GTimerPause', 'GTimerDoString', 'TimerDoString', 'Timer'}) do "
+                  "  assert(_G[name], name) "
+                  "end"));
   StepGame();
   EXPECT_TRUE(Bool("started"));
   Run("first_screen = nil");

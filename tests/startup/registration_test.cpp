@@ -37,11 +37,11 @@ TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicat
   RunStartupRegistration();
   for (const char* name : {"CEntity", "CAutoRegisterEntity", "RefCounter", "CNotificationCenter", "CNotification",
                            "NotificationCenterImpl", "NotificationCenter", "CRegionEntity", "CMouseHolder", "SoundEntity",
-                           "MusicEntity"}) {
+                           "MusicEntity", "Timer", "CScreenEx", "ScreentController", "CGameState"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
   for (const char* name :
-       {"CreateAutoRegisterEntity", "CreateRegionEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
+       {"CreateAutoRegisterEntity", "CreateRegionEntity", "CreateSoundEntity", "CreateMusicEntity", "CreateScreen"}) {
     EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
   }
   // These come later in start-up, from the game manager and the application.
@@ -49,6 +49,8 @@ TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicat
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
   }
   CScriptManager* host = CScriptManager::GetInstance();
+  // A record class is reached through the game state's scope.
+  EXPECT_TRUE(host->DoString("assert(CGameState.CGameStateRecord)"));
   // The center's script class takes its methods from its script base.
   EXPECT_TRUE(host->DoString("NotificationCenter:RemoveObserver(nil)\n"
                              "NotificationCenter:PostNotification('', nil)"));
