@@ -19,16 +19,6 @@ namespace {
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
 
-// Per channel, out of 255.
-bool Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 2) {
-  for (int shift : {0, 8, 16}) {
-    const int a = static_cast<int>((actual >> shift) & 0xFF);
-    const int e = static_cast<int>((expected >> shift) & 0xFF);
-    if (a - e > tolerance || e - a > tolerance) return false;
-  }
-  return true;
-}
-
 class TextureScrollTest : public LuaTest {
  protected:
   void SetUp() override {
@@ -82,7 +72,7 @@ TEST_F(TextureScrollTest, FortyPixelsASecondMoveThePictureTwentyInHalfASecondAnd
   };
   for (const Probe& p : {Probe{100, kRed}, Probe{111, kRed}, Probe{113, kBlue}, Probe{142, kBlue},
                          Probe{145, kRed}, Probe{163, kRed}}) {
-    EXPECT_TRUE(Near(Pixel(p.x, 130), p.color)) << "x " << p.x << ": " << std::hex << Pixel(p.x, 130);
+    EXPECT_TRUE(PixelNear(p.x, 130, p.color));
   }
 }
 
