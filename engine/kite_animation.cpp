@@ -1,5 +1,7 @@
 #include "engine/kite_animation.h"
 
+#include <cmath>
+
 namespace {
 
 // What a mode does when the next frame would fall off either end of the
@@ -65,6 +67,7 @@ void kiteAnimation::Update(float deltaTime) {
   // A frame time of zero or below (a negative or infinite rate) would never
   // use the time up.
   if (!(secondsPerFrame_ > 0)) return;
+  SkipWholeCycles();
 
   while (sinceLastFrame_ >= secondsPerFrame_) {
     sinceLastFrame_ -= secondsPerFrame_;
@@ -72,6 +75,25 @@ void kiteAnimation::Update(float deltaTime) {
     if (next == frames_ || next < 0) ApplyEndRule(next < 0);
     if (playing_) SetFrame(currentFrame_ + step_);
   }
+}
+
+// A very high rate (or a very long update) would take more steps than the
+// loop in Update could ever walk. The modes that stop have stopped within
+// two passes over the strip, and the looping ones repeat every cycle (the
+// strip, or there and back for ping-pong), so whole cycles beyond two
+// passes are left out; the time left over is kept as the loop would keep it.
+void kiteAnimation::SkipWholeCycles() {
+  const double perFrame = secondsPerFrame_;
+  const double settle = 2.0 * frames_;
+  const bool pingPong = mode_ >= 0 && mode_ < kModes && (mode_ & KITEANIM_PINGPONG) && frames_ > 1;
+  const double cycle = pingPong ? 2.0 * (frames_ - 1) : frames_;
+  if (sinceLastFrame_ < perFrame * (settle + cycle)) return;
+  const double since = sinceLastFrame_;
+  double steps = std::isfinite(since) ? std::floor(since / perFrame) : settle;
+  if (!std::isfinite(steps)) steps = settle;
+  const double remainder = std::isfinite(since) ? std::fmod(since, perFrame) : 0.0;
+  steps = settle + std::fmod(steps - settle, cycle);
+  sinceLastFrame_ = static_cast<float>(steps * perFrame + remainder);
 }
 
 void kiteAnimation::ApplyEndRule(bool beforeFirst) {

@@ -48,6 +48,7 @@ class kiteAnimation : public kiteSprite {
   // The rectangle of frame n of the strip, in image pixels.
   void FrameOrigin(int n, float* left, float* top) const;
   void SetFrameCoordinates(float left, float top);
+  void SkipWholeCycles();
   // Stops, turns round or lets the index wrap at either end of the strip,
   // as the mode says.
   void ApplyEndRule(bool beforeFirst);

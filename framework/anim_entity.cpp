@@ -22,6 +22,17 @@ void CAnimEntity::SetAnimationCopy(const kiteAnimation* animation) {
   TakeAnimation(copy, copy != nullptr);
 }
 
+void CAnimEntity::SetAnimationFromTexture(const std::string& textureName, int frames, float fps, float x, float y,
+                                          float w, float h) {
+  const STextureLease lease = LeaseTexture(textureName);
+  auto* animation = new kiteAnimation(lease.texture, frames, fps, x, y, w, h);
+  animation->SetHotSpot(w / 2, h / 2);
+  // The old animation goes before the lease of its texture.
+  HoldDrawable(m_animation, m_ownsAnimation, animation, true);
+  m_textureLease = lease.keepAlive;
+  m_color = 0xFFFFFFFF;
+}
+
 void CAnimEntity::TakeAnimation(kiteAnimation* animation, bool own) {
   HoldDrawable(m_animation, m_ownsAnimation, animation, own);
   if (m_animation) m_color = m_animation->GetColor();

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "framework/entity.h"
+#include "framework/texture_source.h"
 
 class kiteAnimation;
 
@@ -27,6 +30,11 @@ class CAnimEntity : public CEntity {
   void SetAnimation(kiteAnimation* animation);
   // Owns a copy of the animation; the colour is taken from the copy.
   void SetAnimationCopy(const kiteAnimation* animation);
+  // Owns a new animation of frames (w, h) from (x, y) of the named texture,
+  // hot spot at (w / 2, h / 2), opaque white; the texture stays loaded
+  // while the entity holds it.
+  void SetAnimationFromTexture(const std::string& textureName, int frames, float fps, float x, float y, float w,
+                               float h);
 
   kiteAnimation* GetAnimation() const { return m_animation; }
   std::uint32_t GetColor() const { return m_color; }
@@ -39,6 +47,9 @@ class CAnimEntity : public CEntity {
  private:
   // Holds the animation and takes its colour.
   void TakeAnimation(kiteAnimation* animation, bool own);
+
+  // Keeps the texture of an owned animation made by name.
+  std::shared_ptr<void> m_textureLease;
 };
 
 }  // namespace ROZOFramework

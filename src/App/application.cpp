@@ -5,9 +5,11 @@
 
 #include "App/localized_strings.h"
 #include "App/render_context.h"
+#include "App/resource_manager.h"
 #include "engine/kite_animation.h"
 #include "engine/kite_engine_ref.h"
 #include "framework/engine_pointer.h"
+#include "framework/texture_source.h"
 #include "platform/audio.h"
 #include "platform/window.h"
 
@@ -44,9 +46,28 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
   platform::ShowMessageBox(kite->System_GetStateHwnd(WindowHandle), caption, text);
 }
 
-CApplication::CApplication() : m_runLoop(new CRunLoop(this)), m_probeOpener(platform::OpenAudioDevice) {}
+namespace {
+
+// The drawing entities take their textures by name from the cache: a
+// sprite's texture then stays loaded while the sprite lives and goes with
+// the last one.
+ROZOFramework::STextureLease LeaseCachedTexture(const std::string& name) {
+  CResourceManager::TextureHandle handle = CResourceManager::GetInstance()->GetTexture(name, false);
+  ROZOFramework::STextureLease lease;
+  if (handle.IsEmpty()) return lease;
+  lease.texture = handle.GetValue();
+  lease.keepAlive = std::make_shared<CResourceManager::TextureHandle>(handle);
+  return lease;
+}
+
+}  // namespace
+
+CApplication::CApplication() : m_runLoop(new CRunLoop(this)), m_probeOpener(platform::OpenAudioDevice) {
+  ROZOFramework::SetTextureSource(&LeaseCachedTexture);
+}
 
 CApplication::~CApplication() {
+  ROZOFramework::SetTextureSource(nullptr);
   m_cursor.Release();
   m_runLoop.Release();
   ClearChildren();

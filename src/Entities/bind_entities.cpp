@@ -1,21 +1,150 @@
 // Ownership of what this file registers: entities belong to the entity
 // manager (factory-made and auto-registered ones) or to the registry of
 // unowned script objects (script-constructed ones); scripts hold them
-// through CEntityRef and never delete them. "Vector" and "Rect" are values
-// that the scripts own.
+// through CEntityRef and never delete them. Sprites and animations are
+// borrowed from their native owners; an animation made by
+// "CreateAnimationByTextureName" waits in the registry of unowned script
+// objects until an owner takes it. "Vector" and "Rect" are values that the
+// scripts own.
 #include "Entities/bind_entities.h"
 
 #include <luabind/operator.hpp>
 #include <luabind/return_reference_to_policy.hpp>
 
+#include <stdexcept>
+#include <string>
+
+#include "Entities/anim_ex_entity.h"
+#include "Entities/animation.h"
 #include "Entities/auto_register_entity.h"
 #include "Entities/entity_binding.h"
+#include "Entities/entity_ownership.h"
+#include "Entities/script_boundary.h"
+#include "Entities/sprite_ex_entity.h"
+#include "Entities/texture_scroll.h"
+#include "engine/kite_animation.h"
 #include "engine/kite_rect.h"
+#include "engine/kite_resource_manager.h"
+#include "engine/kite_sprite.h"
 #include "engine/kite_vector.h"
+#include "framework/engine.h"
 
 using ROZOFramework::CEntity;
 
 namespace {
+
+// ---- "Animation" ----
+
+float HotX(const kiteAnimation* animation) {
+  float x = 0, y = 0;
+  animation->GetHotSpot(&x, &y);
+  return x;
+}
+
+float HotY(const kiteAnimation* animation) {
+  float x = 0, y = 0;
+  animation->GetHotSpot(&x, &y);
+  return y;
+}
+
+void SetAnimationColor(kiteAnimation* animation, const std::string& text) {
+  animation->SetColor(ColorFromText(text));
+}
+
+std::string AnimationColorText(const kiteAnimation* animation) { return ColorToText(animation->GetColor(0)); }
+
+// A sprite has four corners; any other index would read past them.
+std::uint32_t CornerColor(const kiteAnimation* animation, int corner) {
+  if (corner < 0 || corner > 3) throw std::runtime_error("Animation: GetColor takes a corner from 0 to 3");
+  return animation->GetColor(corner);
+}
+
+void ScrollAnimationTexture(kiteAnimation* animation, float dx, float dy) { ChangeTextureRect(*animation, dx, dy); }
+
+void SetAnimationTextureRect(kiteAnimation* animation, float x, float y, float w, float h) {
+  animation->SetTextureRect(x, y, w, h, true);
+  animation->SetFrame(animation->GetFrame());
+}
+
+CAnimation* CreateAnimationByTextureName(const std::string& name) {
+  CAnimation* animation = CAnimation::CreateFromTextureName(name);
+  ROZOFramework::CUnownedScriptObjects::Instance().Keep(animation);
+  return animation;
+}
+
+// ---- "Sprite" ----
+
+void SetSpriteTexture(CSpriteExEntity* entity, const std::string& name) { entity->SetTexture(name); }
+
+void SetSpriteHotSpot(CSpriteExEntity* entity, float x, float y) {
+  if (kiteSprite* sprite = entity->GetSprite()) sprite->SetHotSpot(x, y);
+}
+
+// Left and top, then width and height in the places of right and bottom.
+kiteRect SpriteTextureRect(CSpriteExEntity* entity) {
+  kiteRect rect;
+  if (kiteSprite* sprite = entity->GetSprite()) sprite->GetTextureRect(&rect.x1, &rect.y1, &rect.x2, &rect.y2);
+  return rect;
+}
+
+void SetSpriteTextureRect(CSpriteExEntity* entity, const kiteRect& rect) {
+  if (kiteSprite* sprite = entity->GetSprite()) sprite->SetTextureRect(rect.x1, rect.y1, rect.x2, rect.y2, true);
+}
+
+CSpriteExEntity* CreateSprite() {
+  auto* entity = new CSpriteExEntity;
+  GiveToEntityManager(entity);
+  return entity;
+}
+
+// ---- "AnimEntity" ----
+
+void SetAnimRef(CAnimExEntity* entity, const std::string& name) {
+  ROZOFramework::CEngine* engine = entity->GetOwner();
+  kiteResourceManager* resources = engine ? engine->GetResourceManager() : nullptr;
+  entity->SetAnimation(resources ? resources->GetAnimation(name.c_str()) : nullptr);
+}
+
+void SetEntityHotSpot(CAnimExEntity* entity, float x, float y) {
+  if (kiteAnimation* animation = entity->GetAnimation()) animation->SetHotSpot(x, y);
+}
+
+void PlayEntityAnimation(CAnimExEntity* entity) {
+  if (kiteAnimation* animation = entity->GetAnimation()) animation->Play();
+}
+
+void SetEntityFrame(CAnimExEntity* entity, int frame) {
+  if (kiteAnimation* animation = entity->GetAnimation()) animation->SetFrame(frame);
+}
+
+void SetEntityFlip(CAnimExEntity* entity, bool flipX, bool flipY, bool flipHotSpot) {
+  if (kiteAnimation* animation = entity->GetAnimation()) animation->SetFlip(flipX, flipY, flipHotSpot);
+}
+
+void SetEntityScaleXY(CAnimExEntity* entity, float x, float y) {
+  entity->SetScaleX(x);
+  entity->SetScaleY(y);
+}
+
+void SetEntityColor(CAnimExEntity* entity, const std::string& text) { entity->SetColor(ColorFromText(text)); }
+
+void SetEntityBlendMode(CAnimExEntity* entity, int blend) {
+  if (kiteAnimation* animation = entity->GetAnimation()) animation->SetBlendMode(blend);
+}
+
+void SetEntityMode(CAnimExEntity* entity, int mode) {
+  if (kiteAnimation* animation = entity->GetAnimation()) animation->SetMode(mode);
+}
+
+kiteAnimation* EntityAnimation(CAnimExEntity* entity) { return entity->GetAnimation(); }
+
+CAnimExEntity* CreateAnimationEntity() {
+  auto* entity = new CAnimExEntity;
+  GiveToEntityManager(entity);
+  return entity;
+}
+
+// ---- "CEntity", "Vector" ----
 
 kiteVector LocalPosition(const CEntity* entity) { return kiteVector(entity->GetX(), entity->GetY()); }
 
@@ -25,11 +154,45 @@ kiteVector AutoRegisterPosition(CAutoRegisterEntity* entity) { return LocalPosit
 
 CAutoRegisterEntity* CreateAutoRegisterEntity() { return new CAutoRegisterEntity; }
 
+
 kiteVector* RotateVector(kiteVector* vector, float angle) { return vector->Rotate(angle); }
 float DirectionAngle(const kiteVector* vector) { return vector->Angle(); }
 float AngleBetween(const kiteVector* vector, const kiteVector* other) { return vector->Angle(other); }
 
 }  // namespace
+
+void RegisterDrawableClasses(lua_State* L) {
+  using luabind::class_;
+  luabind::module(L)[
+      class_<kiteSprite>("spr").def("SetFlip", &kiteSprite::SetFlip),
+      class_<kiteAnimation, kiteSprite>("Animation")
+          .def("Play", &kiteAnimation::Play)
+          .def("Stop", &kiteAnimation::Stop)
+          .def("Resume", &kiteAnimation::Resume)
+          .def("IsPlaying", &kiteAnimation::IsPlaying)
+          .def("GetFrame", &kiteAnimation::GetFrame)
+          .def("SetFrame", &kiteAnimation::SetFrame)
+          .def("GetFrames", &kiteAnimation::GetFrames)
+          .def("SetFrames", &kiteAnimation::SetFrames)
+          .def("Rewind", &kiteAnimation::Rewind)
+          .def("SetMode", &kiteAnimation::SetMode)
+          .def("GetMode", &kiteAnimation::GetMode)
+          .def("SetHotSpot", &kiteAnimation::SetHotSpot)
+          .def("SetBlendMode", &kiteAnimation::SetBlendMode)
+          .def("GetWidth", &kiteAnimation::GetWidth)
+          .def("GetHeight", &kiteAnimation::GetHeight)
+          .def("GetSpeed", &kiteAnimation::GetSpeed)
+          .def("SetSpeed", &kiteAnimation::SetSpeed)
+          .def("GetHotX", &HotX)
+          .def("GetHotY", &HotY)
+          .def("SetColor", &SetAnimationColor)
+          .def("GetColorStr", &AnimationColorText)
+          .def("GetColor", &CornerColor)
+          .def("ChangeTextureRect", &ScrollAnimationTexture)
+          .def("SetTextureRect", &SetAnimationTextureRect),
+      class_<CAnimation, kiteAnimation>("CAnimation"),
+      luabind::def("CreateAnimationByTextureName", &CreateAnimationByTextureName)];
+}
 
 void RegisterEntityClasses(lua_State* L) {
   luabind::module(L)[
@@ -71,6 +234,37 @@ void RegisterEntityClasses(lua_State* L) {
           .def("IsPaused", &CEntity::IsPaused),
       EntityClass<CAutoRegisterEntity, CEntity>("CAutoRegisterEntity"),
       luabind::def("CreateAutoRegisterEntity", &CreateAutoRegisterEntity)];
+}
+
+void RegisterSpriteClasses(lua_State* L) {
+  luabind::module(L)[
+      EntityClass<CSpriteExEntity, CEntity>("Sprite")
+          .def("__init", &ConstructUnownedEntity<CSpriteExEntity>)
+          .def("AttachTo", &CEntity::AttachTo)
+          .def("SetSprite", &SetSpriteTexture)
+          .def("SetHotSpot", &SetSpriteHotSpot)
+          .def("GetTextureRect", &SpriteTextureRect)
+          .def("SetTextureRect", &SetSpriteTextureRect),
+      luabind::def("CreateSprite", &CreateSprite)];
+}
+
+void RegisterAnimEntityClasses(lua_State* L) {
+  luabind::module(L)[
+      EntityClass<CAnimExEntity, CEntity>("AnimEntity")
+          .def("__init", &ConstructUnownedEntity<CAnimExEntity>)
+          .def("SetAnimRef", &SetAnimRef)
+          .def("SetHotSpot", &SetEntityHotSpot)
+          .def("Play", &PlayEntityAnimation)
+          .def("SetFrame", &SetEntityFrame)
+          .def("SetFlip", &SetEntityFlip)
+          .def("SetPosXY", &CEntity::SetXY)
+          .def("SetScaleXY", &SetEntityScaleXY)
+          .def("SetPosZ", &CEntity::SetZ)
+          .def("SetColor", &SetEntityColor)
+          .def("SetBlendMode", &SetEntityBlendMode)
+          .def("SetMode", &SetEntityMode)
+          .def("GetAnimation", &EntityAnimation),
+      luabind::def("CreateAnimationEntity", &CreateAnimationEntity)];
 }
 
 void RegisterVectorAndRect(lua_State* L) {

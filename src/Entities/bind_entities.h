@@ -1,11 +1,21 @@
-// The script face of the entities: one registration function per start-up
-// row. The binding library stays in bind_entities.cpp.
+// The script face of the entities and the engine drawables: one
+// registration function per start-up row. The binding library stays in
+// bind_entities.cpp.
 #pragma once
 
 struct lua_State;
 
-// "CEntity", "CAutoRegisterEntity", "CreateAutoRegisterEntity".
+// Row 2: "spr", "Animation", "CAnimation", "CreateAnimationByTextureName".
+void RegisterDrawableClasses(lua_State* L);
+
+// Row 4: "CEntity", "CAutoRegisterEntity", "CreateAutoRegisterEntity".
 void RegisterEntityClasses(lua_State* L);
+
+// Row 6: "Sprite", "CreateSprite".
+void RegisterSpriteClasses(lua_State* L);
+
+// Row 13: "AnimEntity", "CreateAnimationEntity".
+void RegisterAnimEntityClasses(lua_State* L);
 
 // "Rect" and "Vector": not a start-up row; the game manager's block
 // registers them in its place.

@@ -77,6 +77,51 @@ TEST_F(AnimationTest, OneLargeStepAdvancesAsManyFramesAsTheSmallStepsItHolds) {
   }
 }
 
+TEST_F(AnimationTest, AnUpdateOfMoreStepsThanCanBeWalkedLandsWhereTheStepsLead) {
+  // Binary-exact steps, so that a thousand small updates take exactly one
+  // frame each; the one large update skips whole cycles instead.
+  constexpr int kSteps = 1000;
+  constexpr float kStep = 0.125f;
+  for (const ModeCase& c : kModeCases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    kiteAnimation small(0, 4, 8, 0, 0, 16, 16), large(0, 4, 8, 0, 0, 16, 16);
+    for (kiteAnimation* anim : {&small, &large}) {
+      anim->SetMode(c.mode);
+      anim->Play();
+      anim->Update(kStep);
+    }
+    for (int i = 0; i < kSteps; ++i) small.Update(kStep);
+    large.Update(kSteps * kStep + kStep / 2);
+    EXPECT_EQ(large.GetFrame(), small.GetFrame());
+    EXPECT_EQ(large.IsPlaying(), small.IsPlaying());
+  }
+}
+
+TEST_F(AnimationTest, HugeRatesAndTimesFinishTheUpdate) {
+  struct Case {
+    float fps, dt;
+    int frames;
+  };
+  const Case cases[] = {
+      {1e30f, 0.125f, 4}, {3.4e38f, 1e30f, 7}, {1e9f, 1.0f / 0.0f, 4}, {1e20f, 0.125f, 100000},
+  };
+  for (const Case& c : cases) {
+    for (int mode : {KITEANIM_FWD | KITEANIM_LOOP, KITEANIM_FWD | KITEANIM_PINGPONG | KITEANIM_LOOP,
+                     KITEANIM_REV | KITEANIM_NOLOOP}) {
+      SCOPED_TRACE(std::to_string(c.fps) + " fps, " + std::to_string(c.dt) + " s, mode " + std::to_string(mode));
+      kiteAnimation anim(0, c.frames, 10, 0, 0, 16, 16);
+      anim.SetMode(mode);
+      anim.Play();
+      anim.SetSpeed(c.fps);
+      anim.Update(0);
+      anim.Update(c.dt);
+      anim.Update(c.dt);
+      EXPECT_GE(anim.GetFrame(), 0);
+      EXPECT_LT(anim.GetFrame(), c.frames);
+    }
+  }
+}
+
 TEST_F(AnimationTest, ForwardOnceShowsEveryFrameAndStopsOnTheLast) {
   kiteAnimation anim = StartedAnimation(KITEANIM_FWD | KITEANIM_NOLOOP);
   for (int frame = 1; frame <= 3; ++frame) {

@@ -35,13 +35,13 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
 
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
   RunStartupRegistration();
-  for (const char* name : {"CEntity", "CAutoRegisterEntity", "RefCounter", "CNotificationCenter", "CNotification",
-                           "NotificationCenterImpl", "NotificationCenter", "CRegionEntity", "CMouseHolder", "SoundEntity",
-                           "MusicEntity"}) {
+  for (const char* name : {"spr", "Animation", "CAnimation", "CEntity", "CAutoRegisterEntity", "CRegionEntity",
+                           "Sprite", "CMouseHolder", "AnimEntity", "SoundEntity", "MusicEntity", "RefCounter",
+                           "CNotificationCenter", "CNotification", "NotificationCenterImpl", "NotificationCenter"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
-  for (const char* name :
-       {"CreateAutoRegisterEntity", "CreateRegionEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
+  for (const char* name : {"CreateAnimationByTextureName", "CreateAutoRegisterEntity", "CreateRegionEntity",
+                           "CreateSprite", "CreateAnimationEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
     EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
   }
   // These come later in start-up, from the game manager and the application.
