@@ -1,0 +1,22 @@
+#include "Screens/menu_screen.h"
+
+#include "framework/audio_manager.h"
+#include "framework/engine.h"
+
+CMenuScreen::CMenuScreen(const std::string& name) : CScreenEx(name) {
+  SetHotKey(kSelectPlayerKey, "SelectPlayer");
+  SetZ(-1.0f);
+  SetOpacity(0);
+  ScreenShow();
+  SetLayer(1.0f);
+}
+
+void CMenuScreen::OnFocusSet() {
+  CScreenEntity::OnFocusSet();
+  if (IsHiddenInChain()) ScreenShow();
+}
+
+void CMenuScreen::OnButtonEnter(const std::string&) {
+  if (ROZOFramework::CAudioManager* audio = m_owner ? m_owner->GetAudioManager() : nullptr)
+    audio->PlaySound("MouseOver", false);
+}
