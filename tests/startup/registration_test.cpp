@@ -37,11 +37,13 @@ TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicat
   RunStartupRegistration();
   for (const char* name : {"spr", "Animation", "CAnimation", "CEntity", "CAutoRegisterEntity", "CRegionEntity",
                            "Sprite", "CMouseHolder", "AnimEntity", "SoundEntity", "MusicEntity", "RefCounter",
-                           "CNotificationCenter", "CNotification", "NotificationCenterImpl", "NotificationCenter"}) {
+                           "CNotificationCenter", "CNotification", "NotificationCenterImpl", "NotificationCenter",
+                           "Timer", "CScreenEx", "ScreentController", "CGameState"}) {
     EXPECT_EQ(GlobalType(name), LUA_TUSERDATA) << name;
   }
   for (const char* name : {"CreateAnimationByTextureName", "CreateAutoRegisterEntity", "CreateRegionEntity",
-                           "CreateSprite", "CreateAnimationEntity", "CreateSoundEntity", "CreateMusicEntity"}) {
+                           "CreateSprite", "CreateAnimationEntity", "CreateSoundEntity", "CreateMusicEntity",
+                           "CreateScreen"}) {
     EXPECT_EQ(GlobalType(name), LUA_TFUNCTION) << name;
   }
   // These come later in start-up, from the game manager and the application.
@@ -49,6 +51,8 @@ TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicat
     EXPECT_EQ(GlobalType(name), LUA_TNIL) << name;
   }
   CScriptManager* host = CScriptManager::GetInstance();
+  // A record class is reached through the game state's scope.
+  EXPECT_TRUE(host->DoString("assert(CGameState.CGameStateRecord)"));
   // The center's script class takes its methods from its script base.
   EXPECT_TRUE(host->DoString("NotificationCenter:RemoveObserver(nil)\n"
                              "NotificationCenter:PostNotification('', nil)"));
