@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "App/script_manager.h"
 #include "startup_registration.h"
@@ -31,6 +32,48 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
   EXPECT_EQ(rows.size(), 44u);
   EXPECT_EQ(*rows.begin(), 1);
   EXPECT_EQ(*rows.rbegin(), 44);
+}
+
+// The script names a row lists: "A, B" gives A and B; "A and its factory"
+// gives A (the factory's name is the class's own business).
+std::vector<std::string> NamesOfRow(const std::string& text) {
+  static const std::string kFactory = " and its factory";
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(", ", start);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(start, end - start);
+    if (name.size() > kFactory.size() && name.compare(name.size() - kFactory.size(), kFactory.size(), kFactory) == 0)
+      name.erase(name.size() - kFactory.size());
+    names.push_back(name);
+    start = end + 2;
+  }
+  return names;
+}
+
+// A global, or a class in the scope of another class of the same row.
+bool IsRegistered(const std::string& name, const std::vector<std::string>& rowNames) {
+  if (GlobalType(name.c_str()) != LUA_TNIL) return true;
+  lua_State* L = CScriptManager::GetInstance()->GetLuaState();
+  for (const std::string& scope : rowNames) {
+    if (scope == name || GlobalType(scope.c_str()) == LUA_TNIL) continue;
+    lua_getglobal(L, scope.c_str());
+    lua_getfield(L, -1, name.c_str());
+    const bool found = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    if (found) return true;
+  }
+  return false;
+}
+
+TEST(StartupRegistrationTest, EveryScriptNameOfARowWithAFunctionIsRegistered) {
+  RunStartupRegistration();
+  for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
+    if (!row.registerBindings) continue;
+    const std::vector<std::string> names = NamesOfRow(row.scriptNames);
+    for (const std::string& name : names) EXPECT_TRUE(IsRegistered(name, names)) << "row " << row.row << ": " << name;
+  }
 }
 
 TEST(StartupRegistrationTest, RegisteredClassesAndGlobalsArePresentAndNoApplicationGlobals) {
