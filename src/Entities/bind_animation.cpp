@@ -17,10 +17,9 @@
 #include "Entities/composition_sequence.h"
 #include "Entities/entity_binding.h"
 #include "Entities/texture_effector.h"
-#include "framework/anim_entity.h"
+#include "Entities/anim_ex_entity.h"
 
 using ROZOFramework::CAnimationEffector;
-using ROZOFramework::CAnimEntity;
 using ROZOFramework::CEntity;
 
 // The sequence reaches its end action's script function as its argument.
@@ -49,6 +48,13 @@ void SetParentElement(CCompositionElement* element, CCompositionElement* parent)
   element->SetParentElement(parent);
 }
 
+// A name the texture cache cannot resolve fails the call with its error.
+CCompositionElement* CreateCompositionElement(const std::string& textureName) {
+  auto* element = new CCompositionElement(std::unique_ptr<CAnimation>(CAnimation::CreateFromTextureName(textureName)));
+  ROZOFramework::CUnownedScriptObjects::Instance().Keep(element);
+  return element;
+}
+
 CCompositionSequence* CreateCompositionSequence() {
   auto* sequence = new CCompositionSequence;
   ROZOFramework::CUnownedScriptObjects::Instance().Keep(sequence);
@@ -70,7 +76,7 @@ void AttachEffectorToName(CAutoRegisterAnimationEffector* effector, const std::s
 
 CAutoRegisterAnimationEffector* CreateAnimationEffector() { return new CAutoRegisterAnimationEffector; }
 
-void AttachToAnimation(CTextureEffector* effector, CAnimEntity* target) { effector->AttachTo(target); }
+void AttachToAnimation(CTextureEffector* effector, CAnimExEntity* target) { effector->AttachTo(target); }
 
 CTextureEffector* CreateTextureEffector() { return new CTextureEffector; }
 
@@ -94,7 +100,8 @@ void RegisterCompositionElementClass(lua_State* L) {
           .def("SetParentElement", &SetParentElement)
           .def("SetHotSpot", &CCompositionElement::SetHotSpot)
           .def("SetVisible", &CCompositionElement::SetVisible)
-          .def("SetBlendColor", &SetElementBlendColor)];
+          .def("SetBlendColor", &SetElementBlendColor),
+      luabind::def("CreateCompositionElement", &CreateCompositionElement)];
 }
 
 void RegisterCompositionSequenceClass(lua_State* L) {
