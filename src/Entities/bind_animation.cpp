@@ -9,15 +9,15 @@
 // (CPointer).
 #include "Entities/bind_animation.h"
 
-#include <cmath>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
+#include "Entities/anim_ex_entity.h"
 #include "Entities/animation_effector_ex.h"
 #include "Entities/composition_sequence.h"
 #include "Entities/entity_binding.h"
+#include "Entities/script_boundary.h"
 #include "Entities/texture_effector.h"
-#include "Entities/anim_ex_entity.h"
 
 using ROZOFramework::CAnimationEffector;
 using ROZOFramework::CEntity;
@@ -29,15 +29,6 @@ void PushScriptArgument<CCompositionSequence*>(lua_State* L, CCompositionSequenc
 }
 
 namespace {
-
-// A script number as a 32-bit colour: the value modulo 2^32, so that
-// 0xFF000000 written in a script and its negative form both work; a value
-// that is no number is 0.
-std::uint32_t ColorFromNumber(double value) {
-  if (!std::isfinite(value)) return 0;
-  const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
-}
 
 void SetElementBlendColor(CCompositionElement* element, double color) {
   element->SetBlendColor(ColorFromNumber(color));

@@ -77,6 +77,17 @@ TEST_F(CompositionScriptTest, OpacityOfElementAndSequenceMultiply) {
   ExpectPixels({{10, 10, 0xFF3F3F3F}, {255, 255, 0xFF3F3F3F}, {300, 10, kBlack}});
 }
 
+TEST_F(CompositionScriptTest, BlendColourReplacesThePicturesColourAsANumberEitherWay) {
+  ASSERT_TRUE(Run("root = CreateAutoRegisterEntity()\n"
+                  "q = CreateCompositionSequence() q:AttachTo(root) q:SetDuration(10)\n"
+                  "a = CreateCompositionElement('white.png') a:SetBlendColor(0xFF00FF00)\n"
+                  "b = CreateCompositionElement('white.png') b:SetXY(300, 0) b:SetBlendColor(-16776961)\n"
+                  "c = CreateCompositionElement('white.png') c:SetXY(0, 300) c:SetBlendColor(0x80FFFFFF)\n"
+                  "q:AddElement(a) q:AddElement(b) q:AddElement(c) q:Play()"));
+  Step(2);
+  ExpectPixels({{10, 10, kGreen}, {310, 10, 0xFF0000FF}, {10, 310, 0xFF808080}});
+}
+
 TEST_F(CompositionScriptTest, ClipCutsAtTruncatedValuesAndLaterDrawingIsWhole) {
   ASSERT_TRUE(Run("root = CreateAutoRegisterEntity()\n"
                   "q = CreateCompositionSequence() q:AddElement(CreateCompositionElement('white.png'))\n"
