@@ -8,6 +8,7 @@
 #include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
+#include "Screens/Level/bind_level.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -55,7 +56,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {37, "CGameStateRecord, CGameState", nullptr},
       {38, "ComicScreen", nullptr},
       {39, "CPlayField", nullptr},
-      {40, "CGameObject", nullptr},
+      {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
       {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
       {43, "RopeSimulation, CreateRopeSimulation", nullptr},
