@@ -448,6 +448,17 @@ struct EightBlend {
   __m256i zero, opaque, fill, below;
 };
 
+// Eight source pixels blended onto eight target pixels; those failing the
+// alpha test keep the target.
+template <bool kAdditive>
+QB_TARGET_AVX2 inline __m256i BlendEight(__m256i s, __m256i d, const EightBlend& c) {
+  __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, c.zero), _mm256_unpacklo_epi8(d, c.zero));
+  __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, c.zero), _mm256_unpackhi_epi8(d, c.zero));
+  __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), c.fill);
+  __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), c.below);
+  return _mm256_blendv_epi8(d, blended, pass);
+}
+
 // Eight source pixels onto the target at out.
 template <bool kAdditive>
 QB_TARGET_AVX2 inline void BlendEightAt(__m256i s, __m256i* out, const EightBlend& c) {
@@ -456,41 +467,39 @@ QB_TARGET_AVX2 inline void BlendEightAt(__m256i s, __m256i* out, const EightBlen
     _mm256_storeu_si256(out, _mm256_or_si256(s, c.fill));
     return;
   }
-  __m256i d = _mm256_loadu_si256(out);
-  __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, c.zero), _mm256_unpacklo_epi8(d, c.zero));
-  __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, c.zero), _mm256_unpackhi_epi8(d, c.zero));
-  __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), c.fill);
-  __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), c.below);
-  _mm256_storeu_si256(out, _mm256_blendv_epi8(d, blended, pass));
+  _mm256_storeu_si256(out, BlendEight<kAdditive>(s, _mm256_loadu_si256(out), c));
 }
 
-// The first count (1 to 7) of eight pixels: only those are read or written.
+// The first count (0 to 7) of eight pixels: only those are read or written.
 template <bool kAdditive>
 QB_TARGET_AVX2 inline void BlendFewAt(const std::uint32_t* src, std::uint32_t* dst, int count, const EightBlend& c) {
   __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src), active);
   if (_mm256_testz_si256(s, c.opaque)) return;
   __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), active);
-  __m256i low = BlendLanes<kAdditive>(_mm256_unpacklo_epi8(s, c.zero), _mm256_unpacklo_epi8(d, c.zero));
-  __m256i high = BlendLanes<kAdditive>(_mm256_unpackhi_epi8(s, c.zero), _mm256_unpackhi_epi8(d, c.zero));
-  __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), c.fill);
-  __m256i pass = _mm256_cmpgt_epi32(_mm256_srli_epi32(s, 24), c.below);
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), active, _mm256_blendv_epi8(d, blended, pass));
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), active, BlendEight<kAdditive>(s, d, c));
 }
 
-// A whole run in one call: the pixels up to a register boundary of the
-// target (a register-wide store across two cache lines costs two, and rows
-// of heap buffers usually start half a register in), then a cache line of
-// pixels per round, where opaque lines (whole backgrounds, the insides of
-// most sprites) are copied after one test, then what is left.
+QB_TARGET_AVX2 inline EightBlend MakeEightBlend(const DrawState& state) {
+  return {_mm256_setzero_si256(), _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+          _mm256_set1_epi32(static_cast<int>(state.targetAlphaFill)),
+          _mm256_set1_epi32(static_cast<int>(std::max(state.alphaReference, 1u)) - 1)};
+}
+
+// One row: the pixels up to a cache-line boundary of the target (a
+// register-wide store across two lines costs two, and rows of heap buffers
+// usually start half a register in), then a line of pixels per round,
+// where opaque lines (whole backgrounds, the insides of most sprites) are
+// copied after one test, then what is left.
 template <bool kAdditive>
-QB_TARGET_AVX2 void BlendRunEight(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n,
-                                  RowAhead ahead) {
-  const EightBlend c = {_mm256_setzero_si256(), _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-                        _mm256_set1_epi32(static_cast<int>(state.targetAlphaFill)),
-                        _mm256_set1_epi32(static_cast<int>(std::max(state.alphaReference, 1u)) - 1)};
-  int i = std::min(n, static_cast<int>((32 - reinterpret_cast<std::uintptr_t>(dst) % 32) % 32 / 4));
-  if (i > 0) BlendFewAt<kAdditive>(src, dst, i, c);
+QB_TARGET_AVX2 inline void BlendRowEight(const std::uint32_t* src, std::uint32_t* dst, int n, RowAhead ahead,
+                                         const EightBlend& c) {
+  int i = std::min(n, static_cast<int>((64 - reinterpret_cast<std::uintptr_t>(dst) % 64) % 64 / 4));
+  if (i >= 8) {
+    BlendEightAt<kAdditive>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)),
+                            reinterpret_cast<__m256i*>(dst), c);
+  }
+  if (i % 8) BlendFewAt<kAdditive>(src + i / 8 * 8, dst + i / 8 * 8, i % 8, c);
   for (; i + 16 <= n; i += 16) {
     PrefetchLine(ahead, i);
     __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -511,6 +520,25 @@ QB_TARGET_AVX2 void BlendRunEight(const DrawState& state, const std::uint32_t* s
     i += 8;
   }
   if (i < n) BlendFewAt<kAdditive>(src + i, dst + i, n - i, c);
+}
+
+template <bool kAdditive>
+QB_TARGET_AVX2 void BlendRunEight(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n,
+                                  RowAhead ahead) {
+  BlendRowEight<kAdditive>(src, dst, n, ahead, MakeEightBlend(state));
+  _mm256_zeroupper();
+}
+
+// A rectangle in one call: nothing is set up again from row to row.
+template <bool kAdditive>
+QB_TARGET_AVX2 void BlendRectangleEight(const DrawState& state, const std::uint32_t* src, int sourcePitch,
+                                        std::uint32_t* dst, int targetPitch, int n, int rows) {
+  const EightBlend c = MakeEightBlend(state);
+  for (int row = 0; row < rows; ++row, src += sourcePitch, dst += targetPitch) {
+    RowAhead ahead = {src, dst};
+    if (row + 1 < rows) ahead = {src + sourcePitch, dst + targetPitch};
+    BlendRowEight<kAdditive>(src, dst, n, ahead, c);
+  }
   _mm256_zeroupper();
 }
 #endif
@@ -547,6 +575,25 @@ void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_
     case BlendKind::AlphaBlend: BlendRun<false>(state, source, target, n, ahead); break;
     case BlendKind::Additive: BlendRun<true>(state, source, target, n, ahead); break;
     case BlendKind::General: BlendGeneralRun(state, source, target, n); break;
+  }
+}
+
+void BlendRows(const DrawState& state, const std::uint32_t* source, int sourcePitch, std::uint32_t* target,
+               int targetPitch, int n, int rows) {
+#if QB_PIXEL_AVX2
+  if (gPixelVectors == PixelVectors::Avx2 && state.blendKind == BlendKind::AlphaBlend) {
+    BlendRectangleEight<false>(state, source, sourcePitch, target, targetPitch, n, rows);
+    return;
+  }
+  if (gPixelVectors == PixelVectors::Avx2 && state.blendKind == BlendKind::Additive) {
+    BlendRectangleEight<true>(state, source, sourcePitch, target, targetPitch, n, rows);
+    return;
+  }
+#endif
+  for (int row = 0; row < rows; ++row, source += sourcePitch, target += targetPitch) {
+    RowAhead ahead;
+    if (row + 1 < rows) ahead = {source + sourcePitch, target + targetPitch};
+    BlendSpan(state, source, target, n, ahead);
   }
 }
 

@@ -81,6 +81,10 @@ struct RowAhead {
 // Alpha test and blend of n source pixels onto the target row.
 void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_t* target, int n,
                RowAhead ahead = {});
+// The same for rows of n pixels, source and target rows the given pitches
+// (in pixels) apart: a rectangle drawn one to one from a texture.
+void BlendRows(const DrawState& state, const std::uint32_t* source, int sourcePitch, std::uint32_t* target,
+               int targetPitch, int n, int rows);
 // The same for the pixels whose mask is set (depth test passed).
 void BlendSpanMasked(const DrawState& state, const std::uint32_t* source, const std::uint8_t* mask,
                      std::uint32_t* target, int n);

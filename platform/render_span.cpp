@@ -226,6 +226,16 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   std::uint32_t* staged = rowPixels_.data();
   std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   AxisSample row = SampleAxis(m.v, height, state.filter, state.address);
+  // Untinted rows read in place, each the level's next row (a background,
+  // most sprites): the whole rectangle is one blend call.
+  int rows = m.bottom - m.top;
+  std::int64_t firstRow = (state.filter == TextureFilter::Linear ? m.v - kHalfTexel : m.v) >> 16;
+  if (white && reading.inPlace && m.dv == kOneTexel && row.weight == 0 && firstRow >= 0 &&
+      firstRow + rows <= height) {
+    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * width + columnTexel_[0], width, target,
+              state.pitch, n, rows);
+    return;
+  }
   for (int y = m.top; y < m.bottom; ++y, target += state.pitch) {
     AxisSample nextRow = SampleAxis(m.v + m.dv * (y + 1 - m.top), height, state.filter, state.address);
     // Rows of the target and of wide textures are pages apart: the blend

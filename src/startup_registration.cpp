@@ -3,12 +3,15 @@
 #include "App/bind_app.h"
 #include "App/bind_console.h"
 #include "App/script_manager.h"
+#include "Base/GameManager/bind_game_manager.h"
+#include "Base/Timer/bind_timer.h"
 #include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
 #include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
 #include "Screens/Level/bind_level.h"
+#include "Screens/bind_screens.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -16,7 +19,7 @@
 // written.
 const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
   static const std::vector<StartupRegistrationRow> table = {
-      {1, "Timer", nullptr},
+      {1, "Timer", &RegisterTimerClass},
       {2, "spr, Animation, CAnimation, CreateAnimationByTextureName", &RegisterDrawableClasses},
       {3, "CRenderClipper", &RegisterRenderClipperClass},
       {4, "CEntity, CAutoRegisterEntity, CreateAutoRegisterEntity", &RegisterEntityClasses},
@@ -38,11 +41,11 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {19, "CTextEntity and its factory", &RegisterTextEntityClass},
       {20, "CButtonExEntity and its factory", &RegisterButtonClass},
       {21, "ScreenEntity", &RegisterScreenEntityClass},
-      {22, "CScreenEx, CreateScreen", nullptr},
+      {22, "CScreenEx, CreateScreen", &RegisterScreenExClass},
       {23, "Console", &RegisterConsoleClass},
       {24, "MovieScreen, CreateMovieScreen", nullptr},
       {25, "LogoScreen, CreateLogoScreen", nullptr},
-      {26, "ScreentController", nullptr},
+      {26, "ScreentController", &RegisterScreenControllerClass},
       {27, "CMenuScreen, CreateMenuScreen", nullptr},
       {28, "CreditsScreen, CreateCreditsScreen", nullptr},
       {29, "LoadScreen, CreateLoadScreen", nullptr},
@@ -53,7 +56,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {34, "CPanel", nullptr},
       {35, "CTask", nullptr},
       {36, "ToolInfo, CInventory", nullptr},
-      {37, "CGameStateRecord, CGameState", nullptr},
+      {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
       {38, "ComicScreen", nullptr},
       {39, "CPlayField", nullptr},
       {40, "CGameObject", &RegisterGameObjectClass},

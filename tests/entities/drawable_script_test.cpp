@@ -256,3 +256,55 @@ TEST_F(DrawableScriptTest, AnimEntityWithoutAnimationKeepsItsColourAndIgnoresThe
 
 }  // namespace
 }  // namespace entitytest
+
+namespace entitytest {
+namespace {
+
+// A resource script with one animation: four 16 x 16 frames at 8 frames a
+// second, looping.
+class AnimEntityScriptTest : public LuaTest {
+ protected:
+  void PrepareStart(CApplication& app) override {
+    WritePng("strip.png", 64, 16, 0xFFFFFFFF);
+    WriteFile("game.res",
+              "Texture strip { filename = \"strip.png\" }\n"
+              "Animation walk { texture = strip rect = 0, 0, 16, 16 frames = 4 fps = 8 mode = FORWARD, LOOP }\n");
+    app.m_resourceScript = "game.res";
+  }
+};
+
+TEST_F(AnimEntityScriptTest, AnimationFromTheResourceScriptPlaysColouredAndIsShared) {
+  ASSERT_TRUE(Run("e = CreateAnimationEntity() e:SetAnimRef('walk') e:SetHotSpot(8, 8) e:Play()\n"
+                  "e:SetColor('0x80FF0000')"));
+  ASSERT_TRUE(Bool("e:GetAnimation() ~= nil"));
+  EXPECT_EQ(Number("e:GetAnimation():GetWidth()"), 16);
+  EXPECT_EQ(Text("e:GetAnimation():GetColorStr()"), "0x80FF0000");
+  // Admitted by the first update; the next starts the clock, then a frame
+  // a step.
+  Step(4);
+  EXPECT_EQ(Number("e:GetAnimation():GetFrame()"), 2);
+  ASSERT_TRUE(Run("e:SetFrame(-1) e:SetMode(5)"));
+  EXPECT_EQ(Number("e:GetAnimation():GetFrame()"), 3);
+  // A second entity shares the one animation of the resource script.
+  ASSERT_TRUE(Run("f = AnimEntity() f:SetAnimRef('walk')"));
+  EXPECT_TRUE(Bool("f:GetAnimation():GetMode() == 5"));
+  ASSERT_TRUE(Run("f:SetAnimRef('nothing')"));
+  EXPECT_TRUE(Bool("f:GetAnimation() == nil"));
+  EXPECT_TRUE(LuaErrors().empty());
+}
+
+TEST_F(DrawableScriptTest, SpritesByNameKeepTheirTextureCachedUntilTheLastGoes) {
+  const int before = LoadedTextures();
+  ASSERT_TRUE(Run("s = CreateSprite() s:SetSprite('white.png') t = CreateSprite() t:SetSprite('white.png')"));
+  EXPECT_EQ(LoadedTextures(), before + 1);
+  ASSERT_TRUE(Run("s:Destroy()"));
+  Step(2);
+  EXPECT_EQ(LoadedTextures(), before + 1);
+  // Another texture releases the first.
+  ASSERT_TRUE(Run("t:SetSprite('')"));
+  EXPECT_EQ(LoadedTextures(), before);
+  EXPECT_EQ(Number("t:GetTextureRect().x2"), 1);
+}
+
+}  // namespace
+}  // namespace entitytest

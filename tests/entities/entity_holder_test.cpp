@@ -7,6 +7,7 @@
 #include <string>
 
 #include "App/script_manager.h"
+#include "Entities/auto_register_entity.h"
 #include "Entities/entity_binding.h"
 #include "framework/entity_manager.h"
 #include "framework/unowned_script_objects.h"
@@ -120,6 +121,20 @@ TEST_F(EntityHolderTest, AnEntityTheManagerTakesLeavesTheRegistryAndIsDeletedOnc
   EXPECT_EQ(ProbeEntity::deleted, 1);
   ShutDown();
   EXPECT_EQ(ProbeEntity::deleted, 1);
+}
+
+}  // namespace
+}  // namespace entitytest
+
+namespace entitytest {
+namespace {
+
+TEST(AutoRegisterEntityTest, WithoutAnEngineTheRegistryOfUnownedObjectsKeepsIt) {
+  ROZOFramework::CUnownedScriptObjects& registry = ROZOFramework::CUnownedScriptObjects::Instance();
+  auto* entity = new CAutoRegisterEntity;
+  EXPECT_TRUE(registry.Holds(entity));
+  registry.DeleteAll();
+  EXPECT_EQ(registry.Count(), 0u);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TEST_F(VectorRectTest, VectorOperatorsMakeNewVectors) {
   EXPECT_TRUE(Bool("a == Vector(3, 4)"));
   EXPECT_FALSE(Bool("a == Vector(3, 4.0001)"));
   EXPECT_EQ(Number("a:Length()"), 5);
+  EXPECT_FALSE(Run("x = a * b"));
+  EXPECT_FALSE(Run("x = a < b"));
 }
 
 TEST_F(VectorRectTest, RotateTurnsTheSameVectorAndAngleMeasuresDirections) {

@@ -682,6 +682,45 @@ TEST(PixelArithmetic, BlendRunsMatchOnePixelAtATime) {
   }
 }
 
+// A rectangle blended in one call (rows read in place from a texture, as a
+// background is drawn) gives what its rows give one at a time, whatever the
+// pitches, the width and where the rows start, and leaves the pixels around
+// it alone.
+TEST(PixelArithmetic, BlendingARectangleMatchesBlendingItsRows) {
+  WidestVectorsAfterwards restore;
+  std::uint32_t seed = 13;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 600; ++round) {
+    int n = static_cast<int>(next() % 50) + 1, rows = static_cast<int>(next() % 6) + 1;
+    int sourcePitch = n + static_cast<int>(next() % 20), targetPitch = n + static_cast<int>(next() % 20);
+    int offset = static_cast<int>(next() % 16);
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(sourcePitch) * rows);
+    bool opaque = next() % 2 == 0;  // a background, or a sprite with every kind of alpha
+    for (std::uint32_t& texel : source) {
+      std::uint32_t t = next(), pick = next() % 4;
+      texel = opaque || pick == 1 ? t | 0xFF000000u : pick == 0 ? t & 0x00FFFFFFu : t;
+    }
+    DrawState state;
+    const BlendKind kinds[] = {BlendKind::AlphaBlend, BlendKind::Additive, BlendKind::Replace};
+    state.blendKind = kinds[next() % 3];
+    state.alphaReference = next() % 2;
+    state.targetAlphaFill = next() % 2 ? 0xFF000000u : 0u;
+    std::vector<std::uint32_t> before(static_cast<std::size_t>(offset + targetPitch * rows + 16));
+    for (std::uint32_t& pixel : before) pixel = next();
+    std::vector<std::uint32_t> rowByRow = before;
+    for (int row = 0; row < rows; ++row) {
+      BlendSpan(state, source.data() + row * sourcePitch, rowByRow.data() + offset + row * targetPitch, n);
+    }
+    for (PixelVectors vectors : AvailablePixelVectors()) {
+      UsePixelVectors(vectors);
+      std::vector<std::uint32_t> together = before;
+      BlendRows(state, source.data(), sourcePitch, together.data() + offset, targetPitch, n, rows);
+      ASSERT_EQ(together, rowByRow) << "round " << round << " vectors " << int(vectors) << " blend "
+                                    << int(state.blendKind) << " " << n << " x " << rows << " from " << offset;
+    }
+  }
+}
+
 // Bilinear spans: the four-at-a-time fetch must give what one pixel at a
 // time gives, and the one-pass fetch, tint and blend what the three stages
 // give run one pixel at a time, wherever the span starts, however it steps

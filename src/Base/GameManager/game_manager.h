@@ -1,0 +1,29 @@
+// The one game manager of the process: the screen stack (its screen
+// controller), the global timer for actions bound to no screen, and the
+// global script API. Building it registers that API, publishes it to the
+// scripts as "GM" and runs the start-up script "data/Lua/GameInit.lua".
+#pragma once
+
+#include "Base/GameManager/screen_controller.h"
+#include "Base/GameManager/singleton.h"
+#include "Base/Timer/timer.h"
+
+class CGameManager : public CScreenController {
+ public:
+  // The start-up script, relative to the current directory.
+  static constexpr const char* kInitScript = "data/Lua/GameInit.lua";
+
+  CGameManager();
+  // Finishes the global timer's actions without running them; the screens
+  // are not touched.
+  ~CGameManager() override;
+
+  // Stepped by the application once per frame unless it is paused.
+  Timer& GetTimer() { return m_globalTimer; }
+
+ private:
+  Timer m_globalTimer;
+};
+
+// What the scripts and the application use to reach the game manager.
+inline CGameManager* GetGameManager() { return CSingleton<CGameManager>::GetInstance(); }
