@@ -9,18 +9,17 @@
 // (CPointer).
 #include "Entities/bind_animation.h"
 
-#include <cmath>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
+#include "Entities/anim_ex_entity.h"
 #include "Entities/animation_effector_ex.h"
 #include "Entities/composition_sequence.h"
 #include "Entities/entity_binding.h"
+#include "Entities/script_boundary.h"
 #include "Entities/texture_effector.h"
-#include "framework/anim_entity.h"
 
 using ROZOFramework::CAnimationEffector;
-using ROZOFramework::CAnimEntity;
 using ROZOFramework::CEntity;
 
 // The sequence reaches its end action's script function as its argument.
@@ -31,15 +30,6 @@ void PushScriptArgument<CCompositionSequence*>(lua_State* L, CCompositionSequenc
 
 namespace {
 
-// A script number as a 32-bit colour: the value modulo 2^32, so that
-// 0xFF000000 written in a script and its negative form both work; a value
-// that is no number is 0.
-std::uint32_t ColorFromNumber(double value) {
-  if (!std::isfinite(value)) return 0;
-  const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
-}
-
 void SetElementBlendColor(CCompositionElement* element, double color) {
   element->SetBlendColor(ColorFromNumber(color));
 }
@@ -47,6 +37,13 @@ void SetElementBlendColor(CCompositionElement* element, double color) {
 // The link is refused when it would close a loop; nil unhangs the element.
 void SetParentElement(CCompositionElement* element, CCompositionElement* parent) {
   element->SetParentElement(parent);
+}
+
+// A name the texture cache cannot resolve fails the call with its error.
+CCompositionElement* CreateCompositionElement(const std::string& textureName) {
+  auto* element = new CCompositionElement(std::unique_ptr<CAnimation>(CAnimation::CreateFromTextureName(textureName)));
+  ROZOFramework::CUnownedScriptObjects::Instance().Keep(element);
+  return element;
 }
 
 CCompositionSequence* CreateCompositionSequence() {
@@ -70,7 +67,7 @@ void AttachEffectorToName(CAutoRegisterAnimationEffector* effector, const std::s
 
 CAutoRegisterAnimationEffector* CreateAnimationEffector() { return new CAutoRegisterAnimationEffector; }
 
-void AttachToAnimation(CTextureEffector* effector, CAnimEntity* target) { effector->AttachTo(target); }
+void AttachToAnimation(CTextureEffector* effector, CAnimExEntity* target) { effector->AttachTo(target); }
 
 CTextureEffector* CreateTextureEffector() { return new CTextureEffector; }
 
@@ -94,7 +91,8 @@ void RegisterCompositionElementClass(lua_State* L) {
           .def("SetParentElement", &SetParentElement)
           .def("SetHotSpot", &CCompositionElement::SetHotSpot)
           .def("SetVisible", &CCompositionElement::SetVisible)
-          .def("SetBlendColor", &SetElementBlendColor)];
+          .def("SetBlendColor", &SetElementBlendColor),
+      luabind::def("CreateCompositionElement", &CreateCompositionElement)];
 }
 
 void RegisterCompositionSequenceClass(lua_State* L) {

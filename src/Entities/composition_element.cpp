@@ -4,7 +4,6 @@
 
 #include "App/render_context.h"
 #include "Entities/animation_effector_ex.h"
-#include "engine/kite_animation.h"
 #include "framework/engine.h"
 
 using ROZOFramework::CEntity;
@@ -18,7 +17,7 @@ Kite* EngineKite() {
 
 }  // namespace
 
-CCompositionElement::CCompositionElement(std::unique_ptr<kiteAnimation> animation)
+CCompositionElement::CCompositionElement(std::unique_ptr<CAnimation> animation)
     : m_animation(std::move(animation)), m_effector(new CAnimationEffectorEx) {
   m_effector->AttachTo(this);
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/kite_animation.h"
+#include "Entities/animation.h"
 #include "engine/kite_matrix.h"
 #include "framework/entity.h"
 
@@ -18,8 +18,9 @@ class CCompositionSequence;
 class CCompositionElement : public ROZOFramework::CEntity {
  public:
   // The element owns the animation, which may be null (a sequence has none),
-  // and a new effector attached to the element.
-  explicit CCompositionElement(std::unique_ptr<kiteAnimation> animation);
+  // and with it a handle of its texture, and a new effector attached to the
+  // element.
+  explicit CCompositionElement(std::unique_ptr<CAnimation> animation);
   // Deletes the animation and the effector; elements that hang on this one
   // hang on nothing afterwards.
   ~CCompositionElement() override;
@@ -51,7 +52,7 @@ class CCompositionElement : public ROZOFramework::CEntity {
   // The animation's hot spot and the pivot of the element's transform.
   void SetHotSpot(float x, float y);
 
-  kiteAnimation* GetTexture() const { return m_animation.get(); }
+  CAnimation* GetTexture() const { return m_animation.get(); }
   CAnimationEffectorEx* GetEffector() const { return m_effector; }
   bool IsShown() const { return m_shown; }
   float GetInheritedOpacity() const { return m_inheritedOpacity; }
@@ -92,7 +93,7 @@ class CCompositionElement : public ROZOFramework::CEntity {
   static inline bool s_updatingEffector = false;
 
   std::uint32_t m_flags = kTransformDirty;
-  std::unique_ptr<kiteAnimation> m_animation;
+  std::unique_ptr<CAnimation> m_animation;
   CAnimationEffectorEx* m_effector;
   CCompositionElement* m_parentElement = nullptr;
   // The elements that hang on this one, so they can let go when it goes.

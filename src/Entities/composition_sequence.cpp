@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Entities/animation_effector_ex.h"
-#include "engine/kite_animation.h"
 #include "framework/entity_manager.h"
 #include "framework/unowned_script_objects.h"
 

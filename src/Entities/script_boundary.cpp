@@ -1,5 +1,6 @@
 #include "Entities/script_boundary.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "framework/utilities.h"
@@ -14,3 +15,11 @@ std::uint32_t ColorFromText(const std::string& text) {
 }
 
 std::string ColorToText(std::uint32_t color) { return ROZOFramework::UIntToHexString(color); }
+
+std::uint32_t ColorFromNumber(double value) {
+  if (!std::isfinite(value)) return 0;
+  constexpr double kColors = 4294967296.0;
+  double wrapped = std::fmod(std::trunc(value), kColors);
+  if (wrapped < 0) wrapped += kColors;
+  return static_cast<std::uint32_t>(wrapped);
+}

@@ -11,3 +11,7 @@
 std::uint32_t ColorFromText(const std::string& text);
 // "0x" and eight upper-case digits.
 std::string ColorToText(std::uint32_t color);
+// A colour given as a script number: the whole number modulo 2^32, so that
+// 0xFF000000 and its negative 32-bit form both work; 0 for a value that is
+// not finite.
+std::uint32_t ColorFromNumber(double value);

@@ -59,9 +59,12 @@ void CTextField::TypeCharacter(int character) {
 }
 
 bool CTextField::Accepts(int character) const {
-  if (IsLetterOrDigit(character)) return true;
-  return GetAcceptsSeparatorCharacters() && character > 0 && character < 256 &&
-         std::strchr(kSeparators, character) != nullptr;
+  return GetAcceptsSeparatorCharacters() ? AcceptsWithSeparators(character) : IsLetterOrDigit(character);
+}
+
+bool CTextField::AcceptsWithSeparators(int character) {
+  return IsLetterOrDigit(character) ||
+         (character > 0 && character < 256 && std::strchr(kSeparators, character) != nullptr);
 }
 
 // Centred in the rect, in the font's own scale and colour faded with the

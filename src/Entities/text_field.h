@@ -40,6 +40,9 @@ class CTextField : public CGUIControl {
   // What one typed character does: nothing, delete, the action or append.
   void TypeCharacter(int character);
 
+  // Whether a field that accepts separators takes the character.
+  static bool AcceptsWithSeparators(int character);
+
  private:
   bool Accepts(int character) const;
   void SetFieldFlag(std::uint32_t flag, bool on);

@@ -214,5 +214,16 @@ TEST_F(AnimationScriptTest, TextureEffectorOnAnEntityWithoutAnimationDoesNothing
   EXPECT_TRUE(LuaErrors().empty());
 }
 
+TEST_F(AnimationScriptTest, TextureEffectorOnASpriteLeavesItsPictureAlone) {
+  WritePng("red.png", 64, 64, 0xFFFF0000);
+  ASSERT_TRUE(Run("sp = CreateSprite() sp:SetSprite('red.png') sp:SetXY(100, 100)\n"
+                  "t = CreateTextureEffector() t:AttachTo(sp) t:SetSpeed(40) t:Play()\n"
+                  "ae = AnimEntity() u = CreateTextureEffector() u:AttachToAnimation(ae) u:Play()"));
+  Step(5);
+  EXPECT_EQ(Number("sp:GetTextureRect().x1"), 0);
+  EXPECT_TRUE(PixelNear(100, 100, 0xFFFF0000));
+  EXPECT_TRUE(LuaErrors().empty());
+}
+
 }  // namespace
 }  // namespace entitytest

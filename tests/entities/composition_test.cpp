@@ -21,8 +21,9 @@ namespace {
 
 constexpr float kQuarterTurn = 1.5707963f;
 
-std::unique_ptr<kiteAnimation> Picture(float width, float height) {
-  return std::make_unique<kiteAnimation>(0, 1, 1.0f, 0, 0, width, height);
+// An animation without a texture: the element draws it white.
+std::unique_ptr<CAnimation> Picture(float width, float height) {
+  return std::make_unique<CAnimation>(CResourceManager::TextureHandle(), 1, 1.0f, 0, 0, width, height);
 }
 
 CCompositionElement* NewElement(const std::string& name, float size = 64) {

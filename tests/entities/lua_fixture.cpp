@@ -248,6 +248,19 @@ std::uint32_t LuaTest::Pixel(int x, int y) const {
   return pixels.pixels[y * pixels.pitch + x];
 }
 
+::testing::AssertionResult LuaTest::PixelNear(int x, int y, std::uint32_t color, int tolerance) const {
+  const std::uint32_t actual = Pixel(x, y);
+  for (int shift : {0, 8, 16}) {
+    const int a = static_cast<int>((actual >> shift) & 0xFFu);
+    const int e = static_cast<int>((color >> shift) & 0xFFu);
+    if (a - e > tolerance || e - a > tolerance) {
+      return ::testing::AssertionFailure() << std::hex << "(" << std::dec << x << ", " << y << ") is 0x" << std::hex
+                                           << actual << ", not near 0x" << color;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 void LuaTest::WriteFile(const std::string& relative, const std::string& bytes) const {
   const std::filesystem::path path = dir_ / relative;
   std::filesystem::create_directories(path.parent_path());

@@ -73,6 +73,10 @@ class LuaTest : public ::testing::Test {
 
   // The back buffer as the last Step's render left it (ARGB).
   std::uint32_t Pixel(int x, int y) const;
+  // Whether that pixel's red, green and blue each lie within the tolerance
+  // (out of 255) of the colour's: the software device may round a step or
+  // two away from the exact value.
+  ::testing::AssertionResult PixelNear(int x, int y, std::uint32_t color, int tolerance = 2) const;
 
   // Files of the fixture's folder, by a path relative to it.
   void WriteFile(const std::string& relative, const std::string& bytes) const;

@@ -66,6 +66,7 @@ CGameState::CGameState(const std::string& path) : m_path(path) {
 }
 
 CGameState::~CGameState() {
+  if (!m_saveOnDestruction) return;
   // Rewriting a profile's file without its preferences and checksum would
   // make the next profile load delete the profile.
   if (FileHoldsProfile()) {
@@ -108,7 +109,9 @@ void CGameState::RemoveState(const std::string& name, const std::string& value) 
 
 void CGameState::Clear() { m_states.clear(); }
 
-bool CGameState::Save() const {
+bool CGameState::Save() const { return MakeDocument().Save(m_path); }
+
+XMLDocument CGameState::MakeDocument() const {
   XMLDocument document(kRoot);
   CountedRef<XMLElement> data(new XMLElement(kData));
   for (const auto& [name, record] : m_states) {
@@ -120,7 +123,7 @@ bool CGameState::Save() const {
     }
   }
   document.GetRootElement()->AddElement(data);
-  return document.Save(m_path);
+  return document;
 }
 
 bool CGameState::FileHoldsProfile() const {

@@ -15,6 +15,7 @@
 
 #include "App/pointer.h"
 #include "App/ref_counter.h"
+#include "framework/xml_document.h"
 
 class CGameState {
  public:
@@ -61,6 +62,11 @@ class CGameState {
 
   // Writes the whole file anew. False when it could not be written.
   bool Save() const;
+  // The document Save writes.
+  ROZOFramework::XMLDocument MakeDocument() const;
+  // Off for a game state whose file its owner writes (a player profile's):
+  // then the destructor leaves the file alone.
+  void SetSaveOnDestruction(bool save) { m_saveOnDestruction = save; }
 
   const std::string& GetPath() const { return m_path; }
 
@@ -70,6 +76,7 @@ class CGameState {
 
   std::map<std::string, CPointer<CGameStateRecord>> m_states;
   std::string m_path;
+  bool m_saveOnDestruction = true;
 };
 
 using CGameStateRecord = CGameState::CGameStateRecord;

@@ -1,0 +1,88 @@
+// The player profiles of the game manager: the list of players, the current
+// one, and their files in the save folder. "data\users.xml" lists the names
+// and the current player; "data\<name>_state.xml" holds one player's game
+// state and preferences. Both carry a checksum of their main section; a
+// file that fails it is moved aside (name + ".bad") rather than used or
+// deleted, so a damaged byte never costs a profile for good.
+//
+// Records are never destroyed while the profiles live, even after they
+// leave the list: scripts may still hold one. They go with the profiles at
+// exit, and their game states never write on the way out.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/GameManager/player.h"
+#include "framework/xml_document.h"
+
+class CPlayerProfiles {
+ public:
+  static constexpr const char* kProfilesListCorrupted = "profiles list corrupted";
+  static constexpr const char* kProfileCorrupted = "profile corrupted:";
+
+  CPlayerProfiles();
+  ~CPlayerProfiles();
+  CPlayerProfiles(const CPlayerProfiles&) = delete;
+  CPlayerProfiles& operator=(const CPlayerProfiles&) = delete;
+
+  // The users file is the application's save folder followed by the name.
+  void SetUsersFile(const std::string& relativeName);
+  const std::string& GetUsersFile() const { return m_usersFile; }
+  // Where a player's game state and preferences are kept.
+  std::string GetStateFile(const std::string& name) const;
+
+  // Reads the users file and each listed state file; a player whose state
+  // file is missing or damaged is left out. Without a current player after
+  // it, volumes 0.5 and full screen apply. Always true.
+  bool LoadPlayers();
+  // Writes every state file, then the users file, each whole or not at all.
+  // False, with an error row naming the file, when any could not be written.
+  bool SavePlayers();
+
+  // The first player whose name equals the given one, letter case aside.
+  SPlayer* GetPlayer(const std::string& name) const;
+  SPlayer* GetCurrPlayer() const { return m_currPlayer; }
+  // Makes the player of exactly that name current and applies its
+  // preferences; an empty name leaves no player current, a name no player
+  // has changes nothing. The result is always false.
+  bool SetCurrPlayer(const std::string& name);
+  // A new profile with the present settings as preferences, not current.
+  // Refused (false) for a name that is not usable in a file name or that
+  // GetPlayer already finds.
+  bool AddPlayer(const std::string& name);
+  // Drops the profile of exactly that name from the list and deletes its
+  // state file; the current player's deletion makes the first listed one
+  // current.
+  bool DeletePlayer(const std::string& name);
+  SPlayer* GetLastPlayer() const { return m_players.empty() ? nullptr : m_players.back(); }
+  int GetProfilesCount() const { return static_cast<int>(m_players.size()); }
+
+  // The current player's preferences (0.5 and true without one). The
+  // setters change the application whether or not a player is current.
+  float GetMusicVolume() const;
+  void SetMusicVolume(float volume);
+  float GetSoundVolume() const;
+  void SetSoundVolume(float volume);
+  bool GetFullScreen() const;
+  // Also remembered as the next start's display mode in the settings file.
+  void SetFullScreen(bool fullScreen);
+  bool GetShowCustomCursor() const;
+  void SetShowCustomCursor(bool show);
+
+  // Empty after a clean load, else the last problem it met.
+  std::string last_players_load_result_;
+
+ private:
+  SPlayer* MakeRecord(const std::string& name);
+  SPlayer* FindExactly(const std::string& name) const;
+  void LoadListedPlayers(const ROZOFramework::XMLElement& profiles);
+  // The state file as SavePlayers writes it: states, preferences, checksum.
+  ROZOFramework::XMLDocument MakeStateDocument(const SPlayer& player) const;
+
+  std::vector<SPlayer*> m_players;
+  SPlayer* m_currPlayer = nullptr;
+  std::string m_usersFile;
+  std::vector<std::unique_ptr<SPlayer>> m_records;
+};

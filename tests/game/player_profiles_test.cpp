@@ -1,0 +1,449 @@
+// Player profiles in a temporary save folder, on a started headless
+// application: the files they write, how damage is met, and how the current
+// player's preferences drive the application.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/GameManager/player_profiles.h"
+#include "framework/audio_manager.h"
+#include "profile_file_check.h"
+#include "tests/entities/lua_fixture.h"
+#include "tests/framework/temp_folder.h"
+
+namespace {
+
+using frameworktest::ReadFile;
+
+class ProfilesTest : public entitytest::LuaTest {
+ protected:
+  void SetUp() override {
+    LuaTest::SetUp();
+    profiles_ = Fresh();
+  }
+  void TearDown() override {
+    profiles_.reset();
+    LuaTest::TearDown();
+  }
+
+  // Profiles as a new start of the program finds them: nothing loaded yet.
+  static std::unique_ptr<CPlayerProfiles> Fresh() {
+    auto profiles = std::make_unique<CPlayerProfiles>();
+    profiles->SetUsersFile("data\\users.xml");
+    return profiles;
+  }
+
+  std::string Save(const std::string& name) const { return dir_ / ("save/" + name); }
+  std::string UsersFile() const { return Save("data/users.xml"); }
+  std::string StateFile(const std::string& player) const { return Save("data/" + player + "_state.xml"); }
+  bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
+
+  std::vector<std::string> ErrorRows() const {
+    std::vector<std::string> errors;
+    for (const std::string& row : LogRows())
+      if (row.rfind("Error: ", 0) == 0) errors.push_back(row);
+    return errors;
+  }
+
+  float MusicVolume() { return App().GetAudioManager()->GetMusicVolume(); }
+  float SoundVolume() { return App().GetAudioManager()->GetSoundVolume(); }
+
+  std::unique_ptr<CPlayerProfiles> profiles_;
+};
+
+// Every file the profiles wrote carries the checksum of its section as the
+// bytes on disk give it.
+void ExpectChecksumsAgreeWithDisk(const std::string& file, const std::string& section) {
+  SCOPED_TRACE(file);
+  const std::string text = ReadFile(file);
+  const std::string sectionText = gametest::SectionText(text, section);
+  ASSERT_FALSE(sectionText.empty());
+  EXPECT_EQ(gametest::WrittenChecksum(text), std::to_string(gametest::SignedByteSum(sectionText)));
+}
+
+TEST_F(ProfilesTest, SavedFilesHoldTheirChecksumsAndLoadBackWhole) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  ASSERT_TRUE(profiles_->AddPlayer("Bob (2)"));
+  profiles_->SetCurrPlayer("Bob (2)");
+  profiles_->SetMusicVolume(0.25f);
+  profiles_->SetSoundVolume(1.0f);
+  profiles_->SetShowCustomCursor(false);
+  SPlayer* bob = profiles_->GetPlayer("Bob (2)");
+  ASSERT_NE(bob, nullptr);
+  bob->m_gameState.AddState("level", "2");
+  // Enough high bytes to make the section's sum negative.
+  bob->m_gameState.AddState("note", std::string(2000, '\xe9') + "<&>");
+  ASSERT_TRUE(profiles_->SavePlayers());
+
+  EXPECT_EQ(ReadFile(StateFile("Ann")),
+            "<GameState>\n"
+            "    <Data>\n"
+            "        <Preferences>\n"
+            "            <MusicVolume>0.5</MusicVolume>\n"
+            "            <SoundVolume>0.5</SoundVolume>\n"
+            "            <Fullscreen>0</Fullscreen>\n"
+            "            <CustomCursor>1</CustomCursor>\n"
+            "        </Preferences>\n"
+            "    </Data>\n"
+            "    <Checksum Value=\"" +
+                std::to_string(gametest::SignedByteSum(gametest::SectionText(ReadFile(StateFile("Ann")), "Data"))) +
+                "\"/>\n"
+                "</GameState>");
+  ExpectChecksumsAgreeWithDisk(UsersFile(), "Profiles");
+  ExpectChecksumsAgreeWithDisk(StateFile("Ann"), "Data");
+  ExpectChecksumsAgreeWithDisk(StateFile("Bob (2)"), "Data");
+  EXPECT_EQ(gametest::WrittenChecksum(ReadFile(StateFile("Bob (2)"))).front(), '-');
+  EXPECT_EQ(ReadFile(UsersFile()).rfind("<Players>\n"
+                                       "    <Profiles CurrentPlayer=\"Bob (2)\">\n"
+                                       "        <Player Name=\"Ann\"/>\n"
+                                       "        <Player Name=\"Bob (2)\"/>\n"
+                                       "    </Profiles>\n"
+                                       "    <Checksum Value=\"",
+                                       0),
+            0u);
+
+  auto again = Fresh();
+  ASSERT_TRUE(again->LoadPlayers());
+  EXPECT_EQ(again->last_players_load_result_, "");
+  ASSERT_EQ(again->GetProfilesCount(), 2);
+  ASSERT_NE(again->GetCurrPlayer(), nullptr);
+  EXPECT_EQ(again->GetCurrPlayer()->name, "Bob (2)");
+  EXPECT_EQ(again->GetLastPlayer()->name, "Bob (2)");
+  EXPECT_EQ(again->GetMusicVolume(), 0.25f);
+  EXPECT_EQ(again->GetSoundVolume(), 1.0f);
+  EXPECT_FALSE(again->GetShowCustomCursor());
+  EXPECT_EQ(again->GetCurrPlayer()->m_gameState.GetState("note")->Get(0), std::string(2000, '\xe9') + "<&>");
+  // The current player's preferences reached the application.
+  EXPECT_EQ(MusicVolume(), 0.25f);
+  EXPECT_EQ(App().GetCursorMode(), CursorSystem);
+}
+
+// The three writes of the older save, spelt out: the game state alone, then
+// the preferences added, then the checksum added, each loaded and saved.
+void SaveInThreeWrites(const SPlayer& player, const std::string& path) {
+  using ROZOFramework::CountedRef;
+  using ROZOFramework::XMLDocument;
+  using ROZOFramework::XMLElement;
+  const auto text = [](const char* name, const std::string& value) {
+    CountedRef<XMLElement> element(new XMLElement(name));
+    element->SetText(value);
+    return element;
+  };
+  ASSERT_TRUE(player.m_gameState.MakeDocument().Save(path));
+  XMLDocument withPreferences("GameState");
+  ASSERT_TRUE(withPreferences.Load(path));
+  CountedRef<XMLElement> preferences(new XMLElement("Preferences"));
+  preferences->AddElement(text("MusicVolume", "0.3"));
+  preferences->AddElement(text("SoundVolume", "1"));
+  preferences->AddElement(text("Fullscreen", player.m_fullScreen ? "1" : "0"));
+  preferences->AddElement(text("CustomCursor", player.m_customCursor ? "1" : "0"));
+  withPreferences.GetRootElement()->GetElements().front()->AddElement(preferences);
+  ASSERT_TRUE(withPreferences.Save(path));
+  XMLDocument withChecksum("GameState");
+  ASSERT_TRUE(withChecksum.Load(path));
+  CountedRef<XMLElement> checksum(new XMLElement("Checksum"));
+  checksum->AddAttribute(
+      "Value", std::to_string(gametest::SignedByteSum(gametest::SectionText(ReadFile(path), "Data"))));
+  withChecksum.GetRootElement()->AddElement(checksum);
+  ASSERT_TRUE(withChecksum.Save(path));
+}
+
+TEST_F(ProfilesTest, StateFileIsWrittenOnceWithTheBytesOfTheThreeWrites) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  profiles_->SetCurrPlayer("Ann");
+  profiles_->SetMusicVolume(0.3f);
+  profiles_->SetSoundVolume(1.0f);
+  SPlayer* ann = profiles_->GetCurrPlayer();
+  ann->m_gameState.AddState("b", "x\"y");
+  ann->m_gameState.AddState("a", " spaced  out ");
+  ann->m_gameState.AddState("a", "\xc3\xa9t\xc3\xa9");
+  ASSERT_TRUE(profiles_->SavePlayers());
+  const std::string threeWrites = Save("three.xml");
+  SaveInThreeWrites(*ann, threeWrites);
+  EXPECT_EQ(ReadFile(StateFile("Ann")), ReadFile(threeWrites));
+  // No temporary file stays behind.
+  EXPECT_FALSE(Exists(StateFile("Ann") + ".tmp"));
+}
+
+TEST_F(ProfilesTest, FailedStateFileWriteLeavesEveryFileLoadableAndReportsIt) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  ASSERT_TRUE(profiles_->AddPlayer("Bob"));
+  ASSERT_TRUE(profiles_->AddPlayer("Cy"));
+  profiles_->SetCurrPlayer("Cy");
+  ASSERT_TRUE(profiles_->SavePlayers());
+  const std::string bobBefore = ReadFile(StateFile("Bob"));
+
+  // The second state file cannot be written: its temporary name is taken.
+  std::filesystem::create_directory(StateFile("Bob") + ".tmp");
+  profiles_->GetPlayer("Bob")->m_gameState.AddState("lost", "1");
+  profiles_->GetPlayer("Ann")->m_gameState.AddState("kept", "1");
+  EXPECT_FALSE(profiles_->SavePlayers());
+  const std::vector<std::string> errors = ErrorRows();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Bob_state.xml"), std::string::npos) << errors[0];
+  EXPECT_EQ(ReadFile(StateFile("Bob")), bobBefore);
+
+  auto again = Fresh();
+  again->LoadPlayers();
+  EXPECT_EQ(again->last_players_load_result_, "");
+  EXPECT_EQ(again->GetProfilesCount(), 3);
+  ASSERT_NE(again->GetCurrPlayer(), nullptr);
+  EXPECT_EQ(again->GetCurrPlayer()->name, "Cy");
+  EXPECT_TRUE(again->GetPlayer("Ann")->m_gameState.HasState("kept"));
+  EXPECT_FALSE(again->GetPlayer("Bob")->m_gameState.HasState("lost"));
+}
+
+TEST_F(ProfilesTest, FailedUsersFileWriteIsReported) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  std::filesystem::create_directories(UsersFile() + ".tmp");
+  EXPECT_FALSE(profiles_->SavePlayers());
+  const std::vector<std::string> errors = ErrorRows();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("users.xml"), std::string::npos) << errors[0];
+}
+
+TEST_F(ProfilesTest, NoUsersFileMeansNoPlayersAndTheDefaults) {
+  App().GetAudioManager()->SetMusicVolume(0.9f, false);
+  App().SetFullscreen(false);
+  ASSERT_FALSE(App().IsFullScreen());
+  EXPECT_TRUE(profiles_->LoadPlayers());
+  EXPECT_EQ(profiles_->GetProfilesCount(), 0);
+  EXPECT_EQ(profiles_->last_players_load_result_, "");
+  EXPECT_EQ(MusicVolume(), 0.5f);
+  EXPECT_EQ(SoundVolume(), 0.5f);
+  EXPECT_TRUE(App().IsFullScreen());
+  EXPECT_TRUE(ErrorRows().empty());
+  EXPECT_FALSE(Exists(UsersFile()));
+}
+
+TEST_F(ProfilesTest, DamagedUsersFileIsMovedAsideAndNeverOverwritten) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  ASSERT_TRUE(profiles_->SavePlayers());
+  std::string damaged = ReadFile(UsersFile());
+  damaged[damaged.find("Ann")] = 'E';
+  frameworktest::WriteFile(UsersFile(), damaged);
+
+  auto again = Fresh();
+  again->LoadPlayers();
+  EXPECT_EQ(again->last_players_load_result_, "profiles list corrupted");
+  EXPECT_EQ(again->GetProfilesCount(), 0);
+  EXPECT_FALSE(Exists(UsersFile()));
+  EXPECT_EQ(ReadFile(UsersFile() + ".bad"), damaged);
+  ASSERT_EQ(ErrorRows().size(), 1u);
+  EXPECT_NE(ErrorRows()[0].find("users.xml.bad"), std::string::npos) << ErrorRows()[0];
+
+  // The player listed in the damaged file comes back under the same name:
+  // the state file left over is moved aside, not deleted.
+  const std::string annState = ReadFile(StateFile("Ann"));
+  ASSERT_TRUE(again->AddPlayer("Ann"));
+  EXPECT_EQ(ReadFile(StateFile("Ann") + ".bad"), annState);
+  EXPECT_EQ(ReadFile(StateFile("Ann")), "<GameState>\n    <Data/>\n</GameState>");
+  ASSERT_TRUE(again->SavePlayers());
+  EXPECT_EQ(ReadFile(UsersFile() + ".bad"), damaged);
+}
+
+TEST_F(ProfilesTest, DamagedOrMissingStateFileDropsThatPlayerOnly) {
+  for (const char* name : {"Ann", "Bob", "Cy"}) ASSERT_TRUE(profiles_->AddPlayer(name));
+  profiles_->SetCurrPlayer("Bob");
+  profiles_->SetMusicVolume(0.75f);
+  ASSERT_TRUE(profiles_->SavePlayers());
+  std::string bob = ReadFile(StateFile("Bob"));
+  bob[bob.find("0.75")] = '1';
+  frameworktest::WriteFile(StateFile("Bob"), bob);
+  frameworktest::WriteFile(StateFile("Bob") + ".bad", "an older damaged file");
+  std::filesystem::remove(StateFile("Cy"));
+  App().SetFullscreen(false);
+
+  auto again = Fresh();
+  again->LoadPlayers();
+  // Cy is listed after Bob: the last problem is the one told.
+  EXPECT_EQ(again->last_players_load_result_, "profile corrupted:Cy");
+  ASSERT_EQ(again->GetProfilesCount(), 1);
+  EXPECT_EQ(again->GetLastPlayer()->name, "Ann");
+  // Bob was current; nobody is now, and the defaults apply.
+  EXPECT_EQ(again->GetCurrPlayer(), nullptr);
+  EXPECT_EQ(MusicVolume(), 0.5f);
+  EXPECT_TRUE(App().IsFullScreen());
+  EXPECT_FALSE(Exists(StateFile("Bob")));
+  EXPECT_EQ(ReadFile(StateFile("Bob") + ".bad"), bob);
+  const std::vector<std::string> errors = ErrorRows();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Bob_state.xml.bad"), std::string::npos) << errors[0];
+}
+
+TEST_F(ProfilesTest, RefusesNamesThatCannotBeFileNames) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  const auto files = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path()))
+      found.push_back(entry.path().string());
+    return found;
+  };
+  const std::vector<std::string> before = files();
+  struct Case {
+    std::string name;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"", false},          {".", false},       {"..", false},        {"../up", false},    {"a/b", false},
+      {"a\\b", false},      {"c:x", false},     {"star*", false},     {"\xc3\xa9", false}, {"tab\t", false},
+      {"ann", false},       {"ANN", false},     {"Ann", false},       {"...", true},       {" ", true},
+      {"Bo (2)", true},     {"a-b_c[d] e.f", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.name + "\"");
+    EXPECT_EQ(IsUsablePlayerName(c.name) && !profiles_->GetPlayer(c.name), c.usable);
+    if (!c.usable) {
+      EXPECT_FALSE(profiles_->AddPlayer(c.name));
+    }
+  }
+  EXPECT_EQ(profiles_->GetProfilesCount(), 1);
+  EXPECT_EQ(files(), before);
+  EXPECT_TRUE(profiles_->AddPlayer("a-b_c[d] e.f"));
+  EXPECT_TRUE(Exists(StateFile("a-b_c[d] e.f")));
+}
+
+TEST_F(ProfilesTest, LoadSkipsListedNamesThatCannotBeFileNamesAndTouchesNoFile) {
+  frameworktest::WriteFile(Save("victim_state.xml"), "kept");
+  std::filesystem::create_directories(Save("data"));
+  const std::string section =
+      "<Profiles CurrentPlayer=\"../victim\">\n"
+      "    <Player Name=\"../victim\"/>\n"
+      "    <Player/>\n"
+      "    <Player Name=\"Ann\"/>\n"
+      "</Profiles>";
+  frameworktest::WriteFile(UsersFile(), gametest::FileWithChecksum("Players", section));
+  profiles_->LoadPlayers();
+  EXPECT_EQ(ReadFile(Save("victim_state.xml")), "kept");
+  EXPECT_FALSE(Exists(Save("victim_state.xml.bad")));
+  // Ann has no state file: she is dropped as a missing profile.
+  EXPECT_EQ(profiles_->GetProfilesCount(), 0);
+  EXPECT_EQ(profiles_->last_players_load_result_, "profile corrupted:Ann");
+  EXPECT_EQ(profiles_->GetCurrPlayer(), nullptr);
+}
+
+TEST_F(ProfilesTest, NamesCompareExactlyExceptInGetPlayer) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  ASSERT_TRUE(profiles_->AddPlayer("Bob"));
+  EXPECT_EQ(profiles_->GetPlayer("ANN"), profiles_->GetPlayer("Ann"));
+  EXPECT_EQ(profiles_->GetPlayer("nobody"), nullptr);
+  // Another letter case would share Ann's file through the path resolver.
+  EXPECT_FALSE(profiles_->AddPlayer("aNN"));
+  EXPECT_EQ(profiles_->GetProfilesCount(), 2);
+
+  profiles_->SetCurrPlayer("Bob");
+  EXPECT_FALSE(profiles_->SetCurrPlayer("ann"));
+  EXPECT_FALSE(profiles_->SetCurrPlayer("Nobody"));
+  EXPECT_EQ(profiles_->GetCurrPlayer()->name, "Bob");
+  EXPECT_FALSE(profiles_->DeletePlayer("bob"));
+  EXPECT_EQ(profiles_->GetProfilesCount(), 2);
+  EXPECT_FALSE(profiles_->SetCurrPlayer(""));
+  EXPECT_EQ(profiles_->GetCurrPlayer(), nullptr);
+}
+
+TEST_F(ProfilesTest, SetCurrPlayerAppliesItsPreferences) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  SPlayer* ann = profiles_->GetPlayer("Ann");
+  ann->m_musicVolume = 0.25f;
+  ann->m_soundVolume = 0.75f;
+  ann->m_fullScreen = false;
+  ann->m_customCursor = false;
+  App().SetFullscreen(true);
+  EXPECT_FALSE(profiles_->SetCurrPlayer("Ann"));
+  EXPECT_EQ(profiles_->GetCurrPlayer(), ann);
+  EXPECT_EQ(MusicVolume(), 0.25f);
+  EXPECT_EQ(SoundVolume(), 0.75f);
+  EXPECT_FALSE(App().IsFullScreen());
+  EXPECT_EQ(App().GetCursorMode(), CursorSystem);
+
+  // The setters change the application and the record; without a current
+  // player only the application.
+  profiles_->SetFullScreen(true);
+  EXPECT_TRUE(App().IsFullScreen());
+  EXPECT_TRUE(ann->m_fullScreen);
+  EXPECT_NE(ReadFile(Save("app.ini")).find("Windowed=0"), std::string::npos);
+  profiles_->SetShowCustomCursor(true);
+  EXPECT_EQ(App().GetCursorMode(), CursorAnimated);
+  profiles_->SetCurrPlayer("");
+  profiles_->SetSoundVolume(0.125f);
+  EXPECT_EQ(SoundVolume(), 0.125f);
+  EXPECT_EQ(ann->m_soundVolume, 0.75f);
+  EXPECT_EQ(profiles_->GetSoundVolume(), 0.5f);
+  EXPECT_TRUE(profiles_->GetFullScreen());
+}
+
+TEST_F(ProfilesTest, AddPlayerTakesThePresentSettings) {
+  profiles_->SetMusicVolume(0.25f);
+  profiles_->SetSoundVolume(0.75f);
+  App().SetFullscreen(false);
+  std::filesystem::create_directories(Save("data"));
+  frameworktest::WriteFile(StateFile("Ann"), "left over");
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  SPlayer* ann = profiles_->GetLastPlayer();
+  EXPECT_EQ(ann->name, "Ann");
+  // Without a current player the getters give the defaults.
+  EXPECT_EQ(ann->m_musicVolume, 0.5f);
+  EXPECT_EQ(ann->m_soundVolume, 0.5f);
+  EXPECT_FALSE(ann->m_fullScreen);
+  EXPECT_TRUE(ann->m_customCursor);
+  EXPECT_EQ(profiles_->GetCurrPlayer(), nullptr);
+  EXPECT_EQ(ReadFile(StateFile("Ann") + ".bad"), "left over");
+  EXPECT_FALSE(Exists(UsersFile()));
+  EXPECT_FALSE(profiles_->AddPlayer("Ann"));
+}
+
+TEST_F(ProfilesTest, DeletingPlayersMovesTheCurrentOneAndNeverBringsAFileBack) {
+  for (const char* name : {"Ann", "Bob", "Cy"}) ASSERT_TRUE(profiles_->AddPlayer(name));
+  profiles_->GetPlayer("Ann")->m_musicVolume = 0.25f;
+  profiles_->SetCurrPlayer("Bob");
+  SPlayer* bob = profiles_->GetCurrPlayer();
+  ASSERT_TRUE(profiles_->DeletePlayer("Bob"));
+  EXPECT_EQ(profiles_->GetCurrPlayer()->name, "Ann");
+  EXPECT_EQ(MusicVolume(), 0.25f);
+  EXPECT_FALSE(Exists(StateFile("Bob")));
+  // The record lives on for whoever still holds it.
+  EXPECT_EQ(bob->name, "Bob");
+  EXPECT_FALSE(profiles_->DeletePlayer("Bob"));
+
+  profiles_->SetCurrPlayer("");
+  ASSERT_TRUE(profiles_->DeletePlayer("Cy"));
+  EXPECT_EQ(profiles_->GetCurrPlayer(), nullptr);
+  EXPECT_EQ(profiles_->GetProfilesCount(), 1);
+  profiles_->SetCurrPlayer("Ann");
+  ASSERT_TRUE(profiles_->DeletePlayer("Ann"));
+  EXPECT_EQ(profiles_->GetCurrPlayer(), nullptr);
+  EXPECT_EQ(profiles_->GetLastPlayer(), nullptr);
+
+  // Freeing the records at exit writes nothing.
+  profiles_.reset();
+  for (const char* name : {"Ann", "Bob", "Cy"}) EXPECT_FALSE(Exists(StateFile(name))) << name;
+}
+
+TEST_F(ProfilesTest, PreferencesReadDegreesAndTruthTexts) {
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  profiles_->SetCurrPlayer("Ann");
+  ASSERT_TRUE(profiles_->SavePlayers());
+  const std::string data =
+      "<Data>\n"
+      "    <Preferences>\n"
+      "        <SoundVolume>90d</SoundVolume>\n"
+      "        <Fullscreen>false</Fullscreen>\n"
+      "        <CustomCursor>0</CustomCursor>\n"
+      "        <Other>1</Other>\n"
+      "    </Preferences>\n"
+      "</Data>";
+  frameworktest::WriteFile(StateFile("Ann"), gametest::FileWithChecksum("GameState", data));
+  auto again = Fresh();
+  again->LoadPlayers();
+  ASSERT_NE(again->GetCurrPlayer(), nullptr);
+  const SPlayer& ann = *again->GetCurrPlayer();
+  EXPECT_EQ(ann.m_musicVolume, 0.5f);  // missing: the record's own
+  EXPECT_NEAR(ann.m_soundVolume, 1.5707964f, 1e-6f);
+  EXPECT_FALSE(ann.m_fullScreen);
+  EXPECT_FALSE(ann.m_customCursor);
+}
+
+}  // namespace
