@@ -19,8 +19,9 @@ constexpr int KITEDISP_CENTER = 2;   // the centre of the mesh
 class kiteDistortionMesh {
  public:
   // The most nodes a mesh may have across or down: far more than any effect
-  // draws, and small enough that the grid's memory stays modest.
-  static constexpr int kMaxNodesAcross = 1024;
+  // needs, and few enough that the grid's memory and drawing time stay
+  // modest (65025 cells at most).
+  static constexpr int kMaxNodesAcross = 256;
 
   // Nodes at (0, 0) with white colour and depth 0.5; no texture and cell
   // size 0 until a texture rectangle is set. Negative sizes give an empty

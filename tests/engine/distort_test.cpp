@@ -201,10 +201,10 @@ TEST_F(DistortionMeshTest, GridsBeyondTheLimitGiveAnEmptyMesh) {
   std::string line, lines;
   while (std::getline(log, line)) lines += line + "\n";
   EXPECT_EQ(lines,
-            "Distortion mesh of 1025 x 2 nodes is larger than 1024 x 1024.\n"
-            "Distortion mesh of 100000 x 100000 nodes is larger than 1024 x 1024.\n"
-            "Distortion mesh of 2147483647 x 2147483647 nodes is larger than 1024 x 1024.\n"
-            "Distortion mesh of 2 x 2147483647 nodes is larger than 1024 x 1024.\n");
+            "Distortion mesh of 257 x 2 nodes is larger than 256 x 256.\n"
+            "Distortion mesh of 100000 x 100000 nodes is larger than 256 x 256.\n"
+            "Distortion mesh of 2147483647 x 2147483647 nodes is larger than 256 x 256.\n"
+            "Distortion mesh of 2 x 2147483647 nodes is larger than 256 x 256.\n");
 }
 
 TEST_F(DistortionMeshTest, TextureCoordinatesAreMeasuredInTheTexture) {

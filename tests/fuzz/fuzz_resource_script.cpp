@@ -28,7 +28,7 @@ void DrawEverything(kiteResourceManager& manager) {
     }
   }
   for (const ResDesc* d = manager.FirstDesc(RESKIND_FONT); d; d = d->next) {
-    if (kiteFont* font = manager.GetFont(d->name.c_str())) font->Render(0, 0, KITETEXT_LEFT, "Ab 1");
+    if (kiteFont* font = manager.GetFont(d->name.c_str())) font->Render(32, 32, KITETEXT_CENTER, "Ab\n1");
   }
   for (const ResDesc* d = manager.FirstDesc(RESKIND_PARTICLE); d; d = d->next) {
     if (kiteParticleSystem* system = manager.GetParticleSystem(d->name.c_str())) {
