@@ -281,10 +281,11 @@ void GameApp::OpenUrlFromFile(const std::string& path) {
   if (m_urlOpener) m_urlOpener(word);
 }
 
-int RunGame() {
+int RunGame(const std::function<void(GameApp&)>& beforeStart) {
   RunStartupRegistration();
   // Destroyed through its reference count when this ends.
   const CPointer<GameApp> app(new GameApp);
+  if (beforeStart) beforeStart(*app);
   const bool started = app->Init();
   if (started) app->Run();
   return started ? 0 : 1;
