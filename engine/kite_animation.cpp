@@ -1,5 +1,6 @@
 #include "engine/kite_animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,13 +127,18 @@ void kiteAnimation::FrameOrigin(int n, float* left, float* top) const {
   *top = ty_;
   if (*left <= imageWidth_ - width_) return;
 
-  int frameWidth = static_cast<int>(width_);
-  int columns = frameWidth > 0 ? imageWidth_ / frameWidth : 0;
   // Without an image width (no texture) or with frames wider than the image
-  // there is no row to continue on: the strip stays on its first row.
-  if (columns <= 0) return;
+  // (or narrower than a pixel) there is no row to continue on: the strip
+  // stays on its first row. Checked before any conversion to int, as a
+  // damaged script may give any size.
+  if (!(width_ >= 1.0f && width_ <= static_cast<float>(imageWidth_))) return;
+  int frameWidth = static_cast<int>(width_);
+  int columns = imageWidth_ / frameWidth;
 
-  n -= static_cast<int>(imageWidth_ - tx_) / frameWidth;
+  // A strip starting far outside its image (again a damaged script) is held
+  // where the frame arithmetic stays within int.
+  constexpr float kMaxOffset = 1 << 24;
+  n -= static_cast<int>(std::clamp(imageWidth_ - tx_, -kMaxOffset, kMaxOffset)) / frameWidth;
   *left = width_ * static_cast<float>(n % columns);
   *top = ty_ + static_cast<float>(n / columns + 1) * height_;
 }

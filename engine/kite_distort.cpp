@@ -20,6 +20,13 @@ float CellSize(float extent, int nodes) { return nodes > 1 ? extent / static_cas
 
 kiteDistortionMesh::kiteDistortionMesh(int columns, int rows)
     : rows_(rows > 0 ? rows : 0), columns_(columns > 0 ? columns : 0) {
+  if (rows_ > kMaxNodesAcross || columns_ > kMaxNodesAcross) {
+    if (kite_.get()) {
+      kite_->System_Log("Distortion mesh of %d x %d nodes is larger than %d x %d.", columns, rows,
+                        kMaxNodesAcross, kMaxNodesAcross);
+    }
+    rows_ = columns_ = 0;
+  }
   kiteVertex node{};
   node.z = kDefaultZ;
   node.col = kDefaultColor;

@@ -18,8 +18,14 @@ constexpr int KITEDISP_CENTER = 2;   // the centre of the mesh
 
 class kiteDistortionMesh {
  public:
+  // The most nodes a mesh may have across or down: far more than any effect
+  // needs, and few enough that the grid's memory and drawing time stay
+  // modest (65025 cells at most).
+  static constexpr int kMaxNodesAcross = 256;
+
   // Nodes at (0, 0) with white colour and depth 0.5; no texture and cell
-  // size 0 until a texture rectangle is set. Negative sizes give an empty mesh.
+  // size 0 until a texture rectangle is set. Negative sizes give an empty
+  // mesh; so do sizes beyond kMaxNodesAcross, with a line in the log.
   kiteDistortionMesh(int columns, int rows);
 
   void Render(float x, float y);

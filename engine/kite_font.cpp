@@ -1,6 +1,7 @@
 #include "engine/kite_font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -188,12 +189,20 @@ float kiteFont::GetStringWidth(const char* text, bool multiline) const {
 
 // ---- drawing ----
 
+namespace {
+
+// Whole pixels toward zero, as a conversion to int gives, yet defined for
+// any size a damaged font or script may set (beyond int, infinite or NaN).
+float WholePixels(float value) { return std::trunc(value); }
+
+}  // namespace
+
 float kiteFont::AlignedStart(float x, int align, const char* line) const {
   switch (align & KITETEXT_HORZMASK) {
     case KITETEXT_RIGHT:
       return x - GetStringWidth(line, false);
     case KITETEXT_CENTER:
-      return x - static_cast<float>(static_cast<int>(GetStringWidth(line, false) / 2));
+      return x - WholePixels(GetStringWidth(line, false) / 2);
     default:
       return x;
   }
@@ -204,7 +213,7 @@ void kiteFont::Render(float x, float y, int align, const char* text) {
   float pen = AlignedStart(x, align, text);
   for (const char* p = text; *p; ++p) {
     if (*p == '\n') {
-      y += static_cast<float>(static_cast<int>(height_ * scale_ * spacing_));
+      y += WholePixels(height_ * scale_ * spacing_);
       pen = AlignedStart(x, align, p + 1);
       continue;
     }
@@ -237,7 +246,7 @@ void kiteFont::printfb(float x, float y, float w, float h, int align, const char
       x += w;
       break;
     case KITETEXT_CENTER:
-      x += static_cast<float>(static_cast<int>(w / 2));
+      x += WholePixels(w / 2);
       break;
     default:
       break;
@@ -248,7 +257,7 @@ void kiteFont::printfb(float x, float y, float w, float h, int align, const char
       y += h - textHeight;
       break;
     case KITETEXT_MIDDLE:
-      y += static_cast<float>(static_cast<int>((h - textHeight) / 2));
+      y += WholePixels((h - textHeight) / 2);
       break;
     default:
       break;

@@ -241,6 +241,7 @@ class Kite_Impl final : public Kite {
   // ---- fields: resources ----
   struct Pack {
     std::string path;      // absolute and upper case
+    std::string file;      // the native file, resolved once when attached
     std::string password;  // empty: none
   };
   std::vector<Pack> packs;  // newest first

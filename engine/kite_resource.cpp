@@ -11,6 +11,13 @@
 // missing resource (the plain file is not tried then). Encrypted entries
 // (traditional PKWARE encryption) are decrypted here: see ZipDecrypter.
 //
+// Size limits: an entry is read only when the sizes it declares can be true
+// of its pack: its packed bytes fit in the pack file, a stored entry unpacks
+// to exactly its packed size, a deflated one to at most kMaxDeflateRatio
+// times it, and nothing unpacks to more than kMaxEntryBytes. A damaged pack
+// can declare up to 4 GiB for any entry; it is refused like a damaged entry
+// ("Can't load resource") instead of having that much allocated.
+//
 // Length limit: a full path (application folder plus name, or an absolute
 // name) of more than kMaxPathChars characters fails like a missing file: a
 // load posts "Can't load resource", an attach returns false, an enumeration
@@ -25,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/kite_impl.h"
@@ -113,6 +121,22 @@ class ZipDecrypter {
 
 constexpr std::size_t kCryptHeaderSize = 12;
 
+// The largest resource a pack entry may unpack to; game files are far
+// smaller.
+constexpr std::uint64_t kMaxEntryBytes = 256u << 20;
+// Deflate never expands its input by more than this factor.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+// Whether the sizes the current entry declares can be true of a pack file of
+// packSize bytes (see the size limits above).
+bool PlausibleEntrySizes(const unz_file_info& info, std::uint64_t packSize) {
+  const std::uint64_t packed = info.compressed_size, size = info.uncompressed_size;
+  const std::uint64_t header = (info.flag & 1u) ? kCryptHeaderSize : 0;
+  if (packed > packSize || packed < header || size > kMaxEntryBytes) return false;
+  if (info.compression_method == 0) return size == packed - header;
+  return size <= (packed - header) * kMaxDeflateRatio;
+}
+
 // Reads the current (unencrypted) entry through minizip. The bytes read must
 // be the entry's whole size and unzCloseCurrentFile must report a good CRC.
 std::uint8_t* ReadPlainEntry(unzFile zip, const unz_file_info& info) {
@@ -147,7 +171,7 @@ std::uint8_t* ReadEncryptedEntry(unzFile zip, const unz_file_info& info,
   if (password.empty()) return nullptr;
   const std::uint64_t packed = info.compressed_size;
   const std::uint64_t size = info.uncompressed_size;
-  if (packed < kCryptHeaderSize || packed >= UINT32_MAX || size >= UINT32_MAX) return nullptr;
+  if (packed < kCryptHeaderSize || packed >= UINT32_MAX) return nullptr;
   if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return nullptr;
 
   int method = 0, level = 0;
@@ -209,7 +233,9 @@ enum class PackResult { NotFound, Loaded, Failed };
 // read whole with a good CRC.
 PackResult LoadFromPack(const Kite_Impl::Pack& pack, const std::string& key, void** out,
                         std::uint32_t* outSize) {
-  unzFile zip = unzOpen(platform::ResolvePath(pack.path).c_str());
+  std::uint64_t packSize = 0;
+  if (!platform::ResolvedFileSize(pack.file, packSize)) return PackResult::NotFound;
+  unzFile zip = unzOpen(pack.file.c_str());
   if (!zip) return PackResult::NotFound;
 
   PackResult result = PackResult::NotFound;
@@ -226,7 +252,7 @@ PackResult LoadFromPack(const Kite_Impl::Pack& pack, const std::string& key, voi
 
     // The matched entry: from here on every failure fails the load.
     result = PackResult::Failed;
-    if (info.uncompressed_size > UINT32_MAX) break;
+    if (!PlausibleEntrySizes(info, packSize)) break;
     std::uint8_t* buffer = (info.flag & 1u) ? ReadEncryptedEntry(zip, info, pack.password)
                                             : ReadPlainEntry(zip, info);
     if (!buffer) break;
@@ -294,12 +320,14 @@ bool Kite_Impl::Resource_AttachPack(const char* fileName, const char* password) 
   for (const Pack& pack : packs)
     if (pack.path == path) return false;
 
-  unzFile zip = unzOpen(platform::ResolvePath(path).c_str());
+  std::string file = platform::ResolvePath(path);
+  unzFile zip = unzOpen(file.c_str());
   if (!zip) return false;
   unzClose(zip);
 
   Pack pack;
   pack.path = path;
+  pack.file = std::move(file);
   if (password) pack.password.assign(password, strnlen(password, kMaxPasswordChars));
   packs.insert(packs.begin(), std::move(pack));
   return true;

@@ -15,18 +15,6 @@ bool IsLockableFormat(PixelFormat format) {
   return format == PixelFormat::A8R8G8B8 || format == PixelFormat::X8R8G8B8;
 }
 
-// The loader's first choice of format and, when the device cannot make the
-// texture that way, the other one once.
-platform::Texture* CreateTexture(platform::RenderDevice& device, const void* data, std::size_t size,
-                                 bool mipmap, platform::ImageInfo& info) {
-  platform::ImageFormatChoice choice = platform::PreferredFormatChoice(data, size);
-  platform::Texture* texture =
-      platform::CreateTextureFromImage(device, data, size, mipmap, choice, &info);
-  if (texture) return texture;
-  return platform::CreateTextureFromImage(device, data, size, mipmap,
-                                          platform::OtherFormatChoice(choice), &info);
-}
-
 // Level 0 of the texture, or the size of its image as the file had it (0
 // for textures that were not loaded from a file).
 ImageSize TextureSize(const GraphicsState& gfx, kiteTexture tex, bool imageSize) {
@@ -116,7 +104,7 @@ kiteTexture Kite_Impl::Texture_Load(const char* fileName, std::uint32_t size, bo
     data = fileData;
   }
   platform::ImageInfo info;
-  platform::Texture* texture = CreateTexture(*gfx.device, data, size, mipmap, info);
+  platform::Texture* texture = platform::LoadTexture(*gfx.device, data, size, mipmap, &info);
   if (fileData) Resource_Free(fileData);
   if (!texture) {
     PostError("Can't create texture");

@@ -52,6 +52,62 @@ void CopyElement(const TiXmlElement& from, XMLElement& to) {
   }
 }
 
+bool StartsAt(const std::string& text, std::size_t at, const char* prefix) {
+  return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Whether the elements of the text nest deeper than limit, following the
+// markup as the parser reads it: comments, CDATA sections, declarations and
+// processing instructions hold no elements, and quoted attribute values may
+// hold '>'. Unclosed elements count as nested.
+bool NestsDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  std::size_t at = text.find('<');
+  while (at != std::string::npos) {
+    const struct {
+      const char* open;
+      const char* close;
+    } skipped[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
+    std::size_t end = std::string::npos;
+    bool tag = true;
+    for (const auto& s : skipped) {
+      if (!StartsAt(text, at, s.open)) continue;
+      end = text.find(s.close, at);
+      tag = false;
+      break;
+    }
+    if (tag && StartsAt(text, at, "</")) {
+      depth = depth > 0 ? depth - 1 : 0;
+      end = text.find('>', at);
+    } else if (tag) {
+      char quote = 0;
+      for (end = at + 1; end < text.size(); ++end) {
+        const char c = text[end];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      const bool empty = end < text.size() && text[end - 1] == '/';
+      if (!empty && ++depth > limit) return true;
+    }
+    if (end >= text.size()) return false;
+    at = text.find('<', end + 1);
+  }
+  return false;
+}
+
+// The whole file, from its start; false when it cannot be read.
+bool ReadAll(std::FILE* file, std::string& text) {
+  char chunk[4096];
+  std::size_t length;
+  while ((length = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, length);
+  return !std::ferror(file);
+}
+
 // Creates every folder above the file, one component after another;
 // failures show when the file is opened.
 void CreateFoldersFor(const std::string& nativePath) {
@@ -128,6 +184,15 @@ bool XMLDocument::Load(const std::string& path) {
     m_errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
     return false;
   }
+  // The parser reads elements recursively: a damaged or hostile file nested
+  // thousands deep would overflow the stack, so it is refused first.
+  std::string text;
+  if (!ReadAll(file, text) || NestsDeeperThan(text, kMaxDepth)) {
+    std::fclose(file);
+    m_errorId = TiXmlBase::TIXML_ERROR;
+    return false;
+  }
+  std::rewind(file);
   TiXmlDocument parsed;
   const bool ok = parsed.LoadFile(file, TIXML_DEFAULT_ENCODING);
   std::fclose(file);

@@ -74,8 +74,13 @@ class XMLDocument {
   explicit XMLDocument(const std::string& rootName);
   virtual ~XMLDocument() = default;
 
+  // Elements nested deeper than this are not read: the tree is built (and
+  // written back) recursively, and our files nest a few levels only.
+  static constexpr int kMaxDepth = 256;
+
   // Reads the file and replaces the whole tree. On failure the tree stays
-  // and GetErrorId tells why (2: the file could not be opened).
+  // and GetErrorId tells why (2: the file could not be opened; 1: elements
+  // nested deeper than kMaxDepth).
   bool Load(const std::string& path);
   // Writes the tree to a temporary file beside path and renames it over the
   // old file, creating missing folders on the way, so a failed save never

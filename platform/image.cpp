@@ -24,6 +24,12 @@ bool Decode(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
   return DecodeTga(data, size, out);  // the one format without a signature
 }
 
+// The image with at least one level, or false.
+bool DecodeImage(const void* data, std::size_t size, DecodedImage& image) {
+  return data && size != 0 && Decode(static_cast<const std::uint8_t*>(data), size, image) &&
+         !image.levels.empty();
+}
+
 int PowerOfTwoAtLeast(int size) {
   int p = 1;
   while (p < size) p *= 2;
@@ -161,12 +167,20 @@ ImageFormatChoice OtherFormatChoice(ImageFormatChoice choice) {
 
 Texture* CreateTextureFromImage(RenderDevice& device, const void* data, std::size_t size,
                                 bool mipmaps, ImageFormatChoice choice, ImageInfo* info) {
-  if (!data || size == 0) return nullptr;
   DecodedImage image;
-  if (!Decode(static_cast<const std::uint8_t*>(data), size, image) || image.levels.empty()) {
-    return nullptr;
-  }
+  if (!DecodeImage(data, size, image)) return nullptr;
   Texture* texture = MakeTexture(device, image, mipmaps, choice);
+  if (texture && info) *info = ImageInfo{image.width, image.height};
+  return texture;
+}
+
+Texture* LoadTexture(RenderDevice& device, const void* data, std::size_t size, bool mipmaps,
+                     ImageInfo* info) {
+  DecodedImage image;
+  if (!DecodeImage(data, size, image)) return nullptr;
+  ImageFormatChoice choice = PreferredFormatChoice(data, size);
+  Texture* texture = MakeTexture(device, image, mipmaps, choice);
+  if (!texture) texture = MakeTexture(device, image, mipmaps, OtherFormatChoice(choice));
   if (texture && info) *info = ImageInfo{image.width, image.height};
   return texture;
 }

@@ -37,6 +37,12 @@ ImageFormatChoice OtherFormatChoice(ImageFormatChoice choice);
 Texture* CreateTextureFromImage(RenderDevice& device, const void* data, std::size_t size,
                                 bool mipmaps, ImageFormatChoice choice, ImageInfo* info);
 
+// The loader the engine uses: decodes the image once and makes the texture
+// in the preferred choice or, when that cannot be made, in the other one.
+// Null when neither can be made (see CreateTextureFromImage).
+Texture* LoadTexture(RenderDevice& device, const void* data, std::size_t size, bool mipmaps,
+                     ImageInfo* info);
+
 // Writes the pixels as an uncompressed BMP file (path resolved through
 // OpenFile): 24-bit for surfaces without alpha, 32-bit with an alpha mask
 // otherwise. False when the file cannot be written.

@@ -33,6 +33,10 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 bool ReadPngHeader(png_structp png, png_infop info, PngSource& source, DecodedImage& out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, &source, ReadFromMemory);
+  // Ancillary chunks other than transparency (text, colour profiles and the
+  // like) change nothing in a texture. Skipped unread, they cannot make
+  // libpng allocate the size a damaged file declares for them.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   if (!UsableImageSize(width, height)) return false;

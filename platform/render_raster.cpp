@@ -180,6 +180,16 @@ std::int64_t ToFixed16(double value) {
   return static_cast<double>(whole) > scaled ? whole - 1 : whole;
 }
 
+bool WithinRasterRange(const ScreenVertex* v, int count) {
+  for (int i = 0; i < count; ++i) {
+    // Written so that NaN fails too.
+    if (!(std::abs(v[i].x) <= kMaxScreenCoordinate && std::abs(v[i].y) <= kMaxScreenCoordinate)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int NearestMipLevel(double rhoSquared, int levels) {
   // Level L is nearest while log2(rho) lies in [L - 0.5, L + 0.5), that is
   // rho^2 in [2^(2L-1), 2^(2L+1)).
@@ -197,6 +207,7 @@ void Rasterizer::DrawTriangle(const DrawState& state, const ScreenVertex* v) {
 }
 
 void Rasterizer::DrawPolygon(const DrawState& state, const ScreenVertex* v, int count) {
+  if (!WithinRasterRange(v, count)) return;
   std::int64_t sx[4], sy[4];
   double xs[4], ys[4];
   for (int i = 0; i < count; ++i) {

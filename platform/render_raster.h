@@ -74,6 +74,15 @@ struct SpanValues {
   double u2 = 0, v2 = 0, du2 = 0, dv2 = 0;     // stage 1, before its transform
 };
 
+// Screen coordinates (in pixels) the rasterizer takes. Clipping keeps real
+// geometry within a guard band far inside this; only coordinates that lost
+// their precision in clipping (vertices near the float limit) reach beyond,
+// and such primitives are dropped before any integer conversion.
+constexpr double kMaxScreenCoordinate = 1 << 20;
+
+// True when every position is finite and within kMaxScreenCoordinate.
+bool WithinRasterRange(const ScreenVertex* v, int count);
+
 class Rasterizer {
  public:
   void DrawTriangle(const DrawState& state, const ScreenVertex* v);

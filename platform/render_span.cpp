@@ -101,6 +101,7 @@ bool IsAffineQuad(const ScreenVertex* v) {
 }  // namespace
 
 void Rasterizer::DrawQuad(const DrawState& state, const ScreenVertex* v) {
+  if (!WithinRasterRange(v, 4)) return;
   if (DrawAlignedRectangle(state, v)) return;
   if (IsAffineQuad(v)) {
     DrawPolygon(state, v, 4);

@@ -288,6 +288,13 @@ bool FileExists(const std::string& path) {
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool ResolvedFileSize(const std::string& resolvedPath, std::uint64_t& size) {
+  struct stat st;
+  if (::stat(resolvedPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
 bool FolderExists(const std::string& path) {
   struct stat st;
   return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

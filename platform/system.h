@@ -28,6 +28,9 @@ bool CreateFolder(const std::string& path);   // one level; true when it exists 
 bool RemoveFile(const std::string& path);
 // Replaces to with from in one step (both resolved).
 bool RenameFile(const std::string& from, const std::string& to);
+// The size of the file at a path that is already resolved (see
+// ResolvePath), or false when there is no such file.
+bool ResolvedFileSize(const std::string& resolvedPath, std::uint64_t& size);
 // The whole file, or false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 

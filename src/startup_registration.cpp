@@ -50,7 +50,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {28, "CreditsScreen, CreateCreditsScreen", nullptr},
       {29, "LoadScreen, CreateLoadScreen", nullptr},
       {30, "PlayersScreen, CreatePlayersScreen", nullptr},
-      {31, "SPlayer", nullptr},
+      {31, "SPlayer", &RegisterPlayerClass},
       {32, "CGameScreen", nullptr},
       {33, "CLevelScreen, ButtonListener, QuestionListener", nullptr},
       {34, "CPanel", nullptr},

@@ -15,6 +15,11 @@ packages=(
   fonts-dejavu-core python3 python3-pil
   xvfb
 )
+# The fuzz build (tools/fuzz.sh, QB_FUZZ=1) needs clang and its sanitizer and
+# libFuzzer runtimes; nothing else does.
+if [ "${QB_FUZZ:-0}" = 1 ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test headless twice:
 # with AddressSanitizer and UndefinedBehaviorSanitizer (Debug), and optimised
-# as a user or packager builds it (Release, benchmarks built too). Warnings
-# are errors in both.
+# as a user or packager builds it (Release, benchmarks built too); then, where
+# clang is installed, runs each fuzz target briefly. Warnings are errors in
+# every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -23,3 +24,12 @@ build_and_test() {
 
 build_and_test build-test -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON
 build_and_test build-rel -DCMAKE_BUILD_TYPE=Release -DQB_SANITIZE=OFF
+
+# Where clang is installed, a third build runs each fuzz target for a few
+# seconds from its seeds (label fuzz); tools/fuzz.sh runs them longer.
+if command -v clang++ >/dev/null; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_WERROR=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQB_FUZZ=ON
+  cmake --build build-fuzz -j "$jobs"
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+fi

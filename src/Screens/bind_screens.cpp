@@ -2,6 +2,7 @@
 // on; scripts hold it through CEntityRef. Its timer belongs to it.
 #include "Screens/bind_screens.h"
 
+#include "Entities/anim_ex_entity.h"
 #include "Entities/entity_binding.h"
 #include "Screens/screen_ex.h"
 
@@ -20,6 +21,9 @@ void RegisterScreenExClass(lua_State* L) {
   luabind::module(L)[
       EntityClass<CScreenEx, CScreenEntity>("CScreenEx")
           .def("GetTimer", &CScreenEx::GetTimer)
-          .def("Finish", &CScreenEx::Finish),
+          .def("CreateAnimation", &CScreenEx::CreateAnimation)
+          .def("CreateAnimationByRef", &CScreenEx::CreateAnimationByRef)
+          .def("Finish", &CScreenEx::Finish)
+          .def("AttachElement", &CScreenEx::AttachElement),
       luabind::def("CreateScreen", &CreateScreen)];
 }

@@ -12,11 +12,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "App/invocation_arg.h"
 #include "Base/Timer/timer.h"
 #include "Entities/screen_entity.h"
 
+class CAnimation;
+class CAnimExEntity;
 class CScreenEx;
 
 // Told when a screen has finished (once per screen) and when it is deleted
@@ -52,6 +55,19 @@ class CScreenEx : public CScreenEntity {
   void Finish();
   bool IsFinished() const { return (m_stateFlags & kFinished) != 0; }
 
+  // A new picture entity showing the whole named texture, a child of this
+  // screen. A name the texture cache cannot resolve raises its error, and
+  // no entity is made. The screen keeps the animation and frees it with
+  // itself (an entity that has left the screen is then left without it).
+  CAnimExEntity* CreateAnimation(const std::string& textureName);
+  // A new entity playing its own copy of the resource script's animation of
+  // that name, a child of this screen; an unknown name leaves it without
+  // an animation.
+  CAnimExEntity* CreateAnimationByRef(const std::string& animationName);
+  // Makes an entity made elsewhere a child of this screen, handing it to
+  // the entity manager unless the manager holds it already.
+  void AttachElement(ROZOFramework::CEntity* entity);
+
   Timer& GetTimer() { return m_timer; }
   void SetDelegate(CScreenExDelegate* delegate) { m_delegate = delegate; }
   CScreenExDelegate* GetDelegate() const { return m_delegate; }
@@ -59,8 +75,18 @@ class CScreenEx : public CScreenEntity {
  private:
   static constexpr std::uint32_t kFinished = 1u;
 
+  // An animation made by CreateAnimation and the entity that shows it.
+  struct MadeAnimation {
+    CAnimation* animation;
+    CAnimExEntity* entity;
+    std::uint64_t entityId;
+  };
+  // Frees the made animations that nothing can draw any more.
+  void ReleaseMadeAnimations();
+
   std::uint32_t m_stateFlags = 0;
   Timer m_timer;
+  std::vector<MadeAnimation> m_madeAnimations;
   CScreenExDelegate* m_delegate = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // and the degenerate strips and rates that must not hang or divide by zero.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,24 @@ TEST_F(AnimationLayoutTest, AFrameWiderThanTheImageStaysOnTheFirstRow) {
   FrameOrigin(anim, &left, &top);
   EXPECT_FLOAT_EQ(left, 300);
   EXPECT_FLOAT_EQ(top, 0);
+}
+
+// A damaged script may give a strip any rectangle; frames that run off the
+// image must never turn such floats into ints out of range (the sanitizer
+// build stops on that). Each still shows a frame somewhere, on some row.
+TEST_F(AnimationLayoutTest, RectanglesOfAnySizeNeverOverflowTheFrameArithmetic) {
+  const float huge = 1e38f, nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float x, width;
+  } cases[] = {{0, huge}, {0, 0.5f}, {0, nan}, {huge, 64}, {-huge, 64}, {3e9f, 64}, {-3e9f, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << ", width " << c.width);
+    kiteAnimation anim(strip, 8, 10, c.x, 0, c.width, 32);
+    for (int frame = 0; frame < 8; ++frame) {
+      anim.SetFrame(frame);
+      EXPECT_EQ(anim.GetFrame(), frame);
+    }
+  }
 }
 
 }  // namespace

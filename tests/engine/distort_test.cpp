@@ -2,7 +2,10 @@
 // draws for its cells (read back through CellQuad, which Render draws).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/kite_distort.h"
@@ -174,6 +177,34 @@ TEST_F(DistortionMeshTest, MeshesTooSmallForACellDrawNothingAndStayFinite) {
     EXPECT_EQ(dx, 0) << size;
     EXPECT_EQ(dy, 0) << size;
   }
+}
+
+// A damaged script may ask for any grid: beyond the documented limit the
+// mesh is empty (as for negative sizes) instead of holding billions of
+// nodes, and the log says why.
+TEST_F(DistortionMeshTest, GridsBeyondTheLimitGiveAnEmptyMesh) {
+  engine->System_SetStateString(LogFile, "app.log");
+  const int max = kiteDistortionMesh::kMaxNodesAcross;
+  const struct {
+    int columns, rows;
+    bool kept;
+  } cases[] = {{max, 2, true}, {2, max, true}, {max + 1, 2, false}, {100000, 100000, false},
+               {INT_MAX, INT_MAX, false}, {2, INT_MAX, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    kiteDistortionMesh mesh(c.columns, c.rows);
+    mesh.SetTextureRect(0, 0, 64, 64);
+    EXPECT_EQ(mesh.GetColumns(), c.kept ? c.columns : 0);
+    EXPECT_EQ(mesh.GetRows(), c.kept ? c.rows : 0);
+  }
+  std::ifstream log(tempDir + "/app.log");
+  std::string line, lines;
+  while (std::getline(log, line)) lines += line + "\n";
+  EXPECT_EQ(lines,
+            "Distortion mesh of 257 x 2 nodes is larger than 256 x 256.\n"
+            "Distortion mesh of 100000 x 100000 nodes is larger than 256 x 256.\n"
+            "Distortion mesh of 2147483647 x 2147483647 nodes is larger than 256 x 256.\n"
+            "Distortion mesh of 2 x 2147483647 nodes is larger than 256 x 256.\n");
 }
 
 TEST_F(DistortionMeshTest, TextureCoordinatesAreMeasuredInTheTexture) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,28 @@ TEST_F(FontTest, PrintfbPlacesTheBlockByItsNumberOfLines) {
     EXPECT_FLOAT_EQ(DrawnX(font, 'C'), c.x) << c.text << " align " << c.align;
     EXPECT_FLOAT_EQ(DrawnY(font, 'C'), c.y) << c.text << " align " << c.align;
   }
+}
+
+// A damaged resource script may give a font any scale or spacing: placing
+// the lines in whole pixels must stay defined however far that puts them
+// (the sanitizer build checks the conversions).
+TEST_F(FontTest, AbsurdScalesPlaceTextWithoutLeavingTheArithmetic) {
+  kiteFont* font = Load(kBlockFont);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float scale : {1e38f, -1e38f, std::numeric_limits<float>::infinity(), nan}) {
+    SCOPED_TRACE(scale);
+    font->SetScale(scale);
+    font->SetSpacing(scale);
+    for (int align : {KITETEXT_CENTER | KITETEXT_MIDDLE, KITETEXT_RIGHT | KITETEXT_BOTTOM}) {
+      font->Render(10, 10, align, "C\nDE");
+      font->printfb(10, 10, 100, 100, align, "%s", "C D\nE");
+      font->printfb(10, 10, scale, scale, align, "%s", "C D\nE");
+    }
+  }
+  font->SetScale(1);
+  font->SetSpacing(1);
+  font->Render(10, 10, KITETEXT_LEFT, "C");
+  EXPECT_FLOAT_EQ(DrawnX(font, 'C'), 10);
 }
 
 TEST_F(FontTest, PrintfbPutsAWordAfterAnOverlongOneOnTheNextLine) {

@@ -472,6 +472,55 @@ TEST_F(ResourceTest, CorruptedDeflatedEntryFails) {
   EXPECT_EQ(ErrorText(), "Can't load resource: bad.txt");
 }
 
+// Entries whose central directory declares sizes the pack cannot hold, as
+// a damaged pack may: refused like a damaged entry, with one log line,
+// before anything of the declared size is allocated. The entries beside
+// them still load.
+TEST_F(ResourceTest, EntriesDeclaringImpossibleSizesAreRefused) {
+  const std::string deflatable(3000, 'd');
+  ASSERT_TRUE(WriteZip(Native("sizes.zip"), {{"GOOD.TXT", "good", nullptr, true},
+                                             {"STORED.TXT", "stored", nullptr, true},
+                                             {"LOCKED.TXT", "locked", "pw", true},
+                                             {"LOCKEDZ.TXT", deflatable, "pw"},
+                                             {"DEFLATED.TXT", deflatable}}));
+  std::vector<char> bytes = ReadBytes(Native("sizes.zip"));
+  auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  const struct {
+    const char* name;
+    std::uint32_t packed, size;  // 0: as written
+    bool descriptor;             // sizes said to follow the data (flag bit 3)
+  } cases[] = {
+      {"STORED.TXT", 0xFFFFFFF0u, 0xFFFFFFF0u, true},  // more than the pack holds
+      {"LOCKED.TXT", 0x40000000u, 0x40000000u, false},
+      {"LOCKEDZ.TXT", 0, 0xC0000000u, false},          // more than deflate can give
+      {"DEFLATED.TXT", 0, 0x40000000u, true},
+  };
+  const std::string centralSignature = "PK\x01\x02";
+  for (auto at = std::search(bytes.begin(), bytes.end(), centralSignature.begin(), centralSignature.end());
+       at != bytes.end(); at = std::search(at + 4, bytes.end(), centralSignature.begin(), centralSignature.end())) {
+    const std::size_t record = static_cast<std::size_t>(at - bytes.begin());
+    const std::size_t nameLength = static_cast<unsigned char>(bytes[record + 28]);
+    const std::string name(bytes.data() + record + 46, nameLength);
+    for (const auto& c : cases) {
+      if (name != c.name) continue;
+      if (c.packed) put32(record + 20, c.packed);
+      if (c.size) put32(record + 24, c.size);
+      if (c.descriptor) bytes[record + 8] = static_cast<char>(bytes[record + 8] | 8);
+    }
+  }
+  WriteBytes(Native("sizes.zip"), bytes);
+
+  ASSERT_TRUE(kite_->Resource_AttachPack("sizes.zip", "pw"));
+  EXPECT_EQ(Load("good.txt"), "good");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Load(c.name), "<null>");
+    EXPECT_EQ(ErrorText(), std::string("Can't load resource: ") + c.name);
+  }
+}
+
 TEST_F(ResourceTest, TruncatedPack) {
   ASSERT_TRUE(WriteZip(Native("t.zip"), {{"T.TXT", std::string(2000, 't')}}));
   ASSERT_TRUE(kite_->Resource_AttachPack("t.zip"));

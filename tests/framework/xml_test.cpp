@@ -165,6 +165,40 @@ TEST_F(XmlFileTest, FailedLoadTellsWhyAndKeepsTheTree) {
   EXPECT_EQ(doc.GetErrorId(), 0);
 }
 
+// Reading nests one call per element: a file nested thousands deep would
+// overflow the stack, so nesting beyond the limit is refused (error 1) before
+// the file is parsed. Markup that holds no element does not count.
+TEST_F(XmlFileTest, NestingBeyondTheDepthLimitIsRefused) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<e a=\"x>y\">";
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += "</e>";
+    return text;
+  };
+  const int limit = XMLDocument::kMaxDepth;
+  const std::string noElements = "<!-- <a><b><c> --><![CDATA[<a><b>]]><?pi <a>?><leaf/>";
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"at the limit", nested(limit, "<leaf/>"), true},
+      {"markup holding no element", nested(limit - 1, noElements), true},
+      {"one beyond", nested(limit + 1, ""), false},
+      {"a hundred thousand deep", nested(100000, ""), false},
+      {"never closed", nested(limit + 1, "").substr(0, (limit + 1) * 11), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder / "deep.xml", c.text);
+    XMLDocument doc("kept");
+    EXPECT_EQ(doc.Load(folder / "deep.xml"), c.loads);
+    EXPECT_EQ(doc.GetErrorId(), c.loads ? 0 : 1);
+    EXPECT_EQ(doc.GetRootElement()->GetName(), c.loads ? "e" : "kept");
+  }
+}
+
 TEST_F(XmlFileTest, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
   XMLDocument doc("short");
   WriteFile(folder / "doc.xml", "<a much=\"longer\">old content that must not survive</a>");

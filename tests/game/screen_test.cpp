@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Entities/anim_ex_entity.h"
 #include "Screens/screen_ex.h"
+#include "engine/kite_animation.h"
+#include "engine/kite_impl.h"
+#include "framework/unowned_script_objects.h"
 #include "game_fixture.h"
+#include "tests/leak_check.h"
 
 namespace gametest {
 namespace {
@@ -136,6 +141,80 @@ TEST_F(ScreenTest, CreateScreenFromAScriptGivesARegisteredVisibleScreen) {
   EXPECT_TRUE(screen->IsFinished());
   EXPECT_EQ(screen->GetTimer().GetActionCount(), 0u);
   Run("made = nil");
+}
+
+class ScreenElementTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    WritePng("picture.png", 100, 50, 0xFFFFFFFF);
+    GM();
+    ASSERT_TRUE(Run("screen = CreateScreen() GM:SetCurrentScreen(screen)"));
+  }
+  std::size_t Children() { return GM().GetCurrentScreen()->GetChildren().size(); }
+  void TearDown() override {
+    Run("screen = nil shown = nil holder = nil");
+    GameTest::TearDown();
+  }
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
+};
+
+TEST_F(ScreenElementTest, AnimationsOfOneTextureGoWithTheScreen) {
+  const int textures = LoadedTextures();
+  const int entities = LiveEntities();
+  ASSERT_TRUE(Run("a = screen:CreateAnimation('picture.png') b = screen:CreateAnimation('picture.png')"));
+  EXPECT_EQ(LoadedTextures(), textures + 1);
+  EXPECT_EQ(LiveEntities(), entities + 2);
+  EXPECT_EQ(Number("a:GetAnimation():GetWidth()"), 100);
+  EXPECT_EQ(Children(), 2u);
+  ASSERT_TRUE(Run("screen:Destroy() a = nil b = nil"));
+  Step(2);
+  EXPECT_EQ(LoadedTextures(), textures);
+  EXPECT_EQ(LiveEntities(), entities - 1);
+  if (testleaks::CheckerPresent()) {
+    EXPECT_EQ(testleaks::Found(), 0);
+  }
+}
+
+TEST_F(ScreenElementTest, AnimationEntityThatLeftTheScreenLosesItsPictureWithTheScreen) {
+  const int textures = LoadedTextures();
+  ASSERT_TRUE(Run("shown = screen:CreateAnimation('picture.png') holder = CreateAutoRegisterEntity() "
+                  "shown:AttachTo(holder) screen:Destroy()"));
+  // Drawn after the screen has gone, it shows nothing rather than a freed
+  // texture.
+  Step(3);
+  EXPECT_EQ(LoadedTextures(), textures);
+  EXPECT_TRUE(Bool("shown:GetAnimation() == nil"));
+  ASSERT_TRUE(Run("holder:Destroy()"));
+  Step(2);
+}
+
+TEST_F(ScreenElementTest, UnresolvableTextureMakesNoEntityAndUnknownAnimationAnEmptyOne) {
+  const int entities = LiveEntities();
+  EXPECT_FALSE(Run("screen:CreateAnimation('no/such/picture')"));
+  EXPECT_EQ(LuaErrors().size(), 1u);
+  EXPECT_EQ(LiveEntities(), entities);
+  ASSERT_TRUE(Run("shown = screen:CreateAnimationByRef('NoSuchAnimation')"));
+  EXPECT_TRUE(Bool("shown:GetAnimation() == nil"));
+  EXPECT_EQ(Children(), 1u);
+  EXPECT_EQ(LiveEntities(), entities + 1);
+}
+
+TEST_F(ScreenElementTest, AttachElementAdoptsUnownedEntitiesAndOnlyAttachesHeldOnes) {
+  const int entities = LiveEntities();
+  // A factory's entity belongs to the manager already (pending at first);
+  // a script constructor's is unowned until the screen hands it over.
+  ASSERT_TRUE(Run("made = CreateSprite() screen:AttachElement(made) "
+                  "loose = AnimEntity() screen:AttachElement(loose) "
+                  "shown = CreateAnimationEntity() "));
+  Step();
+  ASSERT_TRUE(Run("screen:AttachElement(shown) screen:AttachElement(shown)"));
+  EXPECT_EQ(Children(), 3u);
+  EXPECT_EQ(ROZOFramework::CUnownedScriptObjects::Instance().Count(), 0u);
+  ASSERT_TRUE(Run("screen:Destroy() made = nil loose = nil"));
+  Step(2);
+  // Each deleted once, by the manager, with the screen.
+  EXPECT_EQ(LiveEntities(), entities - 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "platform/system.h"
 
@@ -246,6 +247,39 @@ TEST_F(ImageTest, PngOfEveryColourTypeDecodesToArgb) {
   }
 }
 
+// A chunk as PNG stores it: length, type, data and the CRC of type and data.
+Bytes PngChunk(const char* type, const Bytes& data, std::uint32_t declaredLength) {
+  Bytes chunk(8 + data.size());
+  for (int i = 0; i < 4; ++i) {
+    chunk[i] = std::uint8_t(declaredLength >> (24 - 8 * i));
+    chunk[4 + i] = std::uint8_t(type[i]);
+  }
+  std::copy(data.begin(), data.end(), chunk.begin() + 8);
+  uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4));
+  PutBytes(chunk, {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
+  return chunk;
+}
+
+// Text and other ancillary chunks are skipped: a real one changes nothing,
+// and a damaged file declaring a 1 GiB one is refused as truncated instead of
+// having that much allocated for it (the fuzz build's memory limit shows the
+// allocation; here the decode must simply fail).
+TEST_F(ImageTest, PngTextChunksAreSkippedWhateverSizeTheyDeclare) {
+  Bytes plain = EncodePng({2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}});
+  const std::size_t afterHeader = 8 + 25;  // signature, IHDR chunk
+  Bytes text(2000, 'x');
+  text[3] = 0;  // keyword "xxx"
+  Bytes withText = plain;
+  Bytes chunk = PngChunk("tEXt", text, std::uint32_t(text.size()));
+  withText.insert(withText.begin() + afterHeader, chunk.begin(), chunk.end());
+  EXPECT_EQ(Decoded(withText), Decoded(plain));
+
+  Bytes declaredHuge(plain.begin(), plain.begin() + afterHeader);
+  Bytes huge = PngChunk("tEXt", text, 1u << 30);
+  declaredHuge.insert(declaredHuge.end(), huge.begin(), huge.end());
+  EXPECT_FALSE(Load(declaredHuge));
+}
+
 TEST_F(ImageTest, OwnFormatOfAnImageWithoutAlphaIsOpaqueThirtyTwoBit) {
   Bytes rgb = EncodePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}});
   Bytes rgba = EncodePng({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4}, {}, {}});
@@ -402,6 +436,20 @@ TEST_F(ImageTest, DdsTheDeviceCannotHoldInItsFormatLoadsOnlyConverted) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->LevelCount(), 3);
   EXPECT_EQ(t->LevelPixels(2).pixels[0], 0xFFFF0000u);
+
+  // The engine's loader takes the converted form by itself, from the one
+  // decode, and keeps the file's own format where the device has it.
+  ImageInfo loaded;
+  t = LoadTexture(*device, rgb24.data(), rgb24.size(), false, &loaded);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->LevelPixels(0).pixels[0], 0xFF102030u);
+  EXPECT_EQ(loaded.width, 1);
+  t = LoadTexture(*device, dxt1.data(), dxt1.size(), true, nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Format(), PixelFormat::A8R8G8B8);
+  t = LoadTexture(*device, dxt1.data(), dxt1.size(), false, nullptr);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Format(), PixelFormat::Dxt1);
 }
 
 TEST_F(ImageTest, OnlyDdsDataPrefersItsOwnFormat) {

@@ -7,8 +7,10 @@
 
 #include "platform/render_dxt.h"
 #include "platform/render_pixel.h"
+#include "platform/render_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -490,6 +492,35 @@ TEST_F(RenderTest, HugeCoordinatesAreClippedNotWrapped) {
   EXPECT_EQ(CountPixels(0xFF112233u), 64);
   DrawTriangles({V(3e9f, 1, kWhite), V(4e9f, 1, kWhite), V(3e9f, 5, kWhite)});
   EXPECT_EQ(CountPixels(0xFF112233u), 64);
+}
+
+// Clipping geometry near the float limit loses its precision: what comes out
+// of it may lie a trillion pixels off and reaches the rasterizer, as may
+// vertices that are not numbers at all. Their sub-pixel products would
+// overflow 64 bits, so such primitives are dropped before any integer
+// conversion.
+TEST(Rasterizer, VerticesBeyondItsRangeDrawNothing) {
+  std::vector<std::uint32_t> pixels(8 * 8, 0u);
+  DrawState state;
+  state.colour = pixels.data();
+  state.pitch = 8;
+  state.clipRight = state.clipBottom = 8;
+  auto at = [](double x, double y) { return ScreenVertex{x, y, 0.5, kWhite, 0, 0, 0, 0}; };
+  const double nan = std::nan("");
+  const ScreenVertex shapes[][4] = {
+      {at(0, 0), at(1e15, 8), at(0, 8), at(0, 8)},
+      {at(0, 0), at(8, -1e15), at(8, 8), at(0, 8)},
+      {at(0, 0), at(8, 0), at(nan, 8), at(0, 8)},
+      {at(-1e13, -1e13), at(1e13, -1e13), at(1e13, 1e13), at(-1e13, 1e13)},
+  };
+  Rasterizer rasterizer;
+  for (const auto& shape : shapes) {
+    rasterizer.DrawTriangle(state, shape);
+    rasterizer.DrawQuad(state, shape);
+  }
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), 64);
+  rasterizer.DrawQuad(state, std::array<ScreenVertex, 4>{at(0, 0), at(8, 0), at(8, 8), at(0, 8)}.data());
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kWhite), 64);
 }
 
 TEST_F(RenderTest, ExtremeAttributesStayInsideTheirArithmetic) {

@@ -1,6 +1,7 @@
 // Ownership: the game manager lives for the whole process; scripts hold
 // plain references to it and to the screens it stacks (those through
-// CEntityRef). Game states made by a script constructor belong to the
+// CEntityRef). Player records belong to the game manager and live as long
+// as it does; scripts borrow them. Game states made by a script constructor belong to the
 // script engine, which deletes them when it collects them; records travel
 // as CPointer, so a record a script keeps outlives its state.
 #include "Base/GameManager/bind_game_manager.h"
@@ -20,6 +21,25 @@ void GlobalTimerClear() { GlobalTimer().Clear(); }
 bool GlobalTimerPaused() { return GlobalTimer().IsPaused(); }
 void GlobalTimerContinue() { GlobalTimer().SetPaused(false); }
 void GlobalTimerPause() { GlobalTimer().SetPaused(true); }
+
+// The profile operations, called on the game manager itself: luabind
+// knows the game manager, not its profile base.
+SPlayer* GetPlayer(const CGameManager& gm, const std::string& name) { return gm.GetPlayer(name); }
+SPlayer* GetCurrPlayer(const CGameManager& gm) { return gm.GetCurrPlayer(); }
+bool SetCurrPlayer(CGameManager& gm, const std::string& name) { return gm.SetCurrPlayer(name); }
+bool AddPlayer(CGameManager& gm, const std::string& name) { return gm.AddPlayer(name); }
+bool DeletePlayer(CGameManager& gm, const std::string& name) { return gm.DeletePlayer(name); }
+SPlayer* GetLastPlayer(const CGameManager& gm) { return gm.GetLastPlayer(); }
+int GetProfilesCount(const CGameManager& gm) { return gm.GetProfilesCount(); }
+float GetMusicVolume(const CGameManager& gm) { return gm.GetMusicVolume(); }
+void SetMusicVolume(CGameManager& gm, float volume) { gm.SetMusicVolume(volume); }
+float GetSoundVolume(const CGameManager& gm) { return gm.GetSoundVolume(); }
+void SetSoundVolume(CGameManager& gm, float volume) { gm.SetSoundVolume(volume); }
+void SetFullScreen(CGameManager& gm, bool fullScreen) { gm.SetFullScreen(fullScreen); }
+bool GetFullScreen(const CGameManager& gm) { return gm.GetFullScreen(); }
+bool GetShowCustomCursor(const CGameManager& gm) { return gm.GetShowCustomCursor(); }
+void SetShowCustomCursor(CGameManager& gm, bool show) { gm.SetShowCustomCursor(show); }
+std::string LastPlayersLoadResult(const CGameManager& gm) { return gm.last_players_load_result_; }
 
 // The scripts ask for records that exist and for values within them.
 CPointer<CGameStateRecord> GetStateFromScript(const CGameState* state, const std::string& name) {
@@ -64,7 +84,29 @@ void RegisterGameStateClasses(lua_State* L) {
 }
 
 void RegisterGameManagerClass(lua_State* L) {
-  luabind::module(L)[luabind::class_<CGameManager, luabind::bases<CScreenController>>("CGameManager")];
+  luabind::module(L)[luabind::class_<CGameManager, luabind::bases<CScreenController>>("CGameManager")
+                         .def("GetPlayer", &GetPlayer)
+                         .def("GetCurrPlayer", &GetCurrPlayer)
+                         .def("SetCurrPlayer", &SetCurrPlayer)
+                         .def("AddPlayer", &AddPlayer)
+                         .def("DeletePlayer", &DeletePlayer)
+                         .def("GetLastPlayer", &GetLastPlayer)
+                         .def("GetProfilesCount", &GetProfilesCount)
+                         .def("GetMusicVolume", &GetMusicVolume)
+                         .def("SetMusicVolume", &SetMusicVolume)
+                         .def("GetSoundVolume", &GetSoundVolume)
+                         .def("SetSoundVolume", &SetSoundVolume)
+                         .def("SetFullScreen", &SetFullScreen)
+                         .def("GetFullScreen", &GetFullScreen)
+                         .def("GetShowCustomCursor", &GetShowCustomCursor)
+                         .def("SetShowCustomCursor", &SetShowCustomCursor)
+                         .property("last_players_load_result_", &LastPlayersLoadResult)];
+}
+
+void RegisterPlayerClass(lua_State* L) {
+  luabind::module(L)[luabind::class_<SPlayer>("SPlayer")
+                         .def_readonly("m_gameState", &SPlayer::m_gameState)
+                         .def_readwrite("name", &SPlayer::name)];
 }
 
 void RegisterGetGameManagerFunction(lua_State* L) {

@@ -8,6 +8,8 @@ class CGameManager;
 void RegisterScreenControllerClass(lua_State* L);
 // Start-up row: "CGameState" with "CGameStateRecord" in its scope.
 void RegisterGameStateClasses(lua_State* L);
+// Start-up row: "SPlayer", a player's profile record.
+void RegisterPlayerClass(lua_State* L);
 
 // Entries of the game manager's own block (see script_api.h):
 // "CGameManager", script base "ScreentController".

@@ -1,14 +1,15 @@
 // The one game manager of the process: the screen stack (its screen
-// controller), the global timer for actions bound to no screen, and the
-// global script API. Building it registers that API, publishes it to the
+// controller), the player profiles, the global timer for actions bound to
+// no screen, and the global script API. Building it registers that API, publishes it to the
 // scripts as "GM" and runs the start-up script "data/Lua/GameInit.lua".
 #pragma once
 
+#include "Base/GameManager/player_profiles.h"
 #include "Base/GameManager/screen_controller.h"
 #include "Base/GameManager/singleton.h"
 #include "Base/Timer/timer.h"
 
-class CGameManager : public CScreenController {
+class CGameManager : public CScreenController, public CPlayerProfiles {
  public:
   // The start-up script, relative to the current directory.
   static constexpr const char* kInitScript = "data/Lua/GameInit.lua";
