@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "App/localized_strings.h"
-#include "App/resource_manager.h"
 #include "Entities/button_ex_entity.h"
+#include "Entities/entity_ownership.h"
 #include "Entities/number_text.h"
+#include "Screens/screen_font.h"
 #include "Screens/screen_sound.h"
-#include "engine/kite_font.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/engine.h"
-#include "Entities/entity_ownership.h"
 #include "framework/entity_manager.h"
 #include "framework/window_entity.h"
 
@@ -110,15 +109,10 @@ void Dialog::OnButtonEnter(const std::string&) { PlayScreenSound(*this, "MouseOv
 // The text is passed as an argument, never as the format: a "%" in a
 // translation must print as itself.
 void Dialog::Render() {
-  const CResourceManager::FontHandle font = CResourceManager::GetInstance()->GetFont(kFont, true);
-  if (font.IsEmpty() || !font.GetValue()) return;
-  kiteFont& drawing = *font.GetValue();
-  const std::uint32_t previous = drawing.GetColor();
-  const auto alpha = static_cast<std::uint32_t>(GetScrOpacity() * 255);
-  drawing.SetColor((alpha << 24) | kTextWhite);
   const ROZOFramework::CEntity& anchor = m_window ? static_cast<const ROZOFramework::CEntity&>(*m_window) : *this;
   const std::string text = CLocalizedStrings::GetInstance()->GetString(m_textKey);
-  drawing.printfb(anchor.GetScrX() - m_textOffsetX, anchor.GetScrY() - m_textOffsetY, m_textWidth, m_textHeight,
-                  KITETEXT_CENTER, "%s", text.c_str());
-  drawing.SetColor(previous);
+  DrawInFontColor(kFont, WithOpacity(kTextWhite, GetScrOpacity()), [&](kiteFont& font) {
+    font.printfb(anchor.GetScrX() - m_textOffsetX, anchor.GetScrY() - m_textOffsetY, m_textWidth, m_textHeight,
+                 KITETEXT_CENTER, "%s", text.c_str());
+  });
 }

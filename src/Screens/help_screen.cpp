@@ -1,13 +1,13 @@
 #include "Screens/help_screen.h"
 
 #include "App/localized_strings.h"
+#include "Entities/entity_ownership.h"
 #include "Entities/text_entity.h"
 #include "Screens/screen_sound.h"
 #include "engine/kite_resource_manager.h"
 #include "engine/kite_sprite.h"
 #include "framework/button_entity.h"
 #include "framework/engine.h"
-#include "Entities/entity_ownership.h"
 #include "framework/entity_manager.h"
 #include "framework/window_entity.h"
 

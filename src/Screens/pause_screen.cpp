@@ -3,10 +3,9 @@
 #include <cstdint>
 
 #include "App/localized_strings.h"
-#include "App/resource_manager.h"
-#include "engine/kite_font.h"
-#include "framework/engine.h"
 #include "Entities/entity_ownership.h"
+#include "Screens/screen_font.h"
+#include "framework/engine.h"
 #include "framework/entity_manager.h"
 #include "framework/gui_entity.h"
 #include "framework/sprite_entity.h"
@@ -77,15 +76,8 @@ void CPauseScreen::OnFocusReleased() {
   ScreenDestroy();
 }
 
-// The font is shared through the cache, so its colour is put back after the
-// red text.
 void CPauseScreen::Render() {
-  const CResourceManager::FontHandle font = CResourceManager::GetInstance()->GetFont(kFont, true);
-  if (font.IsEmpty() || !font.GetValue()) return;
-  kiteFont& drawing = *font.GetValue();
-  const std::uint32_t previous = drawing.GetColor();
-  const auto alpha = static_cast<std::uint32_t>(GetScrOpacity() * 255);
-  drawing.SetColor((alpha << 24) | kTextRed);
-  drawing.Render(kTextX, kTextY, KITETEXT_CENTER, CLocalizedStrings::GetInstance()->GetString(kTextKey).c_str());
-  drawing.SetColor(previous);
+  const std::string text = CLocalizedStrings::GetInstance()->GetString(kTextKey);
+  DrawInFontColor(kFont, WithOpacity(kTextRed, GetScrOpacity()),
+                  [&](kiteFont& font) { font.Render(kTextX, kTextY, KITETEXT_CENTER, text.c_str()); });
 }
