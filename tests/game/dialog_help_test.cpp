@@ -130,6 +130,12 @@ TEST_F(DialogTest, ALayoutWithoutAWindowLoadsFocusesAndDraws) {
   // Counted back from the dialog at (0, 0): the box starts at (100, 100)
   // and "Hello" is centred on x 200.
   EXPECT_TRUE(PixelNear(200, 105, 0xFFFFFF));
+  // A text that looks like a format prints as it stands: six letters.
+  dialog->SetTextKey("PERCENT");
+  Step();
+  EXPECT_TRUE(PixelNear(171, 105, 0xFFFFFF));
+  EXPECT_TRUE(PixelNear(228, 105, 0xFFFFFF));
+  EXPECT_TRUE(PixelNear(231, 105, 0x000000));
   TapKey(KITEK_ENTER);
   EXPECT_EQ(journal_, Journal{"Ask yes"});
 }

@@ -53,7 +53,7 @@ void OverlayTest::SetUp() {
   LuaTest::SetUp();
   WriteFile("texts.txt",
             "[KITESTRINGTABLE]\nPAUSE = \"PAUSE\"\nQUESTION = \"AAAA BBBB CC\"\nHELP = \"Read me\"\n"
-            "HELLO = \"Hello\"\n");
+            "HELLO = \"Hello\"\nPERCENT = \"%s%s%s\"\n");
   CLocalizedStrings::GetInstance()->Load("texts.txt");
   for (const char* sound : kSounds)
     App().GetAudioManager()->LoadSound(sound, std::string(sound) + kSoundSuffix, 1.0f);
