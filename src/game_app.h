@@ -71,5 +71,6 @@ GameApp* GetGameApp();
 
 // What the program does: registers the script classes, builds the game
 // application, starts it and runs its frame loop. 0 after a run, 1 when the
-// application could not start.
-int RunGame();
+// application could not start. beforeStart (tests) sees the application
+// between its construction and its start.
+int RunGame(const std::function<void(GameApp&)>& beforeStart = nullptr);
