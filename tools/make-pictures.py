@@ -33,7 +33,9 @@ TANGO_LICENCE = "public domain"
 BACKGROUND_LICENCE = "CC-BY-SA-3.0 (Jakub Steiner)"
 DEJAVU_LICENCE = "Bitstream Vera Fonts licence with DejaVu changes in the public domain"
 
-# Hidden objects: texture name, Tango icon, size in pixels.
+# Hidden objects: texture name, Tango icon, size in pixels. The resource
+# script's reader takes a name that starts with one of its keywords ("Music",
+# "Sound", "Font", ...) for that keyword, so no name here starts with one.
 OBJECTS = [
     ("Book", "mimetypes/x-office-address-book", 72),
     ("Calendar", "apps/office-calendar", 64),
@@ -45,7 +47,7 @@ OBJECTS = [
     ("Paperclip", "status/mail-attachment", 48),
     ("Heart", "emblems/emblem-favorite", 56),
     ("Envelope", "apps/internet-mail", 64),
-    ("MusicNote", "mimetypes/audio-x-generic", 56),
+    ("Note", "mimetypes/audio-x-generic", 56),
     ("Notepad", "apps/accessories-text-editor", 64),
     ("Cards", "categories/applications-games", 64),
     ("Globe", "apps/internet-web-browser", 72),
@@ -54,9 +56,30 @@ OBJECTS = [
 
 sources = []
 
+# Resource-script blocks for the pictures: (kind, name, texture file, sprite lines).
+resources = []
 
-def save(image, relative):
+# Sprites whose hot spot is their centre: things placed, dragged and flown by
+# their middle. Everything else (screens, panels, buttons) hangs from its
+# top-left corner.
+CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/")
+
+
+def save(image, relative, sprite=None, states=1):
+    """Saves a picture and declares it in the resource script: a texture of
+    the picture's name and a sprite called `sprite` (default: the file's
+    base name). A picture of `states` stacked states gets one sprite per
+    state, named sprite, sprite + "Over", sprite + "Down"."""
     path = os.path.join(TEXTURE, relative)
+    name = sprite or os.path.splitext(os.path.basename(relative))[0]
+    w, h = image.size[0], image.size[1] // states
+    centred = relative.startswith(CENTRED) and not relative.endswith(".jpg")
+    hot = (w // 2, h // 2) if centred else (0, 0)
+    blocks = ['Texture %s { filename = "data\\Texture\\%s" }' % (name, relative.replace("/", "\\"))]
+    for i, suffix in enumerate(["", "Over", "Down"][:states]):
+        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d }"
+                      % (name, suffix, name, i * h, w, h, hot[0], hot[1]))
+    resources.extend(blocks)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if relative.endswith(".jpg"):
         image.convert("RGB").save(path, quality=88, optimize=True)
@@ -152,11 +175,11 @@ def draw_study():
 
 
 def draw_backgrounds():
-    save(draw_study(), "Scenes/Study.jpg")
+    save(draw_study(), "Scenes/Study.jpg", "StudyScene")
     save(background("adwaita-d.webp", (512, 1024, 3072, 2304), "data/Texture/Minigames/Rope/Background.jpg"),
-         "Minigames/Rope/Background.jpg")
+         "Minigames/Rope/Background.jpg", "RopeBackground")
     save(background("truchet-d.webp", (1024, 512, 2048, 1536), "data/Texture/Screens/Menu.jpg"),
-         "Screens/Menu.jpg")
+         "Screens/Menu.jpg", "MenuBackground")
 
 
 # --- objects and tools --------------------------------------------------------------------
@@ -221,6 +244,7 @@ def draw_objects():
     canvas = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
     canvas.alpha_composite(door, ((32 - door.width) // 2, (32 - door.height) // 2))
     save(canvas, "Cursors/Door.png")
+    resources.append("Animation CursorDoor { texture = Door rect = 0, 0, 32, 32 hotspot = 16, 16 frames = 1 fps = 1 }")
 
 
 # --- GUI ----------------------------------------------------------------------------------
@@ -360,11 +384,12 @@ def draw_controls():
 def draw_gui():
     brown = ((160, 110, 58, 255), (96, 60, 26, 255))
     green = ((96, 150, 70, 255), (50, 96, 36, 255))
-    save(three_states(220, 52, 14, brown), "GUI/Buttons/Button.png")
-    save(three_states(120, 44, 12, green, "Yes", 20), "GUI/Buttons/ButtonYes.png")
-    save(three_states(120, 44, 12, brown, "No", 20), "GUI/Buttons/ButtonNo.png")
+    save(three_states(220, 52, 14, brown), "GUI/Buttons/Button.png", states=3)
+    save(three_states(120, 44, 12, green, "Yes", 20), "GUI/Buttons/ButtonYes.png", states=3)
+    save(three_states(120, 44, 12, brown, "No", 20), "GUI/Buttons/ButtonNo.png", states=3)
     for symbol in ("pause", "menu", "hint"):
-        save(draw_round_button(symbol), "GUI/Buttons/%s.png" % symbol.capitalize())
+        save(draw_round_button(symbol), "GUI/Buttons/%s.png" % symbol.capitalize(),
+             "Button" + symbol.capitalize(), states=3)
     save(draw_panel(), "GUI/Panel/Panel.png")
     back, fill = draw_timer()
     save(back, "GUI/Panel/Timer/timer_back.png")
@@ -382,7 +407,9 @@ def draw_gui():
     for r in range(16, 0, -1):
         a = int(255 * (1 - r / 16) ** 1.6)
         ImageDraw.Draw(spark).ellipse([16 - r, 16 - r, 15 + r, 15 + r], fill=(255, 255, 255, a))
-    save(spark, "Particles/Spark.png")
+    save(spark, "Particles/Spark.png", "HintNewParticle")
+    resources.append("Sprite ZoneHighlightParticle { texture = HintNewParticle rect = 0, 0, 32, 32 "
+                     "hotspot = 16, 16 blendmode = COLORMUL, ALPHAADD, NOZWRITE }")
 
 
 # --- rope mini-game -------------------------------------------------------------------------
@@ -439,11 +466,13 @@ def draw_logos():
     gold = ((252, 220, 120, 255), (90, 50, 10, 255), (240, 230, 210, 255))
     teal = ((120, 220, 210, 255), (10, 60, 70, 255), (220, 240, 240, 255))
     tolvane = draw_logo("Tolvane", "games", 96, teal)
-    save(tolvane, "Logos/Tolvane.png")
-    save(tolvane.resize((tolvane.width // 3, tolvane.height // 3), Image.LANCZOS), "Logos/TolvaneMini.png")
+    save(tolvane, "Logos/Tolvane.png", "TolvaneLogo")
+    save(tolvane.resize((tolvane.width // 3, tolvane.height // 3), Image.LANCZOS), "Logos/TolvaneMini.png",
+         "TolvaneLogoMini")
     quill = draw_logo("Quillbury", "Ziravoz of Marrowdale", 88, gold)
-    save(quill, "Logos/Quillbury.png")
-    save(quill.resize((quill.width // 2, quill.height // 2), Image.LANCZOS), "Logos/QuillburyCredits.png")
+    save(quill, "Logos/Quillbury.png", "QuillburyLogo")
+    save(quill.resize((quill.width // 2, quill.height // 2), Image.LANCZOS), "Logos/QuillburyCredits.png",
+         "QuillburyLogoCredits")
 
 
 def draw_character(face_icon, robe, hat, name):
@@ -483,6 +512,9 @@ def main():
     draw_rope()
     draw_logos()
     draw_comics()
+    with open(os.path.join(ROOT, "data", "Resource", "pictures.res"), "w") as out:
+        out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")
+        out.write("".join(block + "\n" for block in resources))
     if args.sources:
         with open(args.sources, "a") as out:
             out.write("".join(line + "\n" for line in sources))
