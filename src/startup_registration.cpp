@@ -10,6 +10,9 @@
 #include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
+#include "Screens/bind_comic_screen.h"
+#include "Screens/Level/bind_level.h"
+#include "Screens/Level/bind_rope.h"
 #include "Screens/bind_screens.h"
 #include "Screens/bind_shell_screens.h"
 
@@ -51,18 +54,18 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {29, "LoadScreen, CreateLoadScreen", &RegisterLoadScreenClass},
       {30, "PlayersScreen, CreatePlayersScreen", &RegisterPlayersScreenClass},
       {31, "SPlayer", &RegisterPlayerClass},
-      {32, "CGameScreen", nullptr},
+      {32, "CGameScreen", &RegisterGameScreenClass},
       {33, "CLevelScreen, ButtonListener, QuestionListener", nullptr},
       {34, "CPanel", nullptr},
       {35, "CTask", nullptr},
       {36, "ToolInfo, CInventory", nullptr},
       {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
-      {38, "ComicScreen", nullptr},
+      {38, "ComicScreen", &RegisterComicScreenClass},
       {39, "CPlayField", nullptr},
-      {40, "CGameObject", nullptr},
+      {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
       {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
-      {43, "RopeSimulation, CreateRopeSimulation", nullptr},
+      {43, "RopeSimulation, CreateRopeSimulation", &RegisterRopeSimulationClass},
       {44, "CNotificationCenter, CNotification, NotificationCenterImpl, NotificationCenter",
        &RegisterNotificationClasses},
   };

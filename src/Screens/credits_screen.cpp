@@ -7,7 +7,8 @@
 #include "engine/kite_font.h"
 #include "engine/kite_resource_manager.h"
 #include "engine/kite_sprite.h"
-#include "framework/audio_manager.h"
+#include "Screens/screen_font.h"
+#include "Screens/screen_sound.h"
 #include "framework/engine.h"
 #include "framework/entity_manager.h"
 
@@ -88,8 +89,6 @@ constexpr CreditRow kRows[] = {
     {3610, RowKind::kHeading, "Copyright 2024 Tolvane.\nAll rights reserved."},
 };
 
-std::uint32_t Argb(std::uint32_t alpha, std::uint32_t rgb) { return (alpha << 24) | (rgb & 0xFFFFFFu); }
-
 }  // namespace
 
 CreditsScreen::CreditsScreen(const std::string& name) : CScreenEx(name) {
@@ -123,9 +122,8 @@ void CreditsScreen::Render() {
   Apply();
   const float centreX = m_rectX + m_rectWidth * 0.5f;
   const float scale = GetScrScale();
-  const auto alpha = static_cast<std::uint32_t>(255.0f * GetScrOpacity());
-  const std::uint32_t white = Argb(alpha, 0xFFFFFF);
-  const std::uint32_t heading = Argb(alpha, kHeadingRgb);
+  const std::uint32_t white = WithOpacity(0xFFFFFF, GetScrOpacity());
+  const std::uint32_t heading = WithOpacity(kHeadingRgb, GetScrOpacity());
 
   CResourceManager::FontHandle fontHandle = CResourceManager::GetInstance()->GetFont(kFont, true);
   kiteFont* font = fontHandle.IsEmpty() ? nullptr : fontHandle.GetValue();
@@ -165,8 +163,7 @@ void CreditsScreen::Render() {
 }
 
 void CreditsScreen::ButtonPress(const std::string&) {
-  if (ROZOFramework::CAudioManager* audio = m_owner ? m_owner->GetAudioManager() : nullptr)
-    audio->PlaySound("BtnPress", false);
+  PlayScreenSound(*this, "BtnPress");
   Destroy();
   if (ROZOFramework::CEntityManager* manager = m_owner ? m_owner->GetEntityManager() : nullptr)
     manager->ReleaseFocus(this);

@@ -1,7 +1,6 @@
 #include "Screens/menu_screen.h"
 
-#include "framework/audio_manager.h"
-#include "framework/engine.h"
+#include "Screens/screen_sound.h"
 
 CMenuScreen::CMenuScreen(const std::string& name) : CScreenEx(name) {
   SetHotKey(kSelectPlayerKey, "SelectPlayer");
@@ -17,6 +16,5 @@ void CMenuScreen::OnFocusSet() {
 }
 
 void CMenuScreen::OnButtonEnter(const std::string&) {
-  if (ROZOFramework::CAudioManager* audio = m_owner ? m_owner->GetAudioManager() : nullptr)
-    audio->PlaySound("MouseOver", false);
+  PlayScreenSound(*this, "MouseOver");
 }

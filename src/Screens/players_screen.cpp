@@ -4,8 +4,7 @@
 
 #include "Base/GameManager/game_manager.h"
 #include "Entities/entity_ownership.h"
-#include "framework/audio_manager.h"
-#include "framework/engine.h"
+#include "Screens/screen_sound.h"
 #include "framework/listbox_entity.h"
 
 using ROZOFramework::CListboxEntity;
@@ -44,8 +43,7 @@ void CPlayersScreen::Update(float dt) {
 }
 
 void CPlayersScreen::OnItemSelect(const std::string&, const std::string&) {
-  if (ROZOFramework::CAudioManager* audio = m_owner ? m_owner->GetAudioManager() : nullptr)
-    audio->PlaySound("OnButtonPress", false);
+  PlayScreenSound(*this, "OnButtonPress");
 }
 
 void CPlayersScreen::PerformOK() { GetGameManager()->SetCurrPlayer(m_selectedName); }
