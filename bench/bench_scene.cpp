@@ -219,7 +219,9 @@ Scene BuildScene(const std::string& name) {
     s.linear = name != "point";
     s.presentOnly = name == "present";
     if (s.depth) s.note = "peers have no depth buffer: they draw the same quads in order";
-    if (s.presentOnly) s.note = "the drawn level frame copied to a window and shown";
+    if (s.presentOnly) {
+      s.note = "the drawn frame handed to a window and shown (with a headless video driver only copied)";
+    }
   } else if (name == "target") {
     AddTargetFrame(s);
   } else if (name == "offscreen") {
