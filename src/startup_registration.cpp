@@ -51,7 +51,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {29, "LoadScreen, CreateLoadScreen", nullptr},
       {30, "PlayersScreen, CreatePlayersScreen", nullptr},
       {31, "SPlayer", &RegisterPlayerClass},
-      {32, "CGameScreen", nullptr},
+      {32, "CGameScreen", &RegisterGameScreenClass},
       {33, "CLevelScreen, ButtonListener, QuestionListener", nullptr},
       {34, "CPanel", nullptr},
       {35, "CTask", nullptr},

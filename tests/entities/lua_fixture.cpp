@@ -82,7 +82,7 @@ void LuaTest::SetUp() {
   for (char& c : appPath)
     if (c == '/') c = '\\';
   static_cast<Kite_Impl*>(kite)->appPath = appPath;
-  app_ = std::make_unique<CApplication>();
+  app_ = MakeApplication();
   app_->m_saveFolder = save_;
   app_->m_width = 800;
   app_->m_height = 600;

@@ -30,6 +30,9 @@ class LuaTest : public ::testing::Test {
   // writes the files its start needs and sets the application's settings
   // (its resource script, for example).
   virtual void PrepareStart(CApplication& /*app*/) {}
+  // The application the test starts: a plain one unless a test of a
+  // derived application makes its own.
+  virtual std::unique_ptr<CApplication> MakeApplication() { return std::make_unique<CApplication>(); }
 
   // Ends the application as the program ends it (the entity manager and
   // the registry of unowned script objects delete what they hold); the
@@ -88,8 +91,11 @@ class LuaTest : public ::testing::Test {
   frameworktest::TempFolder dir_;
   platform::ManualClock clock_{1000};
 
- private:
+ protected:
+  // Any window message, delivered at the next Step.
   void Post(const platform::Message& message);
+
+ private:
 
   std::string previous_;
   std::string save_;
