@@ -121,7 +121,6 @@ GameApp::~GameApp() {
 bool GameApp::Init() {
   CLocalizedStrings::GetInstance()->Load(kTextFile);
   if (!CApplication::Init()) return false;
-  AddChild(CConsole::GetInstance());
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
   manager->SetUsersFile(kUsersFile);
@@ -137,6 +136,9 @@ bool GameApp::Init() {
   m_drawCursor = false;
   SetCustomCursor(kDefaultCursor);
   CallScript("StartApplication");
+  // Requested last: its first request calls the scripts'
+  // "RegisterConsoleCommands", which the start-up script defines.
+  AddChild(CConsole::GetInstance());
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
+#include "Screens/bind_comic_screen.h"
 #include "Screens/Level/bind_level.h"
 #include "Screens/bind_screens.h"
 
@@ -57,7 +58,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {35, "CTask", nullptr},
       {36, "ToolInfo, CInventory", nullptr},
       {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
-      {38, "ComicScreen", nullptr},
+      {38, "ComicScreen", &RegisterComicScreenClass},
       {39, "CPlayField", nullptr},
       {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},

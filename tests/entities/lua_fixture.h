@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ class LuaTest : public ::testing::Test {
   // (out of 255) of the colour's: the software device may round a step or
   // two away from the exact value.
   ::testing::AssertionResult PixelNear(int x, int y, std::uint32_t color, int tolerance = 2) const;
+  // A golden frame that the test computes: whether every pixel of the back
+  // buffer lies within the tolerance of the expected colour at its place.
+  // A failure names the first pixel that differs and how many do.
+  ::testing::AssertionResult FrameNear(const std::function<std::uint32_t(int x, int y)>& expected,
+                                       int tolerance = 2) const;
 
   // Files of the fixture's folder, by a path relative to it.
   void WriteFile(const std::string& relative, const std::string& bytes) const;
