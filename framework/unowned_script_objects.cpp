@@ -9,18 +9,28 @@ CUnownedScriptObjects& CUnownedScriptObjects::Instance() {
   return s_instance;
 }
 
-void CUnownedScriptObjects::KeepObject(const void* key, void* kept, Deleter deleter) {
+namespace {
+
+template <class Entry>
+bool Matches(const Entry& entry, const void* key) {
+  return entry.key == key || (entry.entityKey && entry.entityKey == key);
+}
+
+}  // namespace
+
+void CUnownedScriptObjects::KeepObject(const void* key, const void* entityKey, void* kept, Deleter deleter) {
   if (HoldsObject(key)) return;
-  m_objects.push_back(Entry{key, kept, deleter});
+  m_objects.push_back(Entry{key, entityKey, kept, deleter});
 }
 
 void CUnownedScriptObjects::ReleaseObject(const void* key) {
-  auto found = std::find_if(m_objects.begin(), m_objects.end(), [key](const Entry& e) { return e.key == key; });
+  auto found =
+      std::find_if(m_objects.begin(), m_objects.end(), [key](const Entry& e) { return Matches(e, key); });
   if (found != m_objects.end()) m_objects.erase(found);
 }
 
 bool CUnownedScriptObjects::HoldsObject(const void* key) const {
-  return std::any_of(m_objects.begin(), m_objects.end(), [key](const Entry& e) { return e.key == key; });
+  return std::any_of(m_objects.begin(), m_objects.end(), [key](const Entry& e) { return Matches(e, key); });
 }
 
 void CUnownedScriptObjects::DeleteAll() {

@@ -11,6 +11,8 @@
 
 namespace ROZOFramework {
 
+class CEntity;
+
 class CUnownedScriptObjects {
  public:
   static CUnownedScriptObjects& Instance();
@@ -23,7 +25,7 @@ class CUnownedScriptObjects {
   template <class T>
   void Keep(T* object) {
     if (!object) return;
-    KeepObject(Key(object), object, [](void* kept) { delete static_cast<T*>(kept); });
+    KeepObject(Key(object), EntityKey(object), object, [](void* kept) { delete static_cast<T*>(kept); });
   }
   // An owner took the object: it is forgotten, not deleted. Objects never
   // kept are ignored.
@@ -45,7 +47,8 @@ class CUnownedScriptObjects {
   using Deleter = void (*)(void* kept);
   struct Entry {
     const void* key;
-    void* kept;  // the pointer Keep was given, for its deleter
+    const void* entityKey;  // the entity part of an entity, else null
+    void* kept;             // the pointer Keep was given, for its deleter
     Deleter deleter;
   };
 
@@ -61,7 +64,17 @@ class CUnownedScriptObjects {
       return object;
   }
 
-  void KeepObject(const void* key, void* kept, Deleter deleter);
+  // An entity's destructor releases it through its entity part, the only
+  // address it knows of itself by then.
+  template <class T>
+  static const void* EntityKey(const T* object) {
+    if constexpr (std::is_base_of_v<CEntity, T>)
+      return static_cast<const CEntity*>(object);
+    else
+      return nullptr;
+  }
+
+  void KeepObject(const void* key, const void* entityKey, void* kept, Deleter deleter);
   void ReleaseObject(const void* key);
   bool HoldsObject(const void* key) const;
 

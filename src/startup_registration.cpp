@@ -10,6 +10,7 @@
 #include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
+#include "Screens/Level/bind_level.h"
 #include "Screens/bind_screens.h"
 
 // Rows without a function belong to classes that are not built yet; each
@@ -58,7 +59,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
       {38, "ComicScreen", nullptr},
       {39, "CPlayField", nullptr},
-      {40, "CGameObject", nullptr},
+      {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
       {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
       {43, "RopeSimulation, CreateRopeSimulation", nullptr},

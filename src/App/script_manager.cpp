@@ -127,19 +127,40 @@ bool CScriptManager::CallFunction(const std::string& name, const ArgumentPusher&
 
 std::string CScriptManager::CallFunctionForText(const std::string& name, const ArgumentPusher& pushArguments) {
   std::string text;
-  CallGlobal(name, pushArguments, &text);
+  CallGlobal(name, pushArguments, [&text](lua_State* L) {
+    // Like the binding library's conversion to text, only a string converts.
+    if (lua_type(L, -1) == LUA_TSTRING) {
+      std::size_t length = 0;
+      const char* result = lua_tolstring(L, -1, &length);
+      text.assign(result, length);
+    }
+    return true;
+  });
   return text;
 }
 
+bool CScriptManager::CallFunctionForNumber(const std::string& name, const ArgumentPusher& pushArguments,
+                                           double* number) {
+  return CallGlobal(name, pushArguments, [this, &name, number](lua_State* L) {
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+      *number = lua_tonumber(L, -1);
+      return true;
+    }
+    lua_pushstring(L, (name + ": the result is not a number").c_str());
+    ReportErrorOnTop();
+    return false;
+  });
+}
+
 bool CScriptManager::CallGlobal(const std::string& name, const ArgumentPusher& pushArguments,
-                                std::string* textResult) {
+                                const ResultReader& readResult) {
   return ProtectedCall(
       &CallGlobalInProtectedMode,
       [&] {
         lua_pushlstring(m_state, name.data(), name.size());
         return 1 + pushArguments(m_state);
       },
-      textResult);
+      readResult);
 }
 
 bool CScriptManager::CallMethod(const CScriptObjectRef& object, const std::string& name,
@@ -152,7 +173,7 @@ bool CScriptManager::CallMethod(const CScriptObjectRef& object, const std::strin
 }
 
 bool CScriptManager::ProtectedCall(int (*thunk)(lua_State*), const std::function<int()>& pushOperands,
-                                   std::string* textResult) {
+                                   const ResultReader& readResult) {
   lua_State* L = m_state;
   const int top = lua_gettop(L);
   lua_pushcfunction(L, &CScriptManager::LuaErrorHandler);
@@ -169,13 +190,8 @@ bool CScriptManager::ProtectedCall(int (*thunk)(lua_State*), const std::function
     lua_settop(L, top);
     return false;
   }
-  const bool succeeded = lua_pcall(L, operandCount, 1, top + 1) == 0;
-  // Like the binding library's conversion to text, only a string converts.
-  if (succeeded && textResult && lua_type(L, -1) == LUA_TSTRING) {
-    std::size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
-    textResult->assign(text, length);
-  }
+  bool succeeded = lua_pcall(L, operandCount, 1, top + 1) == 0;
+  if (succeeded && readResult) succeeded = readResult(L);
   lua_settop(L, top);
   return succeeded;
 }

@@ -39,6 +39,9 @@ class CScriptManager {
   // The function's first result when it is a string; empty after an error
   // or for any other result.
   std::string CallFunctionForText(const std::string& name, const ArgumentPusher& pushArguments);
+  // The function's first result when it is a number. A result of any other
+  // type is reported like a script error; false then, as after an error.
+  bool CallFunctionForNumber(const std::string& name, const ArgumentPusher& pushArguments, double* number);
   // object[name](object, arguments...)
   bool CallMethod(const CScriptObjectRef& object, const std::string& name, const ArgumentPusher& pushArguments);
 
@@ -58,10 +61,13 @@ class CScriptManager {
   static void DestroyInstance();
 
   bool RunLoadedChunk(int loadResult);
-  // The global function's call; textResult, when given, receives its text.
-  bool CallGlobal(const std::string& name, const ArgumentPusher& pushArguments, std::string* textResult);
+  // Reads a successful call's result from the top of the stack; false
+  // makes the call count as failed (the reader reports why).
+  using ResultReader = std::function<bool(lua_State*)>;
+  // The global function's call; the reader, when given, takes its result.
+  bool CallGlobal(const std::string& name, const ArgumentPusher& pushArguments, const ResultReader& readResult);
   bool ProtectedCall(int (*thunk)(lua_State*), const std::function<int()>& pushOperands,
-                     std::string* textResult = nullptr);
+                     const ResultReader& readResult = nullptr);
   void ReportErrorOnTop();
   void Report(const std::string& message) const;  // console line and log row
   void SendToConsole(const std::string& message) const;

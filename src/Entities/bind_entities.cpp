@@ -268,6 +268,12 @@ void RegisterAnimEntityClasses(lua_State* L) {
 }
 
 void RegisterVectorAndRect(lua_State* L) {
+  // The script state lives for the process and a class registers once in
+  // it; the game manager's block and code without a game manager (tests of
+  // this layer) may both ask.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   using luabind::constructor;
   using luabind::const_self;
   using luabind::other;

@@ -18,5 +18,5 @@ void RegisterSpriteClasses(lua_State* L);
 void RegisterAnimEntityClasses(lua_State* L);
 
 // "Rect" and "Vector": not a start-up row; the game manager's block
-// registers them in its place.
+// registers them in its place. Only the first call registers.
 void RegisterVectorAndRect(lua_State* L);

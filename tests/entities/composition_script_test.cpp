@@ -112,8 +112,8 @@ TEST_F(CompositionScriptTest, OwnershipCasesReturnAndFreeOnce) {
                   // Added twice, to this and to another sequence.
                   "d = CreateCompositionSequence() twice = CreateCompositionElement('red.png')\n"
                   "d:AddElement(twice) d:AddElement(twice) c:AddElement(twice) d:AddElement(d) c:AddElement(c)\n"
-                  // An element's effector driving a sprite entity.
-                  "s = CreateAutoRegisterEntity()\n"
+                  // An element's effector driving a sprite.
+                  "s = CreateSprite() s:SetSprite('red.png')\n"
                   "w = CreateCompositionElement('red.png') d:AddElement(w)\n"
                   "k = w:GetEffector() k:AttachTo(s) k:SetKey(1, 0, 0) k:SetKey(1, 1, 10) k:SetLifeTime(0.25, 0.5)\n"
                   "d:AttachTo(root) d:SetDuration(1) d:Play()\n"
@@ -124,6 +124,8 @@ TEST_F(CompositionScriptTest, OwnershipCasesReturnAndFreeOnce) {
   Step(12);
   EXPECT_TRUE(Bool("y:GetParentElement() == nil or x:GetParentElement() == nil"));
   EXPECT_TRUE(LuaErrors().empty());
+  EXPECT_FALSE(Bool("s:IsVisible()"));  // past its window, which ended at 0.5
+  EXPECT_EQ(Number("s:GetX()"), 10);
   EXPECT_FALSE(Run("h:GetX()"));  // freed with its sequence
   ASSERT_TRUE(Run("c:Destroy()"));
   Step(2);

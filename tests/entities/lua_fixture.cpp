@@ -268,14 +268,21 @@ void LuaTest::WriteFile(const std::string& relative, const std::string& bytes) c
 }
 
 void LuaTest::WritePng(const std::string& relative, int width, int height, std::uint32_t argb) const {
+  WritePng(relative, width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, argb));
+}
+
+void LuaTest::WritePng(const std::string& relative, int width, int height,
+                       const std::vector<std::uint32_t>& texels) const {
+  ASSERT_EQ(texels.size(), static_cast<std::size_t>(width) * height) << relative;
   const std::filesystem::path path = dir_ / relative;
   std::filesystem::create_directories(path.parent_path());
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    rgba[i] = static_cast<std::uint8_t>(argb >> 16);
-    rgba[i + 1] = static_cast<std::uint8_t>(argb >> 8);
-    rgba[i + 2] = static_cast<std::uint8_t>(argb);
-    rgba[i + 3] = static_cast<std::uint8_t>(argb >> 24);
+  std::vector<std::uint8_t> rgba(texels.size() * 4);
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    const std::uint32_t argb = texels[i];
+    rgba[i * 4] = static_cast<std::uint8_t>(argb >> 16);
+    rgba[i * 4 + 1] = static_cast<std::uint8_t>(argb >> 8);
+    rgba[i * 4 + 2] = static_cast<std::uint8_t>(argb);
+    rgba[i * 4 + 3] = static_cast<std::uint8_t>(argb >> 24);
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

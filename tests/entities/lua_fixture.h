@@ -82,6 +82,8 @@ class LuaTest : public ::testing::Test {
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   // A w x h PNG of one colour (ARGB).
   void WritePng(const std::string& relative, int width, int height, std::uint32_t argb) const;
+  // A w x h PNG of the texels (ARGB, row by row from the top left).
+  void WritePng(const std::string& relative, int width, int height, const std::vector<std::uint32_t>& texels) const;
 
   frameworktest::TempFolder dir_;
   platform::ManualClock clock_{1000};

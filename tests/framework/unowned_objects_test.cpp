@@ -83,11 +83,14 @@ TEST_F(UnownedObjectsTest, AnOwnerTakingAnObjectReleasesItThroughAnyBase) {
 
 TEST_F(UnownedObjectsTest, AnEntityDeletedBySomeoneElseIsNeverDeletedAgain) {
   auto* entity = new DyingEntity(&journal, "e");
+  auto* offset = new OffsetEntity(&journal, "offset");
   registry.Keep(entity);
+  registry.Keep(offset);
   delete entity;
+  delete static_cast<Payload*>(offset);
   EXPECT_EQ(registry.Count(), 0u);
   registry.DeleteAll();
-  EXPECT_EQ(journal, Journal{"deleted:e"});
+  EXPECT_EQ(journal, (Journal{"deleted:e", "deleted:offset"}));
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The script face of level play: scene objects and the game screens that
+// hold them, one registration function per start-up row. The binding library
+// stays in bind_level.cpp.
+#pragma once
+
+struct lua_State;
+
+// "CGameObject", and the "AttachTo" overload of "AutoRegAnimationEffector"
+// that takes a scene object.
+void RegisterGameObjectClass(lua_State* L);
