@@ -11,6 +11,7 @@
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
 #include "Screens/Level/bind_level.h"
+#include "Screens/Level/bind_level_play.h"
 #include "Screens/bind_screens.h"
 
 // Rows without a function belong to classes that are not built yet; each
@@ -52,13 +53,13 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {30, "PlayersScreen, CreatePlayersScreen", nullptr},
       {31, "SPlayer", &RegisterPlayerClass},
       {32, "CGameScreen", nullptr},
-      {33, "CLevelScreen, ButtonListener, QuestionListener", nullptr},
-      {34, "CPanel", nullptr},
-      {35, "CTask", nullptr},
-      {36, "ToolInfo, CInventory", nullptr},
+      {33, "CLevelScreen, ButtonListener, QuestionListener", &RegisterLevelScreenClasses},
+      {34, "CPanel", &RegisterPanelClass},
+      {35, "CTask", &RegisterTaskClass},
+      {36, "ToolInfo, CInventory", &RegisterInventoryClasses},
       {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
       {38, "ComicScreen", nullptr},
-      {39, "CPlayField", nullptr},
+      {39, "CPlayField", &RegisterPlayFieldClass},
       {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
       {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Base/GameManager/game_manager.h"
+#include "Entities/animation.h"
 #include "Entities/entity_binding.h"
 #include "Screens/Level/PlayField/play_field.h"
 #include "Screens/Level/inventory.h"
@@ -133,7 +134,7 @@ void RegisterLevelScreenClasses(lua_State* L) {
   luabind::module(L)[
       luabind::class_<CButtonListener>("ButtonListener"),
       luabind::class_<CQuestionListener>("QuestionListener"),
-      EntityClass<CLevelScreen, CGameScreen, CQuestionListener, CButtonListener>("CLevelScreen")
+      EntityClass<CLevelScreen, CScreenEx, CButtonListener, CQuestionListener>("CLevelScreen")
           .def("__init", &ConstructLevelScreen)
           .def("AddTask", &CLevelScreen::AddTask)
           .def("IsTaskObject", &CLevelScreen::IsTaskObject)
@@ -150,7 +151,7 @@ void RegisterLevelScreenClasses(lua_State* L) {
 
 void RegisterPanelClass(lua_State* L) {
   luabind::module(L)[
-      EntityClass<CPanel, CGameScreen, CQuestionListener>("CPanel")
+      EntityClass<CPanel, CScreenEx, CQuestionListener>("CPanel")
           .def("FillTaskList", &CPanel::FillTaskList)
           .def("GetTaskTextPos", &TaskTextPos)
           .def("GetLevelScreen", &CPanel::GetLevelScreen)
@@ -184,7 +185,7 @@ void RegisterInventoryClasses(lua_State* L) {
           .def(luabind::constructor<CGameObject*, CGameObject*>())
           .property("m_tool", &ToolOf, &SetToolOf)
           .property("m_icon", &IconOf, &SetIconOf),
-      EntityClass<CInventory, CGameScreen, CButtonListener>("CInventory")
+      EntityClass<CInventory, CScreenEx, CButtonListener>("CInventory")
           .def("HasTools", &CInventory::HasTools)
           .def("Update", &UpdateInventory)
           .def("Render", &RenderInventory)

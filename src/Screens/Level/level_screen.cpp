@@ -11,8 +11,6 @@
 #include "Screens/Level/inventory.h"
 #include "Screens/Level/level_script.h"
 #include "Screens/Level/panel.h"
-#include "Screens/menu_screen.h"
-#include "Screens/pause_screen.h"
 #include "engine/kite.h"
 #include "engine/kite_vector.h"
 #include "framework/engine.h"
@@ -256,8 +254,6 @@ void CLevelScreen::OnFocusReleased() {
 
 void CLevelScreen::ButtonPress(const std::string& name) {
   if (name == "Pause") {
-    auto* pause = new CPauseScreen(this);
-    pause->SetLayer(kPauseScreenLayer);
     return;
   }
   CScriptManager::GetInstance()->CallFunction("OnButtonPress", [name](lua_State* L) {
@@ -273,9 +269,6 @@ void CLevelScreen::OnAnswerYesNo(const std::string& question, bool) {
 void CLevelScreen::OnClose() { CallScript("OnClose"); }
 
 void CLevelScreen::ExitToMenu() {
-  auto* menu = new CMenuScreen("MenuScreen");
-  menu->SetOpacity(kMenuStartOpacity);
-  menu->ScreenShow();
   DestroySelf();
   if (CPlayField* playField = GetPlayField()) playField->Stop();
 }

@@ -24,6 +24,7 @@
 #include "Screens/live_entity.h"
 #include "framework/entity.h"
 
+class CAnimation;
 class CGameObject;
 class CLevelScreen;
 class ComicScreen;
