@@ -52,7 +52,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {29, "LoadScreen, CreateLoadScreen", nullptr},
       {30, "PlayersScreen, CreatePlayersScreen", nullptr},
       {31, "SPlayer", &RegisterPlayerClass},
-      {32, "CGameScreen", nullptr},
+      {32, "CGameScreen", &RegisterGameScreenClass},
       {33, "CLevelScreen, ButtonListener, QuestionListener", &RegisterLevelScreenClasses},
       {34, "CPanel", &RegisterPanelClass},
       {35, "CTask", &RegisterTaskClass},

@@ -1,13 +1,15 @@
-// Ownership of what this file registers: scene objects belong to the entity
-// manager from the moment they are made; scripts hold them through
-// CEntityRef and never delete them. An object's animation is borrowed from
-// the object.
+// Ownership of what this file registers: scene objects and game screens
+// belong to the entity manager from the moment they are made; scripts hold
+// them through CEntityRef and never delete them. An object's animation is
+// borrowed from the object; the animation handed to "CreateObject" becomes
+// the new object's.
 #include "Screens/Level/bind_level.h"
 
 #include "Entities/animation.h"
 #include "Entities/animation_effector_ex.h"
 #include "Entities/entity_binding.h"
 #include "Screens/Level/game_object.h"
+#include "Screens/Level/game_screen.h"
 #include "engine/kite_animation.h"
 
 using ROZOFramework::CEntity;
@@ -18,6 +20,12 @@ void PushScriptArgument<CGameObject*>(lua_State* L, CGameObject* object) {
 }
 
 namespace {
+
+// Nothing for the script: the object is found by its name.
+void CreateObjectFromScript(CGameScreen* screen, const std::string& name, CAnimation* animation, float x, float y,
+                            float z, float angleDegrees, float scaleX, float scaleY) {
+  screen->CreateObject(name, animation, x, y, z, angleDegrees, scaleX, scaleY);
+}
 
 // The animation as the scripts' "Animation", borrowed from the object.
 kiteAnimation* GameObjectAnimation(CGameObject* object) { return object->GetAnimation(); }
@@ -54,4 +62,11 @@ void RegisterGameObjectClass(lua_State* L) {
           .def("GetMaxOpacity", &CGameObject::GetMaxOpacity)
           .def("SetMaxOpacity", &CGameObject::SetMaxOpacity)];
   AddEffectorAttachToObject(L);
+}
+
+void RegisterGameScreenClass(lua_State* L) {
+  luabind::module(L)[
+      EntityClass<CGameScreen, CScreenEx>("CGameScreen")
+          .def("GetObject", &CGameScreen::GetObject)
+          .def("CreateObject", &CreateObjectFromScript)];
 }

@@ -5,6 +5,8 @@
 
 struct lua_State;
 
+// "CGameScreen" (script base "CScreenEx").
+void RegisterGameScreenClass(lua_State* L);
 // "CGameObject", and the "AttachTo" overload of "AutoRegAnimationEffector"
 // that takes a scene object.
 void RegisterGameObjectClass(lua_State* L);

@@ -151,7 +151,7 @@ void RegisterLevelScreenClasses(lua_State* L) {
 
 void RegisterPanelClass(lua_State* L) {
   luabind::module(L)[
-      EntityClass<CPanel, CScreenEx, CQuestionListener>("CPanel")
+      EntityClass<CPanel, CGameScreen, CQuestionListener>("CPanel")
           .def("FillTaskList", &CPanel::FillTaskList)
           .def("GetTaskTextPos", &TaskTextPos)
           .def("GetLevelScreen", &CPanel::GetLevelScreen)
@@ -185,7 +185,7 @@ void RegisterInventoryClasses(lua_State* L) {
           .def(luabind::constructor<CGameObject*, CGameObject*>())
           .property("m_tool", &ToolOf, &SetToolOf)
           .property("m_icon", &IconOf, &SetIconOf),
-      EntityClass<CInventory, CScreenEx, CButtonListener>("CInventory")
+      EntityClass<CInventory, CGameScreen, CButtonListener>("CInventory")
           .def("HasTools", &CInventory::HasTools)
           .def("Update", &UpdateInventory)
           .def("Render", &RenderInventory)

@@ -12,6 +12,7 @@
 #include "engine/kite_vector.h"
 #include "framework/engine.h"
 #include "framework/log.h"
+#include "framework/unowned_script_objects.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ std::uint32_t WithAlpha(std::uint32_t color, std::uint32_t alpha) { return (alph
 CGameObject::CGameObject(const std::string& name, CAnimation* animation, float x, float y, float z, float angle,
                          float scaleX, float scaleY)
     : m_animation(animation) {
+  // A script's animation waits in the registry of unowned objects until an
+  // owner takes it: the object is that owner now.
+  ROZOFramework::CUnownedScriptObjects::Instance().Release(animation);
   m_name = name;
   // The alpha byte itself, clamped: any alpha but 0 makes a fully opaque
   // object, and drawing applies the animation's own alpha on top.
