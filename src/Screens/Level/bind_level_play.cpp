@@ -208,7 +208,7 @@ void RegisterInventoryClasses(lua_State* L) {
 
 void RegisterPlayFieldClass(lua_State* L) {
   luabind::module(L)[
-      EntityClass<CPlayField>("CPlayField")
+      EntityClass<CPlayField, ROZOFramework::CEntity>("CPlayField")
           .def("__init", &ConstructPlayField)
           .def("GetName", &CPlayField::GetName)
           .def("CreateObject", &CPlayField::CreateObject)
