@@ -4,6 +4,7 @@ namespace platform {
 
 void FakeAudioStream::Play() {
   ++playCalls_;
+  if (playLog_) playLog_->push_back(file_);
   playing_ = true;
   atStart_ = false;
 }
@@ -26,7 +27,7 @@ void FakeAudioStream::ReachEnd() {
 
 std::shared_ptr<AudioStream> FakeAudioDevice::OpenSound(const std::string& file, bool streaming) {
   if (unreadable_.count(file) != 0) return nullptr;
-  streams_.push_back(std::make_shared<FakeAudioStream>(file, streaming));
+  streams_.push_back(std::make_shared<FakeAudioStream>(file, streaming, playLog_));
   return streams_.back();
 }
 

@@ -14,7 +14,9 @@ namespace platform {
 
 class FakeAudioStream final : public AudioStream {
  public:
-  FakeAudioStream(std::string file, bool streaming) : file_(std::move(file)), streaming_(streaming) {}
+  // Each Play adds the file's name to the play log, when there is one.
+  FakeAudioStream(std::string file, bool streaming, std::shared_ptr<std::vector<std::string>> playLog = nullptr)
+      : file_(std::move(file)), streaming_(streaming), playLog_(std::move(playLog)) {}
 
   void Play() override;
   void Stop() override;
@@ -39,6 +41,7 @@ class FakeAudioStream final : public AudioStream {
  private:
   std::string file_;
   bool streaming_;
+  std::shared_ptr<std::vector<std::string>> playLog_;
   bool playing_ = false;
   bool repeat_ = false;
   bool atStart_ = true;
@@ -60,10 +63,13 @@ class FakeAudioDevice final : public AudioDevice {
   const std::vector<std::shared_ptr<FakeAudioStream>>& Streams() const { return streams_; }
   // The last stream opened from that file, or null.
   std::shared_ptr<FakeAudioStream> StreamOf(const std::string& file) const;
+  // The files of every Play on the device's streams, in the order played.
+  const std::vector<std::string>& Plays() const { return *playLog_; }
 
  private:
   std::set<std::string> unreadable_;
   std::vector<std::shared_ptr<FakeAudioStream>> streams_;
+  std::shared_ptr<std::vector<std::string>> playLog_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace platform

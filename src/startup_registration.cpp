@@ -10,6 +10,7 @@
 #include "Entities/bind_gui.h"
 #include "Entities/bind_regions.h"
 #include "Entities/bind_sound_entities.h"
+#include "Screens/bind_comic_screen.h"
 #include "Screens/Level/bind_level.h"
 #include "Screens/Level/bind_level_play.h"
 #include "Screens/bind_screens.h"
@@ -58,7 +59,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {35, "CTask", &RegisterTaskClass},
       {36, "ToolInfo, CInventory", &RegisterInventoryClasses},
       {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
-      {38, "ComicScreen", nullptr},
+      {38, "ComicScreen", &RegisterComicScreenClass},
       {39, "CPlayField", &RegisterPlayFieldClass},
       {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},

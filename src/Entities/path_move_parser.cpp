@@ -1,32 +1,8 @@
 #include "Entities/path_move_parser.h"
 
 #include <cstring>
-#include <sstream>
 
 #include "App/string_to_bool.h"
-
-namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
-
-template <class Number>
-Number ReadNumber(const std::string& text) {
-  std::istringstream stream(text);
-  Number value = 0;
-  stream >> value;
-  return stream.fail() ? Number(0) : value;
-}
-
-}  // namespace
-
-float StringToFloat(const std::string& text) {
-  if (!text.empty() && text.back() == 'd') {
-    return ReadNumber<float>(text.substr(0, text.size() - 1)) * kRadiansPerDegree;
-  }
-  return ReadNumber<float>(text);
-}
-
-int StringToInt(const std::string& text) { return ReadNumber<int>(text); }
 
 void PathMoveParser::OnStartElement(const char* name, const char** attributes) {
   XMLParser::OnStartElement(name, attributes);

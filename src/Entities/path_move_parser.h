@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Entities/number_text.h"
 #include "engine/kite_vector.h"
 #include "framework/xml_parser.h"
 
-// A text ending in 'd' is a number of degrees, given back in radians; any
-// other text is read as a plain number (0 when it is none).
-float StringToFloat(const std::string& text);
-// The text read as a decimal integer (0 when it is none).
-int StringToInt(const std::string& text);
 
 class PathMoveParser : public ROZOFramework::XMLParser {
  public:

@@ -1,30 +1,16 @@
 #include "control_fixture.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "App/resource_manager.h"
 #include "framework/audio_manager.h"
 #include "framework/entity_manager.h"
 #include "platform/render.h"
 #include "platform/window.h"
+#include "block_font.h"
 #include "tga_image.h"
 
 namespace entitytest {
-namespace {
-
-// Every letter is a white block 10 wide and 20 high, cut from one texture.
-std::string FontFile() {
-  std::string font = "[KITEFONT]\nBitmap = white.tga\n";
-  char line[40];
-  for (int code = 0x21; code < 0x7F; ++code) {
-    std::snprintf(line, sizeof line, "Char = %X,0,0,10,20,0,0\n", code);
-    font += line;
-  }
-  return font;
-}
-
-}  // namespace
 
 void JournalHandler::Invoke(CGUIControl* control) {
   m_journal->push_back(m_tag + ":" + control->GetName());
@@ -35,7 +21,8 @@ void ControlTest::SetUp() {
   ApplicationTest::SetUp();
   frameworktest::WriteFile(dir_ / "buttons.tga", TgaImage(120, 20, ButtonPixel));
   frameworktest::WriteFile(dir_ / "white.tga", TgaImage(16, 32, [](int, int) { return 0xFFFFFFFFu; }));
-  frameworktest::WriteFile(dir_ / kFontFile, FontFile());
+  // Every letter is a white block 10 wide and 20 high, cut from one texture.
+  frameworktest::WriteFile(dir_ / kFontFile, BlockFont("white.tga"));
   frameworktest::WriteFile(dir_ / "gui.res", kButtonResources);
   app_ = MakeApplication();
   app_->m_resourceScript = "gui.res";

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "App/script_manager.h"
 #include "Entities/bind_entities.h"
@@ -82,7 +83,7 @@ void LuaTest::SetUp() {
   for (char& c : appPath)
     if (c == '/') c = '\\';
   static_cast<Kite_Impl*>(kite)->appPath = appPath;
-  app_ = std::make_unique<CApplication>();
+  app_ = MakeApplication();
   app_->m_saveFolder = save_;
   app_->m_width = 800;
   app_->m_height = 600;
@@ -248,17 +249,45 @@ std::uint32_t LuaTest::Pixel(int x, int y) const {
   return pixels.pixels[y * pixels.pitch + x];
 }
 
-::testing::AssertionResult LuaTest::PixelNear(int x, int y, std::uint32_t color, int tolerance) const {
-  const std::uint32_t actual = Pixel(x, y);
+namespace {
+
+bool ColorsNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
   for (int shift : {0, 8, 16}) {
     const int a = static_cast<int>((actual >> shift) & 0xFFu);
-    const int e = static_cast<int>((color >> shift) & 0xFFu);
-    if (a - e > tolerance || e - a > tolerance) {
-      return ::testing::AssertionFailure() << std::hex << "(" << std::dec << x << ", " << y << ") is 0x" << std::hex
-                                           << actual << ", not near 0x" << color;
+    const int e = static_cast<int>((expected >> shift) & 0xFFu);
+    if (a - e > tolerance || e - a > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+::testing::AssertionResult LuaTest::PixelNear(int x, int y, std::uint32_t color, int tolerance) const {
+  const std::uint32_t actual = Pixel(x, y);
+  if (ColorsNear(actual, color, tolerance)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hex << "(" << std::dec << x << ", " << y << ") is 0x" << std::hex
+                                       << actual << ", not near 0x" << color;
+}
+
+::testing::AssertionResult LuaTest::FrameNear(const std::function<std::uint32_t(int x, int y)>& expected,
+                                              int tolerance) const {
+  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->gfx.device->BackBuffer();
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const std::uint32_t actual = pixels.pixels[y * pixels.pitch + x];
+      const std::uint32_t wanted = expected(x, y);
+      if (ColorsNear(actual, wanted, tolerance)) continue;
+      if (differing++ == 0) {
+        std::ostringstream where;
+        where << "(" << x << ", " << y << ") is 0x" << std::hex << actual << ", not near 0x" << wanted;
+        first = where.str();
+      }
     }
   }
-  return ::testing::AssertionSuccess();
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ; the first: " << first;
 }
 
 void LuaTest::WriteFile(const std::string& relative, const std::string& bytes) const {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class LuaTest : public ::testing::Test {
   // writes the files its start needs and sets the application's settings
   // (its resource script, for example).
   virtual void PrepareStart(CApplication& /*app*/) {}
+  // The application the test starts: a plain one unless a test of a
+  // derived application makes its own.
+  virtual std::unique_ptr<CApplication> MakeApplication() { return std::make_unique<CApplication>(); }
 
   // Ends the application as the program ends it (the entity manager and
   // the registry of unowned script objects delete what they hold); the
@@ -77,6 +81,11 @@ class LuaTest : public ::testing::Test {
   // (out of 255) of the colour's: the software device may round a step or
   // two away from the exact value.
   ::testing::AssertionResult PixelNear(int x, int y, std::uint32_t color, int tolerance = 2) const;
+  // A golden frame that the test computes: whether every pixel of the back
+  // buffer lies within the tolerance of the expected colour at its place.
+  // A failure names the first pixel that differs and how many do.
+  ::testing::AssertionResult FrameNear(const std::function<std::uint32_t(int x, int y)>& expected,
+                                       int tolerance = 2) const;
 
   // Files of the fixture's folder, by a path relative to it.
   void WriteFile(const std::string& relative, const std::string& bytes) const;
@@ -88,8 +97,11 @@ class LuaTest : public ::testing::Test {
   frameworktest::TempFolder dir_;
   platform::ManualClock clock_{1000};
 
- private:
+ protected:
+  // Any window message, delivered at the next Step.
   void Post(const platform::Message& message);
+
+ private:
 
   std::string previous_;
   std::string save_;

@@ -11,6 +11,7 @@
 #include "Screens/Level/inventory.h"
 #include "Screens/Level/level_script.h"
 #include "Screens/Level/panel.h"
+#include "Screens/pause_screen.h"
 #include "engine/kite.h"
 #include "engine/kite_vector.h"
 #include "framework/engine.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kF10 = 0x79;
 constexpr float kPauseScreenLayer = 50000;
-constexpr float kMenuStartOpacity = 0.2f;
 // Above the panel's cornice.
 constexpr float kFlightDepth = 10;
 // Control points of the path: up to this far off the straight way, and the
@@ -254,6 +254,8 @@ void CLevelScreen::OnFocusReleased() {
 
 void CLevelScreen::ButtonPress(const std::string& name) {
   if (name == "Pause") {
+    auto* pause = new CPauseScreen(this);
+    pause->SetLayer(kPauseScreenLayer);
     return;
   }
   CScriptManager::GetInstance()->CallFunction("OnButtonPress", [name](lua_State* L) {

@@ -12,6 +12,7 @@
 #include "Screens/Level/level_screen.h"
 #include "Screens/Level/level_script.h"
 #include "Screens/Level/panel.h"
+#include "Screens/comic_screen.h"
 #include "engine/kite.h"
 #include "framework/audio_manager.h"
 #include "framework/engine.h"
@@ -67,6 +68,9 @@ CPlayField::CPlayField(CLevelScreen* levelScreen) : m_levelScreen(levelScreen), 
 }
 
 CPlayField::~CPlayField() {
+  for (const CLiveEntity<ComicScreen>& comic : m_openComics) {
+    if (ComicScreen* screen = comic.Get()) screen->Destroy();
+  }
   CScriptManager::GetInstance()->CallFunction("OnSceneFree", [this](lua_State* L) {
     PushScriptArgument<CPlayField*>(L, this);
     return 1;
@@ -263,7 +267,20 @@ void CPlayField::StartNextComics() {
       0, -1, false);
 }
 
-void CPlayField::OpenComics() {}
+void CPlayField::OpenComics() {
+  if (m_comicsQueue.empty()) return;
+  const ComicRequest& request = m_comicsQueue.front();
+  auto* comic = new ComicScreen("data/Comics/" + request.name + ".xml");
+  const std::uint64_t id = GetId();
+  comic->SetEndAction([this, id] {
+    if (CEntity::IsLive(id)) OnComicsFinished();
+  });
+  m_openComics.emplace_back(comic);
+  if (request.pause)
+    Stop();
+  else
+    Go();
+}
 
 void CPlayField::OnComicsFinished() {
   if (!m_openComics.empty()) m_openComics.pop_back();

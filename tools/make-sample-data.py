@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""Makes the small sample content under data/ that the game starts on.
+
+The eleven fonts the game application keeps loaded (DejaVu through the font
+maker), a cursor picture with its animations in the resource script, the
+English text table, the start-up script that shows one screen, and the
+settings file copied beside the executable. Run from anywhere; the output is
+the same byte for byte every time.
+"""
+
+import os
+import subprocess
+import sys
+
+from PIL import Image, ImageDraw
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "data")
+
+# File name (without ".fnt") and pixel size of each font.
+FONTS = [
+    ("default", 20), ("options", 22), ("minion_pro_20", 20), ("comics", 18), ("Score", 24),
+    ("default14", 14), ("defaultcontourless", 20), ("Vuvodod_45_player_name", 45),
+    ("numbers", 24), ("main", 28),
+]
+
+# Cursor animations: name and the frame's left edge in the cursor picture.
+CURSORS = [("CursorDefault", 0), ("CursorActive", 32), ("CursorGlass", 64)]
+
+RESOURCE_SCRIPT = """; The sample game's resources: the cursor animations.
+Texture cursors { filename = "data\\Resource\\cursors.png" }
+""" + "".join(
+    'Animation %s { texture = cursors rect = %d, 0, 32, 32 frames = 1 fps = 1 }\n' % (name, x)
+    for name, x in CURSORS)
+
+TEXTS = """[KITESTRINGTABLE]
+TITLE = "Quillbury"
+WARNING = "Warning!"
+"""
+
+GAME_INIT = """-- The sample game's start: one screen, made current.
+function PreloadSounds()
+end
+
+-- What the application and the console tell the scripts.
+function AppFocusLost() end
+function AppFocusGain() end
+function FullScreenChange() end
+function ScreenDidFinish(screen) end
+function RegisterConsoleCommands() end
+function DisplayMessage(caption, text, code)
+  Log(caption .. ': ' .. text)
+end
+
+function StartApplication()
+  local screen = CreateScreen()
+  GM:SetCurrentScreen(screen)
+  Log(GetString('TITLE'))
+end
+"""
+
+APP_INI = "[SYSTEM]\r\nWindowed=1\r\nSysCursor=0\r\n"
+
+
+def write(relative, text, newline="\n"):
+    path = os.path.join(DATA, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline=newline) as out:
+        out.write(text)
+
+
+def draw_cursors():
+    # An arrow, a pointing hand's dot and a magnifying glass, white on clear.
+    image = Image.new("RGBA", (96, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.polygon([(2, 2), (2, 24), (8, 18), (14, 28), (17, 26), (11, 17), (19, 17)],
+                 fill=(255, 255, 255, 255), outline=(0, 0, 0, 255))
+    draw.ellipse([38, 2, 52, 16], fill=(255, 220, 120, 255), outline=(0, 0, 0, 255))
+    draw.ellipse([66, 2, 84, 20], outline=(255, 255, 255, 255), width=3)
+    draw.line([(82, 18), (92, 28)], fill=(255, 255, 255, 255), width=4)
+    path = os.path.join(DATA, "Resource", "cursors.png")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    image.save(path, optimize=False)
+
+
+def main():
+    font_maker = os.path.join(ROOT, "tools", "make-font.py")
+    os.makedirs(os.path.join(DATA, "Font"), exist_ok=True)
+    for name, size in FONTS:
+        subprocess.check_call([sys.executable, font_maker, "--size", str(size), "--chars", "32-126",
+                               "--out", os.path.join(DATA, "Font", name)])
+    draw_cursors()
+    write(os.path.join("Resource", "main.res"), RESOURCE_SCRIPT)
+    write(os.path.join("text", "english.txt"), TEXTS)
+    write(os.path.join("Lua", "GameInit.lua"), GAME_INIT)
+    write("app.ini", APP_INI, newline="")
+
+
+if __name__ == "__main__":
+    main()
