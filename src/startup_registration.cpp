@@ -13,6 +13,7 @@
 #include "Screens/bind_comic_screen.h"
 #include "Screens/Level/bind_level.h"
 #include "Screens/Level/bind_level_play.h"
+#include "Screens/Level/bind_rope.h"
 #include "Screens/bind_screens.h"
 
 // Rows without a function belong to classes that are not built yet; each
@@ -64,7 +65,7 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
       {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},
-      {43, "RopeSimulation, CreateRopeSimulation", nullptr},
+      {43, "RopeSimulation, CreateRopeSimulation", &RegisterRopeSimulationClass},
       {44, "CNotificationCenter, CNotification, NotificationCenterImpl, NotificationCenter",
        &RegisterNotificationClasses},
   };
