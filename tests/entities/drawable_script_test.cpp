@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Entities/anim_ex_entity.h"
 #include "Entities/animation.h"
+#include "Entities/sprite_ex_entity.h"
 #include "Entities/texture_scroll.h"
 #include "engine/kite_impl.h"
 #include "framework/unowned_script_objects.h"
@@ -304,6 +306,40 @@ TEST_F(DrawableScriptTest, SpritesByNameKeepTheirTextureCachedUntilTheLastGoes) 
   ASSERT_TRUE(Run("t:SetSprite('')"));
   EXPECT_EQ(LoadedTextures(), before);
   EXPECT_EQ(Number("t:GetTextureRect().x2"), 1);
+}
+
+}  // namespace
+}  // namespace entitytest
+
+namespace entitytest {
+namespace {
+
+TEST_F(DrawableScriptTest, FrameworkEntitiesTakeTexturesByNameFromTheCache) {
+  WritePng("strip.png", 64, 16, 0xFFFFFFFF);
+  const int before = LoadedTextures();
+  auto* animated = new CAnimExEntity;
+  animated->SetAnimationFromTexture("strip.png", 4, 8, 0, 0, 16, 16);
+  auto* region = new CSpriteExEntity;
+  region->SetSprite("strip.png", 16, 0, 32, 8);
+  EXPECT_EQ(LoadedTextures(), before + 1);
+
+  ASSERT_NE(animated->GetAnimation(), nullptr);
+  float x = 0, y = 0, w = 0, h = 0;
+  animated->GetAnimation()->GetHotSpot(&x, &y);
+  EXPECT_EQ(x, 8);
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(animated->GetAnimation()->GetFrames(), 4);
+  EXPECT_EQ(animated->GetColor(), 0xFFFFFFFFu);
+  region->GetSprite()->GetTextureRect(&x, &y, &w, &h);
+  EXPECT_EQ(x + y + w + h, 56);
+  region->GetSprite()->GetHotSpot(&x, &y);
+  EXPECT_EQ(x, 16);
+  EXPECT_EQ(y, 4);
+
+  delete animated;
+  EXPECT_EQ(LoadedTextures(), before + 1);
+  delete region;
+  EXPECT_EQ(LoadedTextures(), before);
 }
 
 }  // namespace
