@@ -1,6 +1,7 @@
 #include "framework/track.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/audio_manager.h"
 
@@ -20,8 +21,10 @@ CTrack::CTrack(CAudioManager* manager, const std::string& name) : m_manager(mana
 
 CTrack::~CTrack() { --g_liveTracks; }
 
+// A NaN volume (0/0 in a script) counts as below the range: std::clamp
+// would let it through to the stream.
 void CTrack::SetVolume(float volume) {
-  m_volume = std::clamp(volume, kMinTrackVolume, kMaxTrackVolume);
+  m_volume = std::isnan(volume) ? kMinTrackVolume : std::clamp(volume, kMinTrackVolume, kMaxTrackVolume);
 }
 
 int CTrack::GetLiveCount() { return g_liveTracks; }

@@ -25,7 +25,8 @@ class CTrack {
   CTrack& operator=(const CTrack&) = delete;
 
   virtual void Update(float dt) = 0;
-  // Stores the volume clamped to kMinTrackVolume..kMaxTrackVolume.
+  // Stores the volume clamped to kMinTrackVolume..kMaxTrackVolume (NaN as
+  // the minimum).
   virtual void SetVolume(float volume);
 
   const std::string& GetName() const { return m_name; }

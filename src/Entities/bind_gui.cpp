@@ -16,6 +16,7 @@
 #include "App/localized_strings.h"
 #include "App/pointer.h"
 #include "App/script_object_ref.h"
+#include "Entities/animation.h"
 #include "Entities/button_ex_entity.h"
 #include "Entities/check_box.h"
 #include "Entities/entity_binding.h"
@@ -74,6 +75,14 @@ template <class Control>
 Control* Unowned(Control* control) {
   ROZOFramework::CUnownedScriptObjects::Instance().Keep(control);
   return control;
+}
+
+// Images are set by texture name: a one-frame animation over the whole
+// texture, which the control owns from then on. A name the texture cache
+// cannot resolve reaches the script as the cache's error.
+template <class Control, void (Control::*SetImage)(OwnedImage)>
+void SetImageByTextureName(Control* control, const std::string& textureName) {
+  (control->*SetImage)(OwnImage(CAnimation::CreateFromTextureName(textureName)));
 }
 
 CSlider* CreateSlider() { return Managed(new CSlider); }
@@ -158,7 +167,9 @@ void RegisterSliderClass(lua_State* L) {
           .def("GetKnobSize", &CSlider::GetKnobSize)
           .def("SetKnobSize", &CSlider::SetKnobSize)
           .def("IsContinuous", &CSlider::IsContinuous)
-          .def("SetContinuous", &CSlider::SetContinuous),
+          .def("SetContinuous", &CSlider::SetContinuous)
+          .def("SetBackgroundTexture", &SetImageByTextureName<CSlider, &CSlider::SetBackgroundImage>)
+          .def("SetKnobTexture", &SetImageByTextureName<CSlider, &CSlider::SetKnobImage>),
       luabind::def("CreateSlider", &CreateSlider)];
 }
 
@@ -166,7 +177,9 @@ void RegisterCheckBoxClass(lua_State* L) {
   luabind::module(L)[
       EntityClass<CCheckBox, CGUIControl>("CheckBox")
           .def("GetState", &CCheckBox::GetState)
-          .def("SetState", &CCheckBox::SetState),
+          .def("SetState", &CCheckBox::SetState)
+          .def("SetOnTexture", &SetImageByTextureName<CCheckBox, &CCheckBox::SetOnImage>)
+          .def("SetOffTexture", &SetImageByTextureName<CCheckBox, &CCheckBox::SetOffImage>),
       luabind::def("CreateCheckBox", &CreateCheckBox)];
 }
 
@@ -178,7 +191,9 @@ void RegisterProgressBarClass(lua_State* L) {
           .def("GetVerticalMargin", &CProgressBar::GetVerticalMargin)
           .def("SetVerticalMargin", &CProgressBar::SetVerticalMargin)
           .def("GetHorizontalMargin", &CProgressBar::GetHorizontalMargin)
-          .def("SetHorizontalMargin", &CProgressBar::SetHorizontalMargin),
+          .def("SetHorizontalMargin", &CProgressBar::SetHorizontalMargin)
+          .def("SetBackgroundTexture", &SetImageByTextureName<CProgressBar, &CProgressBar::SetBackgroundImage>)
+          .def("SetProgressTexture", &SetImageByTextureName<CProgressBar, &CProgressBar::SetProgressImage>),
       luabind::def("CreateProgressBar", &CreateProgressBar)];
 }
 

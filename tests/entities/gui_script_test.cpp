@@ -1,7 +1,12 @@
 // The GUI controls as scripts use them, through the headless Lua fixture.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "App/localized_strings.h"
+#include "engine/kite_impl.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/audio_manager.h"
 #include "lua_fixture.h"
@@ -12,6 +17,10 @@ namespace {
 
 constexpr int kLeft = 1;
 constexpr int kEnter = 13;
+constexpr std::uint32_t kBlack = 0xFF000000;
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
 
 class GuiScriptTest : public LuaTest {
  protected:
@@ -44,6 +53,8 @@ class GuiScriptTest : public LuaTest {
     ReleaseMouse(kLeft);
     Step();
   }
+
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
 
   int ClickPlays() {
     int plays = 0;
@@ -185,6 +196,94 @@ TEST_F(GuiScriptTest, LabelsTakeTheirTextFromTheTableOrLiterally) {
   EXPECT_EQ(Text("CreateTextEntity('test.fnt', 'HELLO'):GetText()"), "Hello");
   EXPECT_EQ(Text("b:GetText()"), "NO_SUCH_KEY %d");
   EXPECT_EQ(Text("c:GetText()"), "x");
+}
+
+// Each texture setter puts its image in its own place; the picture shows
+// which image went where.
+TEST_F(GuiScriptTest, TextureSettersGiveEachControlItsImages) {
+  WritePng("red.png", 16, 16, kRed);
+  WritePng("green.png", 16, 16, kGreen);
+  WritePng("knob.png", 10, 10, kBlue);
+  // A 220 x 20 frame: a blue border 2 pixels wide round a transparent middle.
+  std::vector<std::uint32_t> frame;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 220; ++x) frame.push_back(x < 2 || x >= 218 || y < 2 || y >= 18 ? kBlue : 0);
+  WritePng("frame.png", 220, 20, frame);
+  ASSERT_TRUE(Run("s = CreateSlider(); s:SetRect(100, 100, 200, 20); s:SetKnobSize(10); s:SetValue(1)\n"
+                  "s:SetBackgroundTexture('red.png'); s:SetKnobTexture('knob.png')\n"
+                  "off = CreateCheckBox(); off:SetRect(100, 200, 20, 20)\n"
+                  "on = CreateCheckBox(); on:SetRect(200, 200, 20, 20); on:SetState(1)\n"
+                  "for _, box in ipairs({off, on}) do box:SetOnTexture('green.png'); box:SetOffTexture('red.png') end\n"
+                  "p = CreateAutoRegisterEntity()\n"
+                  "bar = CreateProgressBar(); bar:SetRect(100, 300, 220, 20); bar:SetProgress(0.5); bar:AttachTo(p)\n"
+                  "bar:SetProgressTexture('green.png'); bar:SetBackgroundTexture('frame.png')"));
+  Step(2);
+  const struct {
+    const char* what;
+    int x, y;
+    std::uint32_t color;
+  } probes[] = {
+      {"slider track", 200, 110, kRed},
+      {"slider knob at the end", 295, 110, kBlue},
+      {"check box off", 110, 210, kRed},
+      {"check box on", 210, 210, kGreen},
+      {"progress fill start", 106, 310, kGreen},
+      {"progress fill end", 209, 310, kGreen},
+      {"beyond the fill", 212, 310, kBlack},
+      {"frame over the fill", 101, 310, kBlue},
+  };
+  for (const auto& probe : probes) EXPECT_TRUE(PixelNear(probe.x, probe.y, probe.color)) << probe.what;
+  EXPECT_TRUE(LuaErrors().empty());
+}
+
+// The control owns its images: replacing one or destroying the control lets
+// the texture go; a name the cache cannot resolve is a script error that
+// leaves the image as it was.
+TEST_F(GuiScriptTest, AControlsImagesGoWithTheControlOrTheirReplacement) {
+  WritePng("red.png", 16, 16, kRed);
+  WritePng("green.png", 16, 16, kGreen);
+  const int before = LoadedTextures();
+  ASSERT_TRUE(Run("c = CreateCheckBox(); c:SetRect(100, 100, 20, 20); c:SetOffTexture('red.png')"));
+  EXPECT_EQ(LoadedTextures(), before + 1);
+  ASSERT_TRUE(Run("c:SetOffTexture('green.png')"));
+  EXPECT_EQ(LoadedTextures(), before + 1) << "the red texture went with its image";
+  EXPECT_FALSE(Run("c:SetOffTexture('no/such/picture')"));
+  EXPECT_EQ(LuaErrors().size(), 1u);
+  Step(2);
+  EXPECT_TRUE(PixelNear(110, 110, kGreen));
+  ASSERT_TRUE(Run("c:Destroy()"));
+  Step(2);
+  EXPECT_EQ(LoadedTextures(), before);
+}
+
+// The sprites a button hands out are its own: flipping one shows on the
+// button in the state that draws it (the transparent corner moves across).
+TEST_F(GuiScriptTest, AButtonHandsOutTheSpritesItDraws) {
+  const struct {
+    const char* getter;
+    const char* state;
+    std::uint32_t color;
+  } cases[] = {
+      {"GetSpriteUp", "", kRed},
+      {"GetSpriteOver", "", kGreen},
+      {"GetSpriteDown", "b:SetEnabled(false)", 0xFF0000A5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.getter);
+    ASSERT_TRUE(Run("b = CreateButton('BtnUp', 'BtnOver', 'BtnDown', 'ok', nil); b:SetXY(100, 100)\n" +
+                    std::string(c.state)));
+    MoveMouse(c.color == kGreen ? 110 : 500, c.color == kGreen ? 105 : 500);
+    Step(2);
+    EXPECT_TRUE(PixelNear(85, 95, kBlack));
+    ASSERT_TRUE(Run(std::string("b:") + c.getter + "():SetFlip(true, false, false)"));
+    Step();
+    EXPECT_TRUE(PixelNear(85, 95, c.color));
+    EXPECT_TRUE(PixelNear(115, 95, kBlack));
+    Run("b:Destroy()");
+  }
+  ASSERT_TRUE(Run("b = CreateButton('BtnUp', 'NoSuchSprite', 'BtnDown', 'ok', nil)"));
+  EXPECT_TRUE(Bool("b:GetSpriteOver() == nil"));
+  EXPECT_TRUE(LuaErrors().empty());
 }
 
 TEST_F(GuiScriptTest, ADestroyedControlIsAScriptErrorNotFreedMemory) {

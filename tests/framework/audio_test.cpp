@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +104,8 @@ TEST_F(AudioManagerTest, TrackVolumesStayWithinTheirRange) {
     float set;
     float stored;
   };
-  const Case cases[] = {{1.5f, 0.999f}, {0.0f, 0.001f}, {-1.0f, 0.001f}, {0.5f, 0.5f}};
+  const Case cases[] = {
+      {1.5f, 0.999f}, {0.0f, 0.001f}, {-1.0f, 0.001f}, {std::numeric_limits<float>::quiet_NaN(), 0.001f}, {0.5f, 0.5f}};
   ASSERT_TRUE(manager.LoadSound("s", "s.wav", 0.5f));
   ASSERT_TRUE(manager.LoadMusic("m", "m.ogg", 0.5f));
   for (const Case& c : cases) {
