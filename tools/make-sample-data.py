@@ -31,7 +31,9 @@ RESOURCE_SCRIPT = """; The sample game's resources: the cursor animations.
 Texture cursors { filename = "data\\Resource\\cursors.png" }
 """ + "".join(
     'Animation %s { texture = cursors rect = %d, 0, 32, 32 frames = 1 fps = 1 }\n' % (name, x)
-    for name, x in CURSORS)
+    for name, x in CURSORS) + """; The pictures the content tools draw, each as a texture and its sprites.
+Include "data\\Resource\\pictures.res"
+"""
 
 TEXTS = """[KITESTRINGTABLE]
 TITLE = "Quillbury"

@@ -21,6 +21,14 @@ if [ "${QB_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
 fi
 
+# Making the game's content (tools/make-data.sh, which sets QB_CONTENT=1) needs
+# the art and sound packages it composes from; building and testing do not,
+# since the content is committed.
+if [ "${QB_CONTENT:-0}" = 1 ]; then
+  packages+=(python3-numpy python3-soundfile librsvg2-bin tango-icon-theme gnome-backgrounds
+             sound-theme-freedesktop)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,524 @@
+#!/usr/bin/python3
+"""Draws every picture of the sample game under data/Texture/.
+
+Hidden objects and tools are Tango icons (public domain) rendered with
+rsvg-convert, or drawn here where Tango has no such thing (key, chest); their
+soft drop shadows are cut away, so what is not transparent is the object
+itself and picking by pixel hits only the silhouette. Scene backgrounds are
+cropped from gnome-backgrounds pictures and saved as JPEG. Buttons, panel
+parts, the rope's pieces, logos and the comic characters are drawn with PIL.
+
+Three-state buttons are one picture with the states stacked top to bottom:
+up, over, down, each of the size given in the picture's row below.
+
+Usage: make-pictures.py [--sources FILE]
+With --sources, each packaged file used is appended to FILE as a line
+"package|path|licence|what it became".
+"""
+
+import argparse
+import io
+import math
+import os
+import subprocess
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TEXTURE = os.path.join(ROOT, "data", "Texture")
+TANGO = "/usr/share/icons/Tango/scalable/"
+BACKGROUNDS = "/usr/share/backgrounds/gnome/"
+FONTS = "/usr/share/fonts/truetype/dejavu/"
+TANGO_LICENCE = "public domain"
+BACKGROUND_LICENCE = "CC-BY-SA-3.0 (Jakub Steiner)"
+DEJAVU_LICENCE = "Bitstream Vera Fonts licence with DejaVu changes in the public domain"
+
+# Hidden objects: texture name, Tango icon, size in pixels. The resource
+# script's reader takes a name that starts with one of its keywords ("Music",
+# "Sound", "Font", ...) for that keyword, so no name here starts with one.
+OBJECTS = [
+    ("Book", "mimetypes/x-office-address-book", 72),
+    ("Calendar", "apps/office-calendar", 64),
+    ("Camera", "devices/camera-photo", 72),
+    ("Microphone", "devices/audio-input-microphone", 64),
+    ("Scissors", "actions/edit-cut", 64),
+    ("Clipboard", "actions/edit-paste", 64),
+    ("Magnifier", "actions/system-search", 64),
+    ("Paperclip", "status/mail-attachment", 48),
+    ("Heart", "emblems/emblem-favorite", 56),
+    ("Envelope", "apps/internet-mail", 64),
+    ("Note", "mimetypes/audio-x-generic", 56),
+    ("Notepad", "apps/accessories-text-editor", 64),
+    ("Cards", "categories/applications-games", 64),
+    ("Globe", "apps/internet-web-browser", 72),
+    ("Clock", "actions/appointment-new", 64),
+]
+
+sources = []
+
+# Resource-script blocks for the pictures: (kind, name, texture file, sprite lines).
+resources = []
+
+# Sprites whose hot spot is their centre: things placed, dragged and flown by
+# their middle. Everything else (screens, panels, buttons) hangs from its
+# top-left corner.
+CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/")
+
+
+def save(image, relative, sprite=None, states=1):
+    """Saves a picture and declares it in the resource script: a texture of
+    the picture's name and a sprite called `sprite` (default: the file's
+    base name). A picture of `states` stacked states gets one sprite per
+    state, named sprite, sprite + "Over", sprite + "Down"."""
+    path = os.path.join(TEXTURE, relative)
+    name = sprite or os.path.splitext(os.path.basename(relative))[0]
+    w, h = image.size[0], image.size[1] // states
+    centred = relative.startswith(CENTRED) and not relative.endswith(".jpg")
+    hot = (w // 2, h // 2) if centred else (0, 0)
+    blocks = ['Texture %s { filename = "data\\Texture\\%s" }' % (name, relative.replace("/", "\\"))]
+    for i, suffix in enumerate(["", "Over", "Down"][:states]):
+        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d }"
+                      % (name, suffix, name, i * h, w, h, hot[0], hot[1]))
+    resources.extend(blocks)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if relative.endswith(".jpg"):
+        image.convert("RGB").save(path, quality=88, optimize=True)
+    else:
+        image.save(path, optimize=True)
+
+
+def tango(icon, size, use):
+    path = os.path.realpath(TANGO + icon + ".svg")
+    sources.append("tango-icon-theme|%s|%s|%s" % (path, TANGO_LICENCE, use))
+    png = subprocess.check_output(["rsvg-convert", "-w", str(size), "-h", str(size), path])
+    return Image.open(io.BytesIO(png)).convert("RGBA")
+
+
+def silhouette(image, faint=48, shadow=120):
+    """Cuts the drop shadow away and crops to what is left.
+
+    Tango icons lie on a soft, dark, half-transparent ellipse: every pixel
+    fainter than `faint`, and every dark one fainter than `shadow`, goes.
+    """
+    alpha = image.getchannel("A")
+    dark = image.convert("L").point(lambda v: 255 if v < 70 else 0)
+    faint_mask = alpha.point(lambda a: 255 if a < faint else 0)
+    shadow_mask = ImageChops.multiply(alpha.point(lambda a: 255 if a < shadow else 0), dark)
+    cut = ImageChops.lighter(faint_mask, shadow_mask)
+    image.putalpha(ImageChops.subtract(alpha, cut))
+    return image.crop(image.getchannel("A").getbbox())
+
+
+def font(name, size):
+    sources.append("fonts-dejavu-core|%s|%s|lettering drawn into data/Texture/" % (FONTS + name, DEJAVU_LICENCE))
+    return ImageFont.truetype(FONTS + name, size)
+
+
+def vertical_gradient(size, top, bottom):
+    w, h = size
+    image = Image.new("RGBA", size)
+    draw = ImageDraw.Draw(image)
+    for y in range(h):
+        t = y / max(1, h - 1)
+        draw.line([(0, y), (w, y)], fill=tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)))
+    return image
+
+
+def rounded(size, radius, top, bottom, outline=None, width=2):
+    """A rounded plate filled with a vertical gradient."""
+    plate = vertical_gradient(size, top, bottom)
+    mask = Image.new("L", size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle([0, 0, size[0] - 1, size[1] - 1], radius, fill=255)
+    plate.putalpha(mask)
+    if outline:
+        ImageDraw.Draw(plate).rounded_rectangle([0, 0, size[0] - 1, size[1] - 1], radius,
+                                                outline=outline, width=width)
+    return plate
+
+
+def shadowed(image, offset=(3, 4), blur=3, opacity=110):
+    """The picture over a soft shadow, on a canvas grown to hold both."""
+    pad = blur * 2 + max(offset)
+    canvas = Image.new("RGBA", (image.width + 2 * pad, image.height + 2 * pad), (0, 0, 0, 0))
+    shadow = Image.new("RGBA", image.size, (0, 0, 0, opacity))
+    shadow.putalpha(ImageChops.multiply(image.getchannel("A"), Image.new("L", image.size, opacity)))
+    canvas.alpha_composite(shadow, (pad + offset[0], pad + offset[1]))
+    canvas = canvas.filter(ImageFilter.GaussianBlur(blur))
+    canvas.alpha_composite(image, (pad, pad))
+    return canvas
+
+
+# --- backgrounds --------------------------------------------------------------------------
+
+
+def background(file, box, use):
+    """Crops box (x, y, w, h with w:h = 4:3) from a 4096 x 4096 picture to 1024 x 768."""
+    path = BACKGROUNDS + file
+    sources.append("gnome-backgrounds|%s|%s|%s" % (path, BACKGROUND_LICENCE, use))
+    x, y, w, h = box
+    return Image.open(path).convert("RGB").crop((x, y, x + w, y + h)).resize((1024, 768), Image.LANCZOS)
+
+
+def draw_study():
+    """Wooden wall with three shelves and a floor: the level's scene."""
+    scene = background("wood-l.webp", (0, 800, 3072, 2304), "data/Texture/Scenes/Study.jpg").convert("RGBA")
+    draw = ImageDraw.Draw(scene)
+    for y in (250, 430, 610):
+        shade = Image.new("RGBA", (1024, 26), (0, 0, 0, 0))
+        ImageDraw.Draw(shade).rectangle([40, 0, 984, 25], fill=(0, 0, 0, 90))
+        scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(6)), (0, y + 10))
+        scene.alpha_composite(vertical_gradient((944, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (40, y))
+        draw.line([(40, y), (984, y)], fill=(196, 140, 90, 255), width=2)
+    scene.alpha_composite(vertical_gradient((1024, 118), (70, 44, 26, 255), (40, 24, 14, 255)), (0, 650))
+    draw.line([(0, 650), (1024, 650)], fill=(120, 80, 48, 255), width=3)
+    return scene
+
+
+def draw_backgrounds():
+    save(draw_study(), "Scenes/Study.jpg", "StudyScene")
+    save(background("adwaita-d.webp", (512, 1024, 3072, 2304), "data/Texture/Minigames/Rope/Background.jpg"),
+         "Minigames/Rope/Background.jpg", "RopeBackground")
+    save(background("truchet-d.webp", (1024, 512, 2048, 1536), "data/Texture/Screens/Menu.jpg"),
+         "Screens/Menu.jpg", "MenuBackground")
+
+
+# --- objects and tools --------------------------------------------------------------------
+
+
+def draw_key(size):
+    """A brass key lying diagonally, bow up left."""
+    big = size * 4
+    image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    brass, dark, light = (214, 170, 60, 255), (120, 86, 20, 255), (250, 226, 140, 255)
+    s = big / 64
+    draw.ellipse([4 * s, 4 * s, 26 * s, 26 * s], fill=brass, outline=dark, width=int(2 * s))
+    draw.ellipse([10 * s, 10 * s, 20 * s, 20 * s], fill=(0, 0, 0, 0), outline=dark, width=int(2 * s))
+    draw.line([(22 * s, 22 * s), (58 * s, 58 * s)], fill=dark, width=int(8 * s))
+    draw.line([(22 * s, 22 * s), (58 * s, 58 * s)], fill=brass, width=int(5 * s))
+    for t in (44, 52):
+        draw.polygon([(t * s, t * s), ((t + 4) * s, (t + 4) * s), ((t - 4) * s, (t + 12) * s),
+                      ((t - 8) * s, (t + 8) * s)], fill=brass, outline=dark)
+    draw.arc([7 * s, 7 * s, 23 * s, 23 * s], 200, 290, fill=light, width=int(2 * s))
+    return image.resize((size, size), Image.LANCZOS)
+
+
+def draw_chest(opened):
+    """A wooden chest with iron bands; the opened one shows its dark inside."""
+    w, h = 120, 110
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    wood, wood_dark, iron = (150, 92, 44, 255), (96, 56, 24, 255), (70, 70, 78, 255)
+    body = vertical_gradient((116, 56), (160, 100, 50, 255), (110, 64, 30, 255))
+    image.alpha_composite(body, (2, 52))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([2, 52, 117, 107], outline=wood_dark, width=2)
+    if opened:
+        draw.polygon([(6, 52), (114, 52), (104, 40), (16, 40)], fill=(40, 24, 12, 255))
+        draw.polygon([(14, 40), (106, 40), (112, 2), (8, 2)], fill=wood, outline=wood_dark)
+        draw.rectangle([24, 2, 34, 40], fill=iron)
+        draw.rectangle([86, 2, 96, 40], fill=iron)
+        draw.ellipse([50, 44, 70, 54], fill=(250, 214, 90, 255))
+    else:
+        draw.chord([2, 14, 117, 90], 180, 360, fill=wood, outline=wood_dark, width=2)
+        draw.rectangle([24, 16, 34, 52], fill=iron)
+        draw.rectangle([86, 16, 96, 52], fill=iron)
+        draw.rectangle([50, 44, 70, 66], fill=(200, 170, 70, 255), outline=(90, 70, 20, 255), width=2)
+        draw.ellipse([57, 52, 63, 58], fill=(30, 20, 10, 255))
+    draw.rectangle([24, 52, 34, 107], fill=iron)
+    draw.rectangle([86, 52, 96, 107], fill=iron)
+    return image
+
+
+def draw_objects():
+    for name, icon, size in OBJECTS:
+        save(silhouette(tango(icon, size, "data/Texture/Objects/%s.png" % name)), "Objects/%s.png" % name)
+    save(draw_chest(False), "Objects/Chest.png")
+    save(draw_chest(True), "Objects/ChestOpen.png")
+    key = silhouette(draw_key(64))
+    save(key, "Tools/Key.png")
+    icon = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
+    small = key.resize((40, 40), Image.LANCZOS)
+    icon.alpha_composite(small, (8, 8))
+    save(icon, "Tools/KeyIcon.png")
+    door = silhouette(tango("actions/system-log-out", 32, "data/Texture/Cursors/Door.png"))
+    canvas = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    canvas.alpha_composite(door, ((32 - door.width) // 2, (32 - door.height) // 2))
+    save(canvas, "Cursors/Door.png")
+    resources.append("Animation CursorDoor { texture = Door rect = 0, 0, 32, 32 hotspot = 16, 16 frames = 1 fps = 1 }")
+
+
+# --- GUI ----------------------------------------------------------------------------------
+
+
+def three_states(width, height, radius, colours, label=None, label_size=20):
+    """Up, over and down states of a plate button, stacked top to bottom."""
+    top, bottom = colours
+    lighter = tuple(min(255, c + 35) for c in top[:3]) + (255,)
+    lighter_bottom = tuple(min(255, c + 35) for c in bottom[:3]) + (255,)
+    strip = Image.new("RGBA", (width, 3 * height), (0, 0, 0, 0))
+    states = [(top, bottom, 0), (lighter, lighter_bottom, 0), (bottom, top, 2)]
+    for i, (a, b, shift) in enumerate(states):
+        plate = rounded((width, height), radius, a, b, outline=(40, 28, 16, 255))
+        draw = ImageDraw.Draw(plate)
+        draw.rounded_rectangle([3, 3, width - 4, height // 2], radius - 2, outline=(255, 255, 255, 60), width=1)
+        if label:
+            f = font("DejaVuSerif-Bold.ttf", label_size)
+            box = draw.textbbox((0, 0), label, font=f)
+            x = (width - (box[2] - box[0])) // 2 - box[0]
+            y = (height - (box[3] - box[1])) // 2 - box[1] + shift
+            draw.text((x + 1, y + 1), label, font=f, fill=(0, 0, 0, 140))
+            draw.text((x, y), label, font=f, fill=(255, 244, 214, 255))
+        strip.alpha_composite(plate, (0, i * height))
+    return strip
+
+
+def draw_round_button(symbol):
+    """A round button (40 px) for the panel, with a drawn symbol; states stacked."""
+    size = 48
+    strip = Image.new("RGBA", (size, 3 * size), (0, 0, 0, 0))
+    for i, (a, b) in enumerate([((120, 84, 48), (70, 44, 22)), ((160, 116, 64), (96, 62, 30)),
+                                ((70, 44, 22), (120, 84, 48))]):
+        plate = vertical_gradient((size, size), a + (255,), b + (255,))
+        mask = Image.new("L", (size, size), 0)
+        ImageDraw.Draw(mask).ellipse([1, 1, size - 2, size - 2], fill=255)
+        plate.putalpha(mask)
+        draw = ImageDraw.Draw(plate)
+        draw.ellipse([1, 1, size - 2, size - 2], outline=(230, 190, 110, 255), width=2)
+        gold = (250, 224, 140, 255)
+        if symbol == "pause":
+            draw.rectangle([16, 14, 21, 34], fill=gold)
+            draw.rectangle([27, 14, 32, 34], fill=gold)
+        elif symbol == "menu":
+            for y in (15, 23, 31):
+                draw.rectangle([14, y, 34, y + 3], fill=gold)
+        elif symbol == "hint":
+            draw.ellipse([16, 10, 32, 28], fill=gold)
+            draw.rectangle([20, 27, 28, 35], fill=gold)
+            draw.line([(20, 38), (28, 38)], fill=gold, width=2)
+        strip.alpha_composite(plate, (0, i * size))
+    return strip
+
+
+def draw_panel():
+    """The task panel along the bottom: a wooden board with a frame."""
+    w, h = 1024, 128
+    panel = vertical_gradient((w, h), (112, 72, 40, 240), (58, 34, 16, 250))
+    draw = ImageDraw.Draw(panel)
+    draw.rectangle([0, 0, w - 1, 5], fill=(200, 150, 80, 255))
+    draw.rectangle([0, 6, w - 1, 8], fill=(60, 36, 14, 255))
+    for x in (250, 774):
+        draw.line([(x, 18), (x, h - 10)], fill=(50, 30, 12, 255), width=3)
+        draw.line([(x + 3, 18), (x + 3, h - 10)], fill=(150, 104, 56, 255), width=1)
+    return panel
+
+
+def draw_timer():
+    """Timer column: its empty back (14 x 38) and its fill (10 x 34)."""
+    back = rounded((14, 38), 4, (40, 26, 14, 255), (70, 46, 24, 255), outline=(200, 150, 80, 255), width=1)
+    fill = vertical_gradient((10, 34), (255, 230, 120, 255), (220, 120, 30, 255))
+    ImageDraw.Draw(fill).line([(2, 0), (2, 33)], fill=(255, 250, 210, 255))
+    return back, fill
+
+
+def draw_hint_dial():
+    """The hint button's dial: a ring that the hint timer fills."""
+    size = 64
+    dial = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(dial)
+    draw.ellipse([2, 2, size - 3, size - 3], outline=(230, 190, 110, 255), width=6)
+    for i in range(12):
+        a = i * math.pi / 6
+        c, r1, r2 = size / 2 - 0.5, size / 2 - 10, size / 2 - 5
+        draw.line([(c + r1 * math.sin(a), c - r1 * math.cos(a)), (c + r2 * math.sin(a), c - r2 * math.cos(a))],
+                  fill=(255, 240, 200, 255), width=2)
+    return dial
+
+
+def draw_window():
+    """The popup window: parchment with a wooden frame."""
+    w, h = 420, 260
+    frame = rounded((w, h), 18, (120, 80, 44, 255), (72, 44, 20, 255), outline=(40, 24, 10, 255), width=3)
+    inner = rounded((w - 28, h - 28), 10, (250, 238, 206, 255), (226, 204, 160, 255), outline=(160, 120, 70, 255))
+    frame.alpha_composite(inner, (14, 14))
+    return frame
+
+
+def draw_bubble():
+    """A comic speech bubble with its tail down left."""
+    w, h = 360, 170
+    bubble = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(bubble)
+    draw.polygon([(60, 110), (40, 166), (110, 118)], fill=(20, 20, 20, 255))
+    draw.ellipse([2, 2, w - 3, 134], fill=(20, 20, 20, 255))
+    draw.ellipse([5, 5, w - 6, 131], fill=(255, 253, 240, 255))
+    draw.polygon([(64, 112), (46, 158), (104, 118)], fill=(255, 253, 240, 255))
+    return bubble
+
+
+def draw_arrow():
+    """The tutorial's pointing arrow, pointing down."""
+    arrow = Image.new("RGBA", (48, 64), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(arrow)
+    points = [(16, 2), (32, 2), (32, 34), (46, 34), (24, 62), (2, 34), (16, 34)]
+    draw.polygon(points, fill=(255, 206, 60, 255), outline=(110, 60, 10, 255))
+    return arrow
+
+
+def draw_controls():
+    """Slider track and thumb, check box (off, on stacked), progress bar back and fill, text field."""
+    track = rounded((300, 14), 7, (50, 32, 16, 255), (100, 66, 34, 255), outline=(200, 150, 80, 255), width=1)
+    thumb = Image.new("RGBA", (28, 28), (0, 0, 0, 0))
+    ImageDraw.Draw(thumb).ellipse([1, 1, 26, 26], fill=(230, 190, 110, 255), outline=(80, 50, 20, 255), width=2)
+    check = Image.new("RGBA", (32, 64), (0, 0, 0, 0))
+    for i in range(2):
+        box = rounded((32, 32), 5, (250, 238, 206, 255), (220, 196, 150, 255), outline=(80, 50, 20, 255))
+        if i:
+            ImageDraw.Draw(box).line([(7, 16), (14, 24), (26, 7)], fill=(40, 120, 40, 255), width=4)
+        check.alpha_composite(box, (0, 32 * i))
+    bar_back = rounded((400, 24), 12, (40, 26, 14, 255), (70, 46, 24, 255), outline=(200, 150, 80, 255), width=2)
+    bar_fill = rounded((392, 16), 8, (255, 230, 120, 255), (220, 120, 30, 255))
+    field = rounded((320, 40), 6, (250, 244, 226, 255), (232, 220, 190, 255), outline=(80, 50, 20, 255))
+    return track, thumb, check, bar_back, bar_fill, field
+
+
+def draw_gui():
+    brown = ((160, 110, 58, 255), (96, 60, 26, 255))
+    green = ((96, 150, 70, 255), (50, 96, 36, 255))
+    save(three_states(220, 52, 14, brown), "GUI/Buttons/Button.png", states=3)
+    save(three_states(120, 44, 12, green, "Yes", 20), "GUI/Buttons/ButtonYes.png", states=3)
+    save(three_states(120, 44, 12, brown, "No", 20), "GUI/Buttons/ButtonNo.png", states=3)
+    for symbol in ("pause", "menu", "hint"):
+        save(draw_round_button(symbol), "GUI/Buttons/%s.png" % symbol.capitalize(),
+             "Button" + symbol.capitalize(), states=3)
+    save(draw_panel(), "GUI/Panel/Panel.png")
+    back, fill = draw_timer()
+    save(back, "GUI/Panel/Timer/timer_back.png")
+    save(fill, "GUI/Panel/Timer/timer_fill.png")
+    save(draw_hint_dial(), "GUI/Panel/HintDial.png")
+    slot = rounded((64, 64), 10, (60, 38, 18, 220), (90, 60, 30, 220), outline=(200, 150, 80, 255))
+    save(slot, "GUI/Panel/InventorySlot.png")
+    save(draw_window(), "GUI/Window04.png")
+    save(draw_bubble(), "GUI/Bubble.png")
+    save(draw_arrow(), "GUI/TutorialArrow.png")
+    names = ("SliderTrack", "SliderThumb", "CheckBox", "ProgressBack", "ProgressFill", "TextField")
+    for name, image in zip(names, draw_controls()):
+        save(image, "GUI/Controls/%s.png" % name)
+    spark = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    for r in range(16, 0, -1):
+        a = int(255 * (1 - r / 16) ** 1.6)
+        ImageDraw.Draw(spark).ellipse([16 - r, 16 - r, 15 + r, 15 + r], fill=(255, 255, 255, a))
+    save(spark, "Particles/Spark.png", "HintNewParticle")
+    resources.append("Sprite ZoneHighlightParticle { texture = HintNewParticle rect = 0, 0, 32, 32 "
+                     "hotspot = 16, 16 blendmode = COLORMUL, ALPHAADD, NOZWRITE }")
+
+
+# --- rope mini-game -------------------------------------------------------------------------
+
+
+def draw_rope():
+    """One rope link (a twisted strand, 12 x 24), the clamp at its end and the hook it must reach."""
+    link = Image.new("RGBA", (12, 24), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(link)
+    draw.ellipse([1, 0, 10, 23], fill=(196, 160, 100, 255), outline=(110, 80, 40, 255))
+    draw.line([(3, 4), (9, 12)], fill=(130, 96, 50, 255), width=2)
+    draw.line([(3, 12), (9, 20)], fill=(130, 96, 50, 255), width=2)
+    save(link, "Minigames/Rope/link.png")
+
+    klema = Image.new("RGBA", (40, 48), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(klema)
+    steel, dark = (176, 180, 190, 255), (60, 62, 70, 255)
+    draw.rectangle([14, 0, 25, 14], fill=steel, outline=dark)
+    draw.polygon([(4, 14), (36, 14), (30, 46), (10, 46)], fill=steel, outline=dark)
+    draw.rectangle([17, 20, 22, 40], fill=dark)
+    save(klema, "Minigames/Rope/klema.png")
+
+    hook = Image.new("RGBA", (56, 72), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(hook)
+    draw.rectangle([24, 0, 31, 34], fill=steel, outline=dark)
+    draw.arc([6, 22, 50, 66], 0, 200, fill=dark, width=9)
+    draw.arc([8, 24, 48, 64], 0, 200, fill=steel, width=5)
+    save(hook, "Minigames/Rope/hook.png")
+
+
+# --- logos and comics -------------------------------------------------------------------------
+
+
+def draw_logo(text, sub, size, colours):
+    f = font("DejaVuSerif-Bold.ttf", size)
+    fs = font("DejaVuSerif-Italic.ttf", max(12, size // 3))
+    probe = ImageDraw.Draw(Image.new("RGBA", (1, 1)))
+    box = probe.textbbox((0, 0), text, font=f)
+    sbox = probe.textbbox((0, 0), sub, font=fs) if sub else (0, 0, 0, 0)
+    w = max(box[2] - box[0], sbox[2] - sbox[0]) + 24
+    h = (box[3] - box[1]) + (sbox[3] - sbox[1] + 12 if sub else 0) + 24
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    x = (w - (box[2] - box[0])) // 2 - box[0]
+    draw.text((x, 12 - box[1]), text, font=f, fill=colours[0], stroke_width=max(2, size // 20),
+              stroke_fill=colours[1])
+    if sub:
+        sx = (w - (sbox[2] - sbox[0])) // 2 - sbox[0]
+        draw.text((sx, 12 + box[3] - box[1] + 12 - sbox[1]), sub, font=fs, fill=colours[2])
+    return shadowed(image)
+
+
+def draw_logos():
+    gold = ((252, 220, 120, 255), (90, 50, 10, 255), (240, 230, 210, 255))
+    teal = ((120, 220, 210, 255), (10, 60, 70, 255), (220, 240, 240, 255))
+    tolvane = draw_logo("Tolvane", "games", 96, teal)
+    save(tolvane, "Logos/Tolvane.png", "TolvaneLogo")
+    save(tolvane.resize((tolvane.width // 3, tolvane.height // 3), Image.LANCZOS), "Logos/TolvaneMini.png",
+         "TolvaneLogoMini")
+    quill = draw_logo("Quillbury", "Ziravoz of Marrowdale", 88, gold)
+    save(quill, "Logos/Quillbury.png", "QuillburyLogo")
+    save(quill.resize((quill.width // 2, quill.height // 2), Image.LANCZOS), "Logos/QuillburyCredits.png",
+         "QuillburyLogoCredits")
+
+
+def draw_character(face_icon, robe, hat, name):
+    """A comic character: a Tango face on a drawn robe, with a hat when given one."""
+    w, h = 220, 400
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    dark = tuple(c // 2 for c in robe[:3]) + (255,)
+    draw.polygon([(110, 150), (196, 396), (24, 396)], fill=robe, outline=dark)
+    draw.polygon([(110, 180), (60, 290), (40, 280)], fill=dark)
+    draw.polygon([(110, 180), (160, 290), (180, 280)], fill=dark)
+    draw.ellipse([44, 276, 62, 294], fill=(240, 200, 160, 255))
+    draw.ellipse([158, 276, 176, 294], fill=(240, 200, 160, 255))
+    face = tango(face_icon, 120, "data/Texture/Comics/%s.png" % name)
+    image.alpha_composite(face, (50, 44))
+    if hat:
+        draw = ImageDraw.Draw(image)
+        draw.polygon([(110, 0), (150, 52), (70, 52)], fill=hat, outline=tuple(c // 2 for c in hat[:3]) + (255,))
+        draw.ellipse([46, 44, 174, 62], fill=hat)
+        draw.text((103, 22), "*", fill=(255, 240, 140, 255), font=font("DejaVuSans-Bold.ttf", 20))
+    return shadowed(image)
+
+
+def draw_comics():
+    save(draw_character("emotes/face-glasses", (110, 60, 160, 255), (70, 40, 120, 255), "Ziravoz"),
+         "Comics/Ziravoz.png")
+    save(draw_character("emotes/face-smile", (60, 140, 90, 255), None, "Mira"), "Comics/Mira.png")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sources")
+    args = parser.parse_args()
+    draw_backgrounds()
+    draw_objects()
+    draw_gui()
+    draw_rope()
+    draw_logos()
+    draw_comics()
+    with open(os.path.join(ROOT, "data", "Resource", "pictures.res"), "w") as out:
+        out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")
+        out.write("".join(block + "\n" for block in resources))
+    if args.sources:
+        with open(args.sources, "a") as out:
+            out.write("".join(line + "\n" for line in sources))
+
+
+if __name__ == "__main__":
+    main()
