@@ -12,6 +12,7 @@
 #include "Entities/bind_sound_entities.h"
 #include "Screens/bind_comic_screen.h"
 #include "Screens/Level/bind_level.h"
+#include "Screens/Level/bind_level_play.h"
 #include "Screens/Level/bind_rope.h"
 #include "Screens/bind_screens.h"
 #include "Screens/bind_shell_screens.h"
@@ -55,13 +56,13 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {30, "PlayersScreen, CreatePlayersScreen", &RegisterPlayersScreenClass},
       {31, "SPlayer", &RegisterPlayerClass},
       {32, "CGameScreen", &RegisterGameScreenClass},
-      {33, "CLevelScreen, ButtonListener, QuestionListener", nullptr},
-      {34, "CPanel", nullptr},
-      {35, "CTask", nullptr},
-      {36, "ToolInfo, CInventory", nullptr},
+      {33, "CLevelScreen, ButtonListener, QuestionListener", &RegisterLevelScreenClasses},
+      {34, "CPanel", &RegisterPanelClass},
+      {35, "CTask", &RegisterTaskClass},
+      {36, "ToolInfo, CInventory", &RegisterInventoryClasses},
       {37, "CGameStateRecord, CGameState", &RegisterGameStateClasses},
       {38, "ComicScreen", &RegisterComicScreenClass},
-      {39, "CPlayField", nullptr},
+      {39, "CPlayField", &RegisterPlayFieldClass},
       {40, "CGameObject", &RegisterGameObjectClass},
       {41, "SoundEntity, CreateSoundEntity", &RegisterSoundEntityClass},
       {42, "MusicEntity, CreateMusicEntity", &RegisterMusicEntityClass},

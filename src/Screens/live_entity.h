@@ -25,6 +25,3 @@ class CLiveEntity {
   T* m_entity = nullptr;
   std::uint64_t m_id = 0;
 };
-
-// Whether any key went down in this frame of the entity's engine.
-bool AnyKeyPressed(const ROZOFramework::CEntity& entity);

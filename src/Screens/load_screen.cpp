@@ -4,6 +4,7 @@
 #include "Entities/entity_ownership.h"
 #include "Entities/progress_bar.h"
 #include "Entities/text_entity.h"
+#include "Screens/any_key.h"
 #include "framework/animation_effector.h"
 #include "framework/xml_document.h"
 

@@ -1,6 +1,6 @@
 #include "Screens/movie_screen.h"
 
-#include "Screens/live_entity.h"
+#include "Screens/any_key.h"
 #include "engine/kite.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/engine.h"

@@ -295,6 +295,21 @@ TEST_F(AnimEntityScriptTest, AnimationFromTheResourceScriptPlaysColouredAndIsSha
   EXPECT_TRUE(LuaErrors().empty());
 }
 
+// Rates and frame counts a script sets on a playing animation later keep
+// the entity's updates finite and its frame within the strip.
+TEST_F(AnimEntityScriptTest, RatesAndFrameCountsSetWhilePlayingKeepTheUpdateFinite) {
+  ASSERT_TRUE(Run("e = CreateAnimationEntity() e:SetAnimRef('walk') e:Play() a = e:GetAnimation()"));
+  Step(2);
+  for (const char* change : {"a:SetSpeed(-8)", "a:SetSpeed(1/0)", "a:SetSpeed(1e30)", "a:SetSpeed(0/0)",
+                             "a:SetSpeed(8) a:SetFrames(0)", "a:SetFrames(-3)"}) {
+    SCOPED_TRACE(change);
+    ASSERT_TRUE(Run(change));
+    Step(2);
+    EXPECT_TRUE(Bool("a:GetFrame() >= 0 and a:GetFrame() < a:GetFrames()"));
+  }
+  EXPECT_TRUE(LuaErrors().empty());
+}
+
 TEST_F(DrawableScriptTest, SpritesByNameKeepTheirTextureCachedUntilTheLastGoes) {
   const int before = LoadedTextures();
   ASSERT_TRUE(Run("s = CreateSprite() s:SetSprite('white.png') t = CreateSprite() t:SetSprite('white.png')"));

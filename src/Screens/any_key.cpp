@@ -1,4 +1,4 @@
-#include "Screens/live_entity.h"
+#include "Screens/any_key.h"
 
 #include "engine/kite.h"
 #include "framework/engine.h"

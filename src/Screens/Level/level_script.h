@@ -1,0 +1,37 @@
+// Script values that the level's parts hand to the script functions they
+// call, and the script global "play_field". Defined with the bindings
+// (bind_level_play.cpp), so that these classes stay free of the binding
+// library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "App/invocation_arg.h"
+
+struct lua_State;
+class CInventory;
+class CLevelScreen;
+class CPanel;
+class CPlayField;
+
+template <>
+void PushScriptArgument<CPlayField*>(lua_State* L, CPlayField* playField);
+template <>
+void PushScriptArgument<CLevelScreen*>(lua_State* L, CLevelScreen* levelScreen);
+template <>
+void PushScriptArgument<CPanel*>(lua_State* L, CPanel* panel);
+template <>
+void PushScriptArgument<CInventory*>(lua_State* L, CInventory* inventory);
+
+void PushScriptNumber(lua_State* L, double value);
+void PushScriptText(lua_State* L, const std::string& text);
+// A "Vector" value the script owns.
+void PushScriptVector(lua_State* L, float x, float y);
+// The list itself as a "vector_string": what the script adds lands in it.
+void PushScriptStringList(lua_State* L, std::vector<std::string>& list);
+
+// The script global "play_field".
+void SetPlayFieldGlobal(CPlayField* playField);
+// Sets "play_field" to nil when it still refers to that play field.
+void ClearPlayFieldGlobal(const CPlayField* playField);
