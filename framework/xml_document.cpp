@@ -11,6 +11,7 @@ namespace ROZOFramework {
 namespace {
 
 const char* const kIndentStep = "    ";
+constexpr std::size_t kParserPadding = 8;
 
 // Values come from scripts and players; escaping keeps any of them from
 // making the saved file unreadable. TinyXML turns the entities back.
@@ -108,6 +109,25 @@ bool ReadAll(std::FILE* file, std::string& text) {
   return !std::ferror(file);
 }
 
+// The text as TinyXML reads a file: line ends made '\n', then zeros to end
+// it. In a damaged file the parser's UTF-8 reading can step up to three
+// bytes past the terminator, onto the zeros here instead of beyond the
+// buffer.
+std::string ParserInput(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + kParserPadding);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  out.append(kParserPadding, '\0');
+  return out;
+}
+
 // Creates every folder above the file, one component after another;
 // failures show when the file is opened.
 void CreateFoldersFor(const std::string& nativePath) {
@@ -184,20 +204,19 @@ bool XMLDocument::Load(const std::string& path) {
     m_errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
     return false;
   }
+  std::string text;
+  const bool read = ReadAll(file, text);
+  std::fclose(file);
   // The parser reads elements recursively: a damaged or hostile file nested
   // thousands deep would overflow the stack, so it is refused first.
-  std::string text;
-  if (!ReadAll(file, text) || NestsDeeperThan(text, kMaxDepth)) {
-    std::fclose(file);
+  if (!read || NestsDeeperThan(text, kMaxDepth)) {
     m_errorId = TiXmlBase::TIXML_ERROR;
     return false;
   }
-  std::rewind(file);
   TiXmlDocument parsed;
-  const bool ok = parsed.LoadFile(file, TIXML_DEFAULT_ENCODING);
-  std::fclose(file);
+  parsed.Parse(ParserInput(text).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   m_errorId = parsed.ErrorId();
-  if (!ok) return false;
+  if (parsed.Error()) return false;
 
   const TiXmlElement* root = parsed.RootElement();
   if (!root) {

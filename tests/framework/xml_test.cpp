@@ -199,6 +199,21 @@ TEST_F(XmlFileTest, NestingBeyondTheDepthLimitIsRefused) {
   }
 }
 
+// The XML parser's UTF-8 reading steps a few bytes past the end of this
+// damaged file (found by fuzzing) and reads on while it finds no zero. It
+// must meet our own zeros: memory beyond the text holds whatever was there,
+// so the sanitizer build sees the overrun only when that is not zero. Line
+// ends still read as the parser reads a file, into condensed blanks.
+TEST_F(XmlFileTest, DamagedUtf8NeverLeadsTheParserPastTheText) {
+  XMLDocument damaged("kept");
+  damaged.Load(QB_FRAMEWORK_TEST_DATA "/tinyxml_overrun.xml");
+
+  WriteFile(folder / "lines.xml", "<a>one\r\ntwo\rthree\nfour</a>");
+  XMLDocument doc("kept");
+  ASSERT_TRUE(doc.Load(folder / "lines.xml"));
+  EXPECT_EQ(doc.GetRootElement()->GetText(), "one two three four");
+}
+
 TEST_F(XmlFileTest, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
   XMLDocument doc("short");
   WriteFile(folder / "doc.xml", "<a much=\"longer\">old content that must not survive</a>");
