@@ -57,5 +57,5 @@ void CMovieScreen::Precache(int group) {
 }
 
 void CMovieScreen::Purge(int group) {
-  if (kiteResourceManager* resources = m_owner ? m_owner->GetResourceManager() : nullptr) resources->Purge(group);
+  if (kiteResourceManager* resources = m_owner ? m_owner->GetResourceManager() : nullptr) resources->PurgeUnused(group);
 }

@@ -16,6 +16,7 @@
 #include "Screens/players_screen.h"
 #include "engine/kite.h"
 #include "engine/kite_font.h"
+#include "engine/kite_resource_desc.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/audio_manager.h"
 #include "framework/listbox_entity.h"
@@ -427,6 +428,51 @@ TEST_F(CreditsScreenTest, AMissingLogoLeavesItsPlaceEmpty) {
   Step(80);
   ASSERT_FLOAT_EQ(screen->GetScrollY(), 468.0f);
   EXPECT_TRUE(PixelNear(512, 468 + 64, kBlack));
+}
+
+// ---- resource groups of the movie screen ----
+
+class ResourceGroupTest : public CreditsScreenTest {
+ protected:
+  const ResDesc* Desc(int kind, const char* name) { return App().GetResourceManager()->FindDesc(kind, name); }
+  bool Created(int kind, const char* name) {
+    const ResDesc* desc = Desc(kind, name);
+    return desc && desc->handle != 0;
+  }
+};
+
+// The movie's precache-then-purge frees its group; a purge never frees what
+// a live drawing was handed (the credits' logos), nor the texture a kept
+// sprite was made from, even when that texture is in the purged group.
+TEST_F(ResourceGroupTest, APurgeFreesWhatNobodyWasHandedAndKeepsWhatIsDrawn) {
+  WriteFile("game.res",
+            "Texture logos { filename = \"logos.png\" resgroup = 2 }\n"
+            "Sprite TolvaneLogoMini { texture = logos rect = 0,0,100,40 hotspot = 50,20 resgroup = 2 }\n"
+            "Texture intro { filename = \"logos.png\" resgroup = 3 }\n"
+            "Sprite IntroPicture { texture = intro rect = 0,0,10,10 resgroup = 3 }\n"
+            "Sprite QuillburyLogoCredits { texture = intro rect = 0,0,100,40 hotspot = 50,20 resgroup = 2 }\n");
+  App().GetResourceManager()->ChangeScript("game.res");
+  ASSERT_TRUE(Run("movie = CreateMovieScreen('movie') movie:SetDuration(100) movie:Precache(3)"));
+  EXPECT_TRUE(Created(RESKIND_SPRITE, "IntroPicture"));
+  EXPECT_TRUE(Created(RESKIND_TEXTURE, "intro"));
+  ASSERT_TRUE(Run("movie:Purge(3)"));
+  EXPECT_FALSE(Created(RESKIND_SPRITE, "IntroPicture"));
+  EXPECT_FALSE(Created(RESKIND_TEXTURE, "intro"));
+
+  CreditsScreen* screen = MakeCredits();
+  Step(80);
+  ASSERT_FLOAT_EQ(screen->GetScrollY(), 468.0f);
+  ASSERT_TRUE(Run("movie:Purge(3) movie:Purge(2) movie:Purge(0)"));
+  EXPECT_TRUE(Created(RESKIND_SPRITE, "TolvaneLogoMini"));
+  EXPECT_TRUE(Created(RESKIND_SPRITE, "QuillburyLogoCredits"));
+  EXPECT_TRUE(Created(RESKIND_TEXTURE, "intro"));
+  EXPECT_TRUE(Created(RESKIND_TEXTURE, "logos"));
+  EXPECT_FALSE(Created(RESKIND_SPRITE, "IntroPicture"));
+  screen->SetSpeed(0);
+  Step();
+  EXPECT_TRUE(PixelNear(512, 468 + 64, kLogo));
+  EXPECT_TRUE(PixelNear(512, 468 + 270, kLogo));
+  Run("movie = nil");
 }
 
 }  // namespace
