@@ -37,6 +37,8 @@ std::uintptr_t ResDesc::Get(kiteResourceManager* manager) {
 void ResDesc::Free() {
   if (handle) Destroy(handle);
   handle = 0;
+  handedOut = false;
+  uses.clear();
 }
 
 bool ResDesc::ReadParameter(int keyword, ResScriptReader& in) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/kite.h"
 #include "engine/kite_engine_ref.h"
@@ -41,7 +42,8 @@ class ResDesc {
   // The resource, created on the first call and kept; 0 when creation fails
   // (it is tried again on the next call).
   virtual std::uintptr_t Get(kiteResourceManager* manager);
-  // Releases the kept resource; the next Get creates it again.
+  // Releases the kept resource; the next Get creates it again. It is no
+  // longer handed out and uses nothing.
   virtual void Free();
 
   // A new description with this one's parameters (a script's "Name : Base"),
@@ -55,6 +57,12 @@ class ResDesc {
   int resgroup = 0;  // 0: in no group
   std::uintptr_t handle = 0;
   ResDesc* next = nullptr;  // the next older description of the same kind
+  // Whether the resource was given to a caller other than a precache; such
+  // a caller keeps a plain pointer, which nothing tells us it has let go.
+  bool handedOut = false;
+  // The other descriptions whose resources this one's was made from (the
+  // texture of a sprite, for example).
+  std::vector<ResDesc*> uses;
 
  protected:
   // Copies the parameters, not the resource or the link.

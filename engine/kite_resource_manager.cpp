@@ -31,13 +31,19 @@ void kiteResourceManager::ClearKind(int kind) {
 }
 
 bool kiteResourceManager::Precache(int group) {
-  for (int kind = RESKIND_SCRIPT + 1; kind < RESKIND_COUNT; ++kind) {
+  ++precaching_;
+  bool complete = true;
+  for (int kind = RESKIND_SCRIPT + 1; kind < RESKIND_COUNT && complete; ++kind) {
     for (ResDesc* desc = lists_[kind]; desc; desc = desc->next) {
       if (group && desc->resgroup != group) continue;
-      if (!desc->Get(this)) return false;
+      if (!Hand(desc)) {
+        complete = false;
+        break;
+      }
     }
   }
-  return true;
+  --precaching_;
+  return complete;
 }
 
 void kiteResourceManager::Purge(int group) {
@@ -46,6 +52,64 @@ void kiteResourceManager::Purge(int group) {
       if (!group || desc->resgroup == group) desc->Free();
     }
   }
+}
+
+void kiteResourceManager::PurgeUnused(int group) {
+  std::vector<ResDesc*> kept;
+  std::vector<ResDesc*> candidates;
+  for (int kind = RESKIND_SCRIPT + 1; kind < RESKIND_COUNT; ++kind) {
+    for (ResDesc* desc = lists_[kind]; desc; desc = desc->next) {
+      if (!desc->handle) continue;
+      const bool inGroup = !group || desc->resgroup == group;
+      if (inGroup && !desc->handedOut) {
+        candidates.push_back(desc);
+      } else {
+        kept.push_back(desc);
+      }
+    }
+  }
+  // What a kept resource was made from stays with it, and so on down.
+  std::vector<ResDesc*> keepWalk = kept;
+  std::vector<ResDesc*> keep;
+  while (!keepWalk.empty()) {
+    ResDesc* desc = keepWalk.back();
+    keepWalk.pop_back();
+    for (ResDesc* used : desc->uses) {
+      bool known = false;
+      for (ResDesc* k : keep) known = known || k == used;
+      if (known) continue;
+      keep.push_back(used);
+      keepWalk.push_back(used);
+    }
+  }
+  for (ResDesc* desc : candidates) {
+    bool needed = false;
+    for (ResDesc* k : keep) needed = needed || k == desc;
+    if (!needed) desc->Free();
+  }
+}
+
+void kiteResourceManager::MarkHandedOut(ResDesc* desc) {
+  if (desc->handedOut) return;
+  desc->handedOut = true;
+  for (ResDesc* used : desc->uses) MarkHandedOut(used);
+}
+
+std::uintptr_t kiteResourceManager::Hand(ResDesc* desc) {
+  ResDesc* maker = creating_.empty() ? nullptr : creating_.back();
+  creating_.push_back(desc);
+  const std::uintptr_t resource = desc->Get(this);
+  creating_.pop_back();
+  // A description that failed may be thrown away: nothing records it.
+  if (!resource) return 0;
+  if (maker) {
+    bool known = false;
+    for (ResDesc* used : maker->uses) known = known || used == desc;
+    if (!known) maker->uses.push_back(desc);
+  } else if (precaching_ == 0) {
+    MarkHandedOut(desc);
+  }
+  return resource;
 }
 
 const ResDesc* kiteResourceManager::FirstDesc(int kind) const {
@@ -67,18 +131,19 @@ void kiteResourceManager::Add(int kind, ResDesc* desc) {
 
 std::uintptr_t kiteResourceManager::GetNamed(int kind, const char* name) {
   ResDesc* desc = Find(kind, name);
-  return desc ? desc->Get(this) : 0;
+  return desc ? Hand(desc) : 0;
 }
 
 std::uintptr_t kiteResourceManager::GetOrLoad(int kind, const char* name, int group) {
   if (!name) return 0;
-  if (ResDesc* desc = Find(kind, name)) return desc->Get(this);
+  if (ResDesc* desc = Find(kind, name)) return Hand(desc);
   // Only the file kinds come here, so the new description is a file one.
   std::unique_ptr<ResDesc> desc = NewResDesc(kind);
   static_cast<RFileDesc&>(*desc).filename = name;
   desc->name = name;
   desc->resgroup = group;
-  std::uintptr_t resource = desc->Get(this);
+  ResDesc* loaded = desc.get();
+  const std::uintptr_t resource = Hand(loaded);
   if (resource) Add(kind, desc.release());
   return resource;
 }

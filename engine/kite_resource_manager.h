@@ -9,6 +9,8 @@
 // their group.
 #pragma once
 
+#include <vector>
+
 #include "engine/kite.h"
 #include "engine/kite_engine_ref.h"
 #include "engine/kite_resource_desc.h"
@@ -37,6 +39,10 @@ class kiteResourceManager {
   // Frees every resource of the group (0: of all groups); they are created
   // again on their next request.
   void Purge(int group = 0);
+  // Frees the resources of the group (0: of all groups) that were never
+  // handed out and that no kept resource was made from. What a caller was
+  // given stays until the full Purge, since callers hold plain pointers.
+  void PurgeUnused(int group = 0);
 
   // Kinds made from a file: a name that no description of the kind has is
   // taken as a file name, loaded, and registered under that name and group,
@@ -73,7 +79,13 @@ class kiteResourceManager {
   // file loaded and registered.
   std::uintptr_t GetNamed(int kind, const char* name);
   std::uintptr_t GetOrLoad(int kind, const char* name, int group);
+  // The description's resource for a caller: a description being created
+  // records it as used; a caller outside a precache has it handed out.
+  std::uintptr_t Hand(ResDesc* desc);
+  static void MarkHandedOut(ResDesc* desc);
 
   KiteEngineRef kite_;
   ResDesc* lists_[RESKIND_COUNT] = {};
+  int precaching_ = 0;
+  std::vector<ResDesc*> creating_;
 };

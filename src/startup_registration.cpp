@@ -15,6 +15,7 @@
 #include "Screens/Level/bind_level_play.h"
 #include "Screens/Level/bind_rope.h"
 #include "Screens/bind_screens.h"
+#include "Screens/bind_shell_screens.h"
 
 // Rows without a function belong to classes that are not built yet; each
 // gets its registration function, from its subsystem's binding file, when
@@ -46,13 +47,13 @@ const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
       {21, "ScreenEntity", &RegisterScreenEntityClass},
       {22, "CScreenEx, CreateScreen", &RegisterScreenExClass},
       {23, "Console", &RegisterConsoleClass},
-      {24, "MovieScreen, CreateMovieScreen", nullptr},
-      {25, "LogoScreen, CreateLogoScreen", nullptr},
+      {24, "MovieScreen, CreateMovieScreen", &RegisterMovieScreenClass},
+      {25, "LogoScreen, CreateLogoScreen", &RegisterLogoScreenClass},
       {26, "ScreentController", &RegisterScreenControllerClass},
-      {27, "CMenuScreen, CreateMenuScreen", nullptr},
-      {28, "CreditsScreen, CreateCreditsScreen", nullptr},
-      {29, "LoadScreen, CreateLoadScreen", nullptr},
-      {30, "PlayersScreen, CreatePlayersScreen", nullptr},
+      {27, "CMenuScreen, CreateMenuScreen", &RegisterMenuScreenClass},
+      {28, "CreditsScreen, CreateCreditsScreen", &RegisterCreditsScreenClass},
+      {29, "LoadScreen, CreateLoadScreen", &RegisterLoadScreenClass},
+      {30, "PlayersScreen, CreatePlayersScreen", &RegisterPlayersScreenClass},
       {31, "SPlayer", &RegisterPlayerClass},
       {32, "CGameScreen", &RegisterGameScreenClass},
       {33, "CLevelScreen, ButtonListener, QuestionListener", &RegisterLevelScreenClasses},

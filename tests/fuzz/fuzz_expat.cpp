@@ -1,5 +1,5 @@
 // The expat stream parser with the text gathering of the program's readers,
-// fed in two chunks split where the first byte says.
+// fed in two chunks split where the input's first byte says.
 #include "framework/xml_parser.h"
 #include "fuzz_engine.h"
 
@@ -19,9 +19,12 @@ class Reader : public ROZOFramework::XMLParser {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::size_t split = size ? data[0] % (size + 1) : 0;
+  if (size == 0) return 0;
+  // The first byte says where the rest, the document, is split.
+  const char* text = reinterpret_cast<const char*>(data + 1);
+  --size;
+  std::size_t split = data[0] % (size + 1);
   Reader reader;
-  const char* text = reinterpret_cast<const char*>(data);
   if (reader.Parse(text, split, false)) reader.Parse(text + split, size - split, true);
   reader.GetErrorText();
   reader.GetCurrentLine();

@@ -1,6 +1,7 @@
 #include "level_play_fixture.h"
 
 #include "framework/audio_manager.h"
+#include "tests/entities/block_font.h"
 #include "framework/engine.h"
 
 namespace leveltest {
@@ -68,6 +69,9 @@ void LevelPlayTest::SetUp() {
   WritePng(kObjectImage, 32, 32, 0xFFFF0000u);
   WritePng("img/part.png", 4, 4, 0xFF00FF00u);
   WritePng(CPanel::kDialTexture, 10, 34, 0xFF0000FFu);
+  // The panel's font: every letter a block 10 wide.
+  WritePng("data/Font/white.png", 16, 32, 0xFFFFFFFFu);
+  WriteFile(CPanel::kFont, entitytest::BlockFont("white.png"));
   WriteFile(CPanel::kScript, kPanelScript);
   WriteFile(CInventory::kScript, kInventoryScript);
   GM();

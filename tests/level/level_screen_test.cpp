@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -257,6 +259,38 @@ TEST_F(LevelScreenTest, AComicEndingWhileTheLevelIsPausedDefersItsEndFunctionToT
   Level()->Go();
   Field()->Go();
   EXPECT_EQ(Events({"End"}), (Rows{"EndOne"}));
+}
+
+TEST_F(LevelScreenTest, ProfilesAreSavedWhenALevelStartsAndWhenItsPlayFieldGoes) {
+  GM().SetUsersFile("users.xml");
+  const std::string users = GM().GetUsersFile();
+  ASSERT_FALSE(std::ifstream(users).good());
+  ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
+  EXPECT_TRUE(std::ifstream(users).good());
+  std::remove(users.c_str());
+  Level()->DestroySelf();
+  StepGame(2);
+  EXPECT_TRUE(std::ifstream(users).good());
+}
+
+TEST_F(LevelScreenTest, ALevelPlayedToTheEndAndLeftLeavesNothingOfItsOwnBehind) {
+  StepGame();
+  const int before = LiveEntities();
+  ASSERT_NE(LoadLevel(kTwoTasks + std::string("level:GetPanel():SetMode(1)\n")), nullptr);
+  MoveMouse(100, 100);
+  StepGame();
+  Field()->ShowHint();
+  Find("A");
+  StepGame(4);
+  Find("B");
+  Find("C");
+  EXPECT_GT(FramesUntil("OnAllItemsFound"), 0);
+  Level()->ButtonPress("Hint");
+  Level()->DestroySelf();
+  StepGame(3);
+  EXPECT_TRUE(Bool("play_field == nil"));
+  // The objects still fading out on their way to destruction go too.
+  EXPECT_EQ(LiveEntities(), before);
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ class CPlayerProfiles {
   bool DeletePlayer(const std::string& name);
   SPlayer* GetLastPlayer() const { return m_players.empty() ? nullptr : m_players.back(); }
   int GetProfilesCount() const { return static_cast<int>(m_players.size()); }
+  // The listed players, in load or creation order.
+  const std::vector<SPlayer*>& GetPlayers() const { return m_players; }
 
   // The current player's preferences (0.5 and true without one). The
   // setters change the application whether or not a player is current.

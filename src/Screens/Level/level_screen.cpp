@@ -1,5 +1,6 @@
 #include "Screens/Level/level_screen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "App/script_manager.h"
@@ -198,6 +199,10 @@ void CLevelScreen::OnObjectAddToPanel(CGameObject* object, std::uint64_t objectI
   fade->AttachTo(object);
   fade->Play();
   m_flights.erase(object);
+  m_fading.erase(std::remove_if(m_fading.begin(), m_fading.end(),
+                                [](const CLiveEntity<CGameObject>& fading) { return !fading.Get(); }),
+                 m_fading.end());
+  m_fading.emplace_back(object);
   // The trail goes with the object.
   GetTimer().Add(
       [object, objectId] {
@@ -285,5 +290,11 @@ void CLevelScreen::DestroySelf() {
     flight.first->SetOpacity(0);
     flight.first->ResetParticleSystem();
     flight.first->Destroy();
+  }
+  for (const CLiveEntity<CGameObject>& fading : m_fading) {
+    if (CGameObject* object = fading.Get()) {
+      object->ResetParticleSystem();
+      object->Destroy();
+    }
   }
 }

@@ -16,6 +16,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Screens/Level/game_screen.h"
 #include "Screens/Level/task.h"
@@ -117,5 +118,8 @@ class CLevelScreen : public CGameScreen, public CQuestionListener, public ROZOFr
   std::map<std::string, CTask*> m_waitingTaskIndex;
   std::map<std::string, CTask*> m_taskIndex;
   std::map<CGameObject*, Flight> m_flights;
+  // Arrived objects fading out before their destruction: they belong to no
+  // list any more, so the screen's end takes them along.
+  std::vector<CLiveEntity<CGameObject>> m_fading;
   int m_flyingCount = 0;
 };

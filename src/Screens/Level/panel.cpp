@@ -196,7 +196,7 @@ void CPanel::FillTaskList() {
   std::size_t column = 0;
   for (const CTask* task : m_lineOrder) {
     auto* label = new CTextEntity(task->GetTextSingular(), this);
-    label->SetVisible(m_taskLinesVisible);
+    if (!m_taskLinesVisible) label->Hide();
     label->SetZ(1);
     label->SetFont(kFont);
     label->SetTextAlignment(0);

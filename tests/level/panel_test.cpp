@@ -1,0 +1,314 @@
+// The task panel: the line layout, the line texts, the hint dial, the modes
+// and the panel's own events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "App/localized_strings.h"
+#include "Base/GameManager/game_manager.h"
+#include "Entities/text_entity.h"
+#include "Screens/Level/game_object.h"
+#include "Entities/animation.h"
+#include "level_play_fixture.h"
+
+namespace leveltest {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class PanelTest : public LevelPlayTest {
+ protected:
+  // Task i (1-based) is "Ti" with one object "oi"; its text is i letters, so
+  // later tasks are wider.
+  CLevelScreen* LoadTasks(int count, const std::string& more = "") {
+    std::string texts = "[KITESTRINGTABLE]\n";
+    std::string script;
+    for (int i = 1; i <= count; ++i) {
+      const std::string n = std::to_string(i);
+      texts += "T" + n + " = \"" + std::string(static_cast<std::size_t>(i), 'w') + "\"\n";
+      script += "Place('o" + n + "', " + std::to_string(40 * i) + ", 300)\n"
+                "do local t = CTask('T" + n + "') t:AddObject('o" + n + "') level:AddTask(t) end\n";
+    }
+    WriteFile("texts.txt", texts + "CUP = \"cup\"\nCUPS = \"cups\"\n");
+    CLocalizedStrings::GetInstance()->Load("texts.txt");
+    return LoadLevel(script + more);
+  }
+  // The task numbers of each column, top to bottom, by the lines' places.
+  std::vector<std::vector<int>> Columns(int count) {
+    std::vector<float> xs;
+    std::vector<std::vector<int>> columns;
+    for (int y = 0; y < 3; ++y) {
+      for (int i = 1; i <= count; ++i) {
+        CTextEntity* label = Panel()->GetTaskLabel("T" + std::to_string(i));
+        if (!label || label->GetY() != -10 + 20 * y) continue;
+        std::size_t column = 0;
+        while (column < xs.size() && xs[column] != label->GetX()) ++column;
+        if (column == xs.size()) {
+          xs.push_back(label->GetX());
+          columns.emplace_back();
+        }
+        columns[column].push_back(i);
+      }
+    }
+    // Left to right.
+    for (std::size_t a = 0; a < xs.size(); ++a)
+      for (std::size_t b = a + 1; b < xs.size(); ++b)
+        if (xs[b] < xs[a]) {
+          std::swap(xs[a], xs[b]);
+          std::swap(columns[a], columns[b]);
+        }
+    return columns;
+  }
+};
+
+TEST_F(PanelTest, LinesStandInWidthOrderedColumnGroups) {
+  struct Case {
+    int tasks;
+    std::vector<std::vector<int>> columns;
+  };
+  // Rows are laid out top to bottom: the widest first in a widest group,
+  // the narrowest first in a narrowest group.
+  const Case cases[] = {
+      {12, {{12, 11, 10}, {1, 2, 3}, {9, 8, 7}, {4, 5, 6}}},
+      {5, {{5, 4, 3}, {1, 2}}},
+      {3, {{3, 2, 1}}},
+      {9, {{9, 8, 7}, {1, 2, 3}, {6, 5, 4}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(LoadTasks(c.tasks), nullptr);
+    EXPECT_EQ(Columns(c.tasks), c.columns) << c.tasks << " tasks";
+    // The second column of the left half is centred in what the first
+    // leaves; the right half starts at 10.
+    const auto width = [this](int task) { return Panel()->GetTaskLabel("T" + std::to_string(task))->GetWidth() * 0.9f; };
+    if (c.columns.size() >= 2) {
+      const float w0 = width(c.columns[0].front());
+      const float w1 = width(c.columns[1].back());
+      EXPECT_FLOAT_EQ(Panel()->GetTaskLabel("T1")->GetX(), -300 + w0 + (295 - w0 - w1) / 2) << c.tasks;
+    }
+    if (c.columns.size() >= 3) {
+      EXPECT_EQ(Panel()->GetTaskLabel("T" + std::to_string(c.columns[2].front()))->GetX(), 10) << c.tasks;
+    }
+    Level()->DestroySelf();
+    StepGame(2);
+  }
+}
+
+TEST_F(PanelTest, LinesStartHiddenAndShowInModeOne) {
+  ASSERT_NE(LoadTasks(2), nullptr);
+  EXPECT_FALSE(Panel()->GetTaskLabel("T1")->IsVisible());
+  Panel()->SetMode(1);
+  EXPECT_TRUE(Panel()->GetTaskLabel("T1")->IsVisible());
+  Panel()->SetMode(0);
+  EXPECT_FALSE(Panel()->GetTaskLabel("T1")->IsVisible());
+}
+
+TEST_F(PanelTest, ALineCountsObjectsOnTheWayAndIsStruckThroughWhenDone) {
+  ASSERT_NE(LoadTasks(1, "Place('A', 100, 100) Place('B', 140, 100) Place('C', 180, 100)\n"
+                         "do local t = CTask('CUP', 'CUPS') t:AddObject('A') t:AddObject('B') t:AddObject('C')\n"
+                         "level:AddTask(t) end\n"),
+            nullptr);
+  CTextEntity* line = Panel()->GetTaskLabel("CUP");
+  ASSERT_NE(line, nullptr);
+  const auto find = [this](const char* name) {
+    ASSERT_TRUE(Run(std::string("play_field:OnObjectFound(play_field:GetObject('") + name + "'))"));
+  };
+  EXPECT_EQ(line->GetText(), "3 cups");
+  find("A");
+  StepGame(10);
+  EXPECT_EQ(line->GetText(), "3 cups");
+  StepGame(10);
+  EXPECT_EQ(line->GetText(), "2 cups");
+  find("B");
+  StepGame(20);
+  EXPECT_EQ(line->GetText(), "cup");
+  EXPECT_EQ(line->GetColor() >> 24, 0xFFu);
+  EXPECT_TRUE(line->GetChildren().empty());
+  find("C");
+  StepGame(20);
+  EXPECT_EQ(line->GetText(), "cup");
+  EXPECT_EQ(line->GetColor() >> 24, CPanel::kDoneAlpha);
+  EXPECT_EQ(line->GetChildren().size(), 1u);
+}
+
+TEST_F(PanelTest, TheDialFillsAsTheDelayRunsOutAndEmptiesAtZero) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  CGameObject* arrow = Panel()->GetObject("timer_arrow");
+  Panel()->SetDelayTimer(60);
+  EXPECT_EQ(Panel()->GetSecondsLabel()->GetText(), "61");
+  EXPECT_EQ(arrow->GetAngle(), 0);
+  EXPECT_TRUE(Panel()->GetDialSegments().empty());
+  EXPECT_FALSE(Bool("play_field:GetLevelScreen():GetPanel():IsHintEnabled()"));
+  EXPECT_TRUE(Panel()->GetObject("timer_back")->IsVisible());
+  EXPECT_FALSE(Panel()->GetObject("hint")->IsVisible());
+
+  Panel()->SetDelayTimer(59);
+  EXPECT_EQ(Panel()->GetSecondsLabel()->GetText(), "60");
+  const std::vector<CGameObject*> segments = Panel()->GetDialSegments();
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0]->GetName(), "timer_fill_0");
+  EXPECT_EQ(segments[1]->GetAngle(), 0.04f);
+  EXPECT_FLOAT_EQ(segments[0]->GetScaleY(), 1.314f / std::sqrt(1.7265960275688172f));
+  EXPECT_EQ(Panel()->GetObject("timer_fill_1"), segments[1]);
+
+  Panel()->SetDelayTimer(0);
+  EXPECT_EQ(Panel()->GetSecondsLabel()->GetText(), "0");
+  EXPECT_TRUE(Panel()->GetDialSegments().empty());
+  EXPECT_TRUE(Panel()->GetObject("hint")->IsVisible());
+  EXPECT_FALSE(Panel()->GetObject("timer_back")->IsVisible());
+  StepGame(2);
+  EXPECT_EQ(Panel()->GetObject("timer_fill_0"), nullptr);
+}
+
+TEST_F(PanelTest, TheDelayCountsDownWithThePanelsUpdates) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  Panel()->SetDelayTimer(0.5f);
+  StepGame(3);
+  EXPECT_EQ(Panel()->GetDelayTimer(), 0.125f);
+  StepGame(2);
+  EXPECT_EQ(Panel()->GetDelayTimer(), 0);
+  EXPECT_TRUE(Panel()->IsHintEnabled());
+}
+
+TEST_F(PanelTest, TheHintTimerIsKeptForTheCurrentPlayerInModeOneOnly) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  // Without a current player nothing is written and nothing breaks.
+  Panel()->SetMode(1);
+  Panel()->SetDelayTimer(10);
+  ASSERT_TRUE(GM().AddPlayer("ann"));
+  GM().SetCurrPlayer("ann");
+  CGameState& state = GM().GetCurrPlayer()->m_gameState;
+  Panel()->SetMode(0);
+  EXPECT_FALSE(state.HasState("HintTimer"));
+  Panel()->SetMode(1);
+  Panel()->SetDelayTimer(10);
+  ASSERT_TRUE(state.HasState("HintTimer"));
+  const std::string first = state.GetState("HintTimer")->Get(0);
+  StepGame();
+  EXPECT_NE(state.GetState("HintTimer")->Get(0), first);
+}
+
+TEST_F(PanelTest, EachModeSlidesItsPartsToTheSamePlacesHoweverOftenItIsEntered) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  const char* parts[] = {"left", "button_l_hint", "button_r", "right", "mechanism", "button_down_r", "cornice"};
+  std::vector<std::pair<float, float>> home;
+  for (const char* part : parts) home.emplace_back(Panel()->GetObject(part)->GetX(), Panel()->GetObject(part)->GetY());
+  const auto placesIn = [&](int mode) {
+    Panel()->SetMode(mode);
+    StepGame(4);
+    std::vector<std::pair<float, float>> places;
+    for (const char* part : parts)
+      places.emplace_back(Panel()->GetObject(part)->GetX(), Panel()->GetObject(part)->GetY());
+    return places;
+  };
+  const auto out = [&](float dy) {
+    std::vector<std::pair<float, float>> places = home;
+    places[0].first -= 200;
+    places[1].first -= 200;
+    places[2].first += 199;
+    places[3].first += 198;
+    places[4].first += 197;
+    places[5].first += 196;
+    places[6].second += dy;
+    return places;
+  };
+  EXPECT_EQ(placesIn(5), out(50));
+  EXPECT_EQ(placesIn(1), home);
+  EXPECT_EQ(placesIn(5), out(50));
+  EXPECT_EQ(placesIn(2), out(0));
+  EXPECT_EQ(placesIn(5), out(50));
+  EXPECT_EQ(placesIn(2), out(0));
+  EXPECT_EQ(placesIn(1), home);
+}
+
+TEST_F(PanelTest, ModeChangesAreReportedOnlyWhenTheModeChanges) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  Panel()->SetMode(1);
+  Panel()->SetMode(1);
+  Panel()->SetMode(3);
+  EXPECT_EQ(Events({"PanelOnModeChanged"}), (Rows{"PanelOnModeChanged 1", "PanelOnModeChanged 3"}));
+  // The mini-game starts its own 120 s delay.
+  EXPECT_TRUE(Panel()->IsInMiniGame());
+  EXPECT_EQ(Panel()->GetDelayTimer(), 120);
+}
+
+TEST_F(PanelTest, AMiniGameKeepsARunningHintDelay) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  Panel()->SetMode(1);
+  Panel()->SetDelayTimer(30);
+  Panel()->SetMode(3);
+  EXPECT_EQ(Panel()->GetDelayTimer(), 30);
+}
+
+TEST_F(PanelTest, EveryEntryIntoModeOneLowersTheCornicesHotSpotBySix) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  CAnimation* cornice = Panel()->GetObject("cornice")->GetAnimation();
+  float hx = 0;
+  float hy0 = 0;
+  cornice->GetHotSpot(&hx, &hy0);
+  Panel()->SetMode(1);
+  Panel()->SetMode(0);
+  Panel()->SetMode(1);
+  float hy = 0;
+  cornice->GetHotSpot(&hx, &hy);
+  EXPECT_EQ(hy, hy0 + 12);
+}
+
+TEST_F(PanelTest, PanelObjectsArePickedOnlyWhenTheMouseMoves) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  CGameObject* hint = Panel()->GetObject("button_l_hint");
+  hint->SetXY(300, 500);
+  MoveMouse(static_cast<int>(hint->GetScrX()), static_cast<int>(hint->GetScrY()));
+  StepGame();
+  EXPECT_EQ(Events({"PanelOnObject"}), (Rows{"PanelOnObjectMouseEnter button_l_hint"}));
+  // The object moves away under a still mouse: nothing is reported.
+  hint->SetX(hint->GetX() + 300);
+  StepGame(2);
+  EXPECT_EQ(Events({"PanelOnObject"}), Rows{});
+  EXPECT_EQ(Panel()->GetObjectUnderMouse(), hint);
+  PressMouse(1);
+  StepGame();
+  ReleaseMouse(1);
+  StepGame();
+  EXPECT_EQ(Events({"PanelOnObject"}),
+            (Rows{"PanelOnObjectMouseDown button_l_hint", "PanelOnObjectMouseUp button_l_hint"}));
+  MoveMouse(100, 560);
+  StepGame();
+  EXPECT_EQ(Events({"PanelOnObject"}), (Rows{"PanelOnObjectMouseLeave button_l_hint"}));
+}
+
+TEST_F(PanelTest, EscapeAsksForTheIngameMenu) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  PressKey(0x1B);
+  StepGame();
+  EXPECT_EQ(Events({"StartIngameMenu"}), (Rows{"StartIngameMenu"}));
+}
+
+TEST_F(PanelTest, TheHintButtonShowsAHintAndStartsTheDelay) {
+  ASSERT_NE(LoadTasks(2), nullptr);
+  Panel()->ButtonPress("Hint");
+  EXPECT_NE(Field()->GetHintTarget(), nullptr);
+  EXPECT_EQ(Panel()->GetDelayTimer(), 60);
+  EXPECT_EQ(SoundPlays("OnButtonPress"), 1);
+  Panel()->ButtonPress("Close");
+  EXPECT_EQ(Events({"OnClose"}), (Rows{"OnClose"}));
+}
+
+TEST_F(PanelTest, AMissingPanelObjectCostsAWarningAndItsStepOnly) {
+  WriteFile(CPanel::kScript, "function PanelOnSceneLoad(panel) end\nfunction PanelOnModeChanged(panel) end\n");
+  ASSERT_NE(LoadTasks(2), nullptr);
+  Panel()->SetMode(1);
+  Panel()->SetMode(5);
+  Panel()->SetMode(2);
+  Panel()->SetDelayTimer(30);
+  ASSERT_TRUE(Run("play_field:OnObjectFound(play_field:GetObject('o1'))"));
+  StepGame(30);
+  bool warned = false;
+  for (const std::string& row : LogRows()) warned = warned || row.find("Panel object is missing: cornice") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(Events({"OnObjectReachPanel"}), (Rows{"OnObjectReachPanel o1"}));
+}
+
+}  // namespace
+}  // namespace leveltest
