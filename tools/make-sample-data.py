@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Makes the small sample content under data/ that the game starts on.
 
-The eleven fonts the game application keeps loaded (DejaVu through the font
-maker), a cursor picture with its animations in the resource script, the
-English text table, the start-up script that shows one screen, and the
-settings file copied beside the executable. Run from anywhere; the output is
+The fonts the game application and its shell screens use (DejaVu through
+the font maker), a cursor picture with its animations in the resource
+script, the players list's font there too, the English text
+table, the loading screen's layout, the start-up script that runs logo ->
+loading -> players -> menu, and the settings file copied beside the
+executable. Run from anywhere; the output is
 the same byte for byte every time.
 """
 
@@ -21,7 +23,7 @@ DATA = os.path.join(ROOT, "data")
 FONTS = [
     ("default", 20), ("options", 22), ("minion_pro_20", 20), ("comics", 18), ("Score", 24),
     ("default14", 14), ("defaultcontourless", 20), ("Vuvodod_45_player_name", 45),
-    ("numbers", 24), ("main", 28),
+    ("numbers", 24), ("main", 28), ("Vuvodod_bold_40", 40),
 ]
 
 # Cursor animations: name and the frame's left edge in the cursor picture.
@@ -31,33 +33,148 @@ RESOURCE_SCRIPT = """; The sample game's resources: the cursor animations.
 Texture cursors { filename = "data\\Resource\\cursors.png" }
 """ + "".join(
     'Animation %s { texture = cursors rect = %d, 0, 32, 32 frames = 1 fps = 1 }\n' % (name, x)
-    for name, x in CURSORS) + """; The pictures the content tools draw, each as a texture and its sprites.
+    for name, x in CURSORS) + """; The players list's font.
+Font IngameMenu { filename = "data\\Font\\default.fnt" }
+; The pictures the content tools draw, each as a texture and its sprites.
 Include "data\\Resource\\pictures.res"
 """
 
 TEXTS = """[KITESTRINGTABLE]
 TITLE = "Quillbury"
 WARNING = "Warning!"
+LOADING = "Loading..."
+PRESS_ANY_KEY = "Press any key"
 """
 
-GAME_INIT = """-- The sample game's start: one screen, made current.
+LOAD_SCREEN = """<LoadScreen>
+    <ResourceToCache>data\\Texture\\Screens\\Menu.jpg</ResourceToCache>
+</LoadScreen>
+"""
+
+GAME_INIT = """-- The sample game's start: a logo, the loading screen, the players
+-- screen (new, delete, OK, scrolling; names typed into a text field) and the
+-- menu (credits, exit).
 function PreloadSounds()
+  LoadSound('MouseOver', 'data\\\\Sound\\\\MouseOver.wav')
+  LoadSound('OnButtonPress', 'data\\\\Sound\\\\OnButtonPress.wav')
+  LoadSound('BtnPress', 'data\\\\Sound\\\\BtnPress.wav')
 end
 
 -- What the application and the console tell the scripts.
 function AppFocusLost() end
 function AppFocusGain() end
 function FullScreenChange() end
-function ScreenDidFinish(screen) end
 function RegisterConsoleCommands() end
 function DisplayMessage(caption, text, code)
   Log(caption .. ': ' .. text)
 end
 
+-- A button of the shell screens: label, place, and the global function its
+-- press calls.
+function AddButton(screen, caption, x, y, handler)
+  local button = CButtonExEntity('Button', 'ButtonOver', 'ButtonDown', caption, nil)
+  button:SetXY(x, y)
+  button:SetRect(x, y, 220, 52)
+  button:SetTitle(caption)
+  button:SetAction(handler)
+  screen:AttachElement(button)
+  return button
+end
+
+function ShowLogo()
+  local logo = CreateLogoScreen('logo')
+  logo:SetLogo('data\\\\Texture\\\\Logos\\\\Tolvane.png')
+  logo:SetDuration(LOGO_SECONDS or 3)
+  logo:Show()
+  GM:SetCurrentScreen(logo)
+end
+
+function ShowLoading()
+  local loading = CreateLoadScreen('loading')
+  loading:SetProgressBar(CreateProgressBar())
+  loading:Show()
+  GM:SetCurrentScreen(loading)
+end
+
+function ShowPlayers()
+  PLAYERS = CreatePlayersScreen()
+  NAME_FIELD = CreateTextField()
+  NAME_FIELD:SetRect(352, 120, 320, 40)
+  NAME_FIELD:SetEditable(true)
+  PLAYERS:AttachElement(NAME_FIELD)
+  AddButton(PLAYERS, 'New', 60, 600, 'OnNewPlayer')
+  AddButton(PLAYERS, 'Delete', 290, 600, 'OnDeletePlayer')
+  AddButton(PLAYERS, 'Up', 780, 220, 'OnScrollUp')
+  AddButton(PLAYERS, 'Down', 780, 500, 'OnScrollDown')
+  AddButton(PLAYERS, 'OK', 744, 600, 'OnPlayersOK')
+  GM:SetCurrentScreen(PLAYERS)
+end
+
+function OnNewPlayer()
+  if GM:AddPlayer(NAME_FIELD:GetText()) then
+    GM:SetCurrPlayer(NAME_FIELD:GetText())
+    NAME_FIELD:SetText('')
+    PLAYERS:ReloadData()
+  end
+end
+
+function OnDeletePlayer()
+  GM:DeletePlayer(PLAYERS:GetSelectedPlayer())
+  PLAYERS:ReloadData()
+end
+
+function OnScrollUp()
+  if PLAYERS:ScrollUpEnabled() then PLAYERS:ScrollUp() end
+end
+
+function OnScrollDown()
+  if PLAYERS:ScrollDownEnabled() then PLAYERS:ScrollDown() end
+end
+
+function OnPlayersOK()
+  if PLAYERS:GetSelectedPlayer() == '' then return end
+  PLAYERS:PerformOK()
+  GM:SavePlayers()
+  PLAYERS:ScreenDestroy()
+  ShowMenu()
+end
+
+function ShowMenu()
+  MENU = CreateMenuScreen('menu')
+  MENU:CreateAnimation('data\\\\Texture\\\\Screens\\\\Menu.jpg'):SetXY(512, 384)
+  AddButton(MENU, 'Credits', 402, 420, 'OnCredits')
+  AddButton(MENU, 'Exit', 402, 500, 'OnExit')
+  GM:SetCurrentScreen(MENU)
+end
+
+function OnCredits()
+  local credits = CreateCreditsScreen()
+  AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')
+  CREDITS = credits
+  GM:SetCurrentScreen(credits)
+end
+
+function OnCreditsBack()
+  CREDITS:ButtonPress('Back')
+  GM:SetCurrentScreen(MENU)
+end
+
+function OnExit()
+  APP:PerformExit()
+end
+
+function ScreenDidFinish(screen)
+  local name = screen:GetName()
+  if name == 'logo' then
+    ShowLoading()
+  elseif name == 'loading' then
+    ShowPlayers()
+  end
+end
+
 function StartApplication()
-  local screen = CreateScreen()
-  GM:SetCurrentScreen(screen)
   Log(GetString('TITLE'))
+  ShowLogo()
 end
 """
 
@@ -95,6 +212,7 @@ def main():
     write(os.path.join("Resource", "main.res"), RESOURCE_SCRIPT)
     write(os.path.join("text", "english.txt"), TEXTS)
     write(os.path.join("Lua", "GameInit.lua"), GAME_INIT)
+    write(os.path.join("Screens", "LoadScreen.xml"), LOAD_SCREEN)
     write("app.ini", APP_INI, newline="")
 
 

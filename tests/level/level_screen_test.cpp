@@ -132,6 +132,21 @@ TEST_F(LevelScreenTest, TheFlightLiftsTheObjectAboveThePanelAndEndsAtItsLine) {
   EXPECT_NEAR(a->GetScrY(), lineY, 0.01);
 }
 
+TEST_F(LevelScreenTest, AFindUnderTheMouseLeavesFindsFliesAndLeavesAgainOnRemoval) {
+  ASSERT_TRUE(Run("function OnObjectFound(o) Log('OnObjectFound ' .. o:GetName() .. ' flying ' .. "
+                  "play_field:GetLevelScreen():GetTask('A'):GetNumberOfObjects()) end"));
+  ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
+  MoveMouse(100, 100);
+  StepGame();
+  Events();
+  Find("A");
+  // The task still lists A while "OnObjectFound" runs: the flight comes after.
+  EXPECT_EQ(Events({"OnObjectFound", "OnObjectMouseLeave"}),
+            (Rows{"OnObjectMouseLeave A", "OnObjectFound A flying 2", "OnObjectMouseLeave A"}));
+  StepGame();
+  EXPECT_EQ(Events({"OnObjectMouse", "DefaultOnObjectMouseEnter"}), Rows{});
+}
+
 TEST_F(LevelScreenTest, AnObjectFoundTwiceFliesOnceButBothEventsAreRaised) {
   ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
   ASSERT_TRUE(Run("a = play_field:GetObject('A')\nplay_field:OnObjectFound(a)\nplay_field:OnObjectFound(a)"));

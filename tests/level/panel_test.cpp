@@ -9,6 +9,7 @@
 #include "App/localized_strings.h"
 #include "Base/GameManager/game_manager.h"
 #include "Entities/text_entity.h"
+#include "framework/entity_manager.h"
 #include "Screens/Level/game_object.h"
 #include "Entities/animation.h"
 #include "level_play_fixture.h"
@@ -276,6 +277,24 @@ TEST_F(PanelTest, PanelObjectsArePickedOnlyWhenTheMouseMoves) {
   MoveMouse(100, 560);
   StepGame();
   EXPECT_EQ(Events({"PanelOnObject"}), (Rows{"PanelOnObjectMouseLeave button_l_hint"}));
+}
+
+TEST_F(PanelTest, LosingTheFocusReportsTheLeaveAndPickingWaitsForTheMouseToMove) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  CGameObject* hint = Panel()->GetObject("button_l_hint");
+  hint->SetXY(300, 500);
+  MoveMouse(300, 500);
+  StepGame();
+  Events();
+  Level()->ButtonPress("Pause");
+  EXPECT_EQ(Events({"PanelOnObject"}), (Rows{"PanelOnObjectMouseLeave button_l_hint"}));
+  EXPECT_EQ(Panel()->GetObjectUnderMouse(), nullptr);
+  ROZOFramework::CEntityManager::GetCurrent()->SetFocusTo(Level());
+  StepGame(2);
+  EXPECT_EQ(Panel()->GetObjectUnderMouse(), nullptr);
+  MoveMouse(301, 500);
+  StepGame();
+  EXPECT_EQ(Events({"PanelOnObject"}), (Rows{"PanelOnObjectMouseEnter button_l_hint"}));
 }
 
 TEST_F(PanelTest, EscapeAsksForTheIngameMenu) {
