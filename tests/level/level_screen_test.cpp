@@ -46,6 +46,23 @@ class LevelScreenTest : public LevelPlayTest {
   }
 };
 
+TEST_F(LevelScreenTest, ALevelRunsTheInventoryAndPanelScriptsBeforeItsOwnAndIsThenMadeCurrent) {
+  const std::size_t before = LuaRows().size();
+  ASSERT_NE(LoadLevel("Log('level script')\n"), nullptr);
+  const Rows rows = LuaRows();
+  EXPECT_EQ(Rows(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end()),
+            (Rows{"InventoryOnSceneLoad", "PanelOnSceneLoad", "level script", "OnSceneLoad levels/level.lua",
+                  "LevelLoaded"}));
+  EXPECT_EQ(Field()->GetParent(), Level());
+  EXPECT_EQ(Panel()->GetParent(), Level());
+  EXPECT_EQ(Inventory()->GetParent(), Level());
+  EXPECT_EQ(Level()->GetName(), kLevelPath);
+  // Made by a script, a level screen is not made current.
+  ASSERT_TRUE(Run(std::string("other = CLevelScreen('") + kLevelPath + "')"));
+  EXPECT_EQ(GM().GetCurrentScreen(), Level());
+  EXPECT_TRUE(Bool("other:GetNTasks() == 0 and other:GetPanel() ~= nil"));
+}
+
 TEST_F(LevelScreenTest, TasksAreCopiedAndAtMostTwelveAreActive) {
   std::string script;
   for (int i = 1; i <= 13; ++i) {

@@ -334,7 +334,10 @@ void CPanel::OnButtonEnter(const std::string&) { PlaySound("MouseOver"); }
 
 void CPanel::OnAnswer(const std::string& question, const std::string&) {
   if (question == "EXIT_TO_MENU") {
-    if (CLevelScreen* level = GetLevelScreen()) level->ExitToMenu();
+    CLevelScreen* level = GetLevelScreen();
+    if (!level) return;
+    level->ScreenDestroy();
+    if (CPlayField* playField = level->GetPlayField()) playField->Stop();
   } else if (question == "Resume") {
     Go();
   }
