@@ -171,6 +171,18 @@ AxisSample SampleAxis(std::int64_t coordinate, int size, TextureFilter filter,
           static_cast<std::uint32_t>(c >> 8) & 0xFFu};
 }
 
+// The first texel of a run of n read one per pixel along an axis, when the
+// mapping lands on texel centres (no weight towards a neighbour) and the run
+// lies inside the level, so that neither filtering nor addressing changes
+// it; -1 otherwise.
+int WholeTexelRun(std::int64_t coordinate, std::int64_t step, int n, int size, TextureFilter filter) {
+  if (step != kOneTexel) return -1;
+  std::int64_t c = filter == TextureFilter::Linear ? coordinate - kHalfTexel : coordinate;
+  if (filter == TextureFilter::Linear && ((c >> 8) & 0xFF) != 0) return -1;
+  std::int64_t first = c >> 16;
+  return first >= 0 && first + n <= size ? static_cast<int>(first) : -1;
+}
+
 }  // namespace
 
 bool Rasterizer::PrepareColumns(const DrawState& state, const RectangleMapping& m, int width, int n) {
@@ -217,26 +229,26 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   const TextureView& t = *state.texture;
   const std::uint32_t* texels = t.pixels[m.level];
   int width = t.width[m.level], height = t.height[m.level];
+  std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
+  bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
+  // Untinted texels read one to one, in place (a background, most sprites):
+  // the whole rectangle is one blend call, with no per-column tables.
+  int rows = m.bottom - m.top;
+  int firstColumn = WholeTexelRun(m.u, m.du, n, width, state.filter);
+  int firstRow = WholeTexelRun(m.v, m.dv, rows, height, state.filter);
+  if (white && t.alphaFill == 0 && firstColumn >= 0 && firstRow >= 0) {
+    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * width + firstColumn, width, target,
+              state.pitch, n, rows);
+    return;
+  }
   RowReading reading;
   reading.columnsWeighted = PrepareColumns(state, m, width, n);
   // One texel per pixel, in order, inside the level: rows are read in place.
   reading.inPlace = !reading.columnsWeighted && m.du == kOneTexel && t.alphaFill == 0 &&
                     columnTexel_[0] + n <= width && columnTexel_[n - 1] == columnTexel_[0] + n - 1;
-  bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
 
   std::uint32_t* staged = rowPixels_.data();
-  std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   AxisSample row = SampleAxis(m.v, height, state.filter, state.address);
-  // Untinted rows read in place, each the level's next row (a background,
-  // most sprites): the whole rectangle is one blend call.
-  int rows = m.bottom - m.top;
-  std::int64_t firstRow = (state.filter == TextureFilter::Linear ? m.v - kHalfTexel : m.v) >> 16;
-  if (white && reading.inPlace && m.dv == kOneTexel && row.weight == 0 && firstRow >= 0 &&
-      firstRow + rows <= height) {
-    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * width + columnTexel_[0], width, target,
-              state.pitch, n, rows);
-    return;
-  }
   for (int y = m.top; y < m.bottom; ++y, target += state.pitch) {
     AxisSample nextRow = SampleAxis(m.v + m.dv * (y + 1 - m.top), height, state.filter, state.address);
     // Rows of the target and of wide textures are pages apart: the blend

@@ -18,6 +18,7 @@
 #include "game_app.h"
 #include "game_fixture.h"
 #include "profile_file_check.h"
+#include "tests/engine/golden_image.h"
 #include "tests/entities/block_font.h"
 #include "tests/entities/tga_image.h"
 
@@ -171,6 +172,7 @@ TEST_F(ShellFlowTest, LogoLoadingPlayersAndMenuLeaveTheNewPlayerCurrentOnDisk) {
   ASSERT_NE(menu, nullptr);
   Step(6);
   EXPECT_TRUE(PixelNear(100, 100, 0xFF205030));
+  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), "shell_menu");
   ClickAt(512, 510);
   EXPECT_TRUE(App().m_quit);
   EXPECT_EQ(LuaErrors(), std::vector<std::string>{});

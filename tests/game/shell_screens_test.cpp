@@ -21,6 +21,7 @@
 #include "framework/audio_manager.h"
 #include "framework/listbox_entity.h"
 #include "game_fixture.h"
+#include "tests/engine/golden_image.h"
 #include "tests/entities/block_font.h"
 #include "tests/entities/tga_image.h"
 
@@ -369,6 +370,7 @@ TEST_F(CreditsScreenTest, RowsAreDrawnAtTheirOffsetsScaledAndFadedInsideTheRecta
   EXPECT_TRUE(PixelNear(512, 468 + 64, kLogo));
   EXPECT_TRUE(PixelNear(512 + 45, 468 + 270, kLogo));
   EXPECT_TRUE(PixelNear(512 + 55, 468 + 64, kBlack));
+  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), "credits_10s");
   Step(80);
   ASSERT_FLOAT_EQ(screen->GetScrollY(), 168.0f);
   EXPECT_TRUE(PixelNear(512, 168 + 64, kLogo));
@@ -376,13 +378,17 @@ TEST_F(CreditsScreenTest, RowsAreDrawnAtTheirOffsetsScaledAndFadedInsideTheRecta
   EXPECT_TRUE(PixelNear(512, 168 + 470 + 10, kWhite));
   EXPECT_TRUE(PixelNear(512, 168 + 550 + 10, kWhite));
   EXPECT_TRUE(PixelNear(512, 168 + 500, kBlack));
+  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), "credits_20s");
 
-  // Scale 2 and half opacity: the logo twice as wide, twice as far down,
-  // and every row faded alike.
+  // Scale 2: the logo twice as wide, twice as far down; then half opacity,
+  // every row faded alike.
   screen->SetScale(2.0f);
-  screen->SetOpacity(0.5f);
   screen->SetSpeed(0);
   Step();
+  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), "credits_scale2");
+  screen->SetOpacity(0.5f);
+  Step();
+  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), "credits_faded");
   EXPECT_TRUE(PixelNear(512 + 90, 168 + 128, 0xFF102060));
   EXPECT_TRUE(PixelNear(512, 168 + 840 / 2 * 2 - 400, kBlack));
   EXPECT_FLOAT_EQ(screen->GetContentHeight(), 7460.0f);

@@ -46,6 +46,23 @@ class LevelScreenTest : public LevelPlayTest {
   }
 };
 
+TEST_F(LevelScreenTest, ALevelRunsTheInventoryAndPanelScriptsBeforeItsOwnAndIsThenMadeCurrent) {
+  const std::size_t before = LuaRows().size();
+  ASSERT_NE(LoadLevel("Log('level script')\n"), nullptr);
+  const Rows rows = LuaRows();
+  EXPECT_EQ(Rows(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end()),
+            (Rows{"InventoryOnSceneLoad", "PanelOnSceneLoad", "level script", "OnSceneLoad levels/level.lua",
+                  "LevelLoaded"}));
+  EXPECT_EQ(Field()->GetParent(), Level());
+  EXPECT_EQ(Panel()->GetParent(), Level());
+  EXPECT_EQ(Inventory()->GetParent(), Level());
+  EXPECT_EQ(Level()->GetName(), kLevelPath);
+  // Made by a script, a level screen is not made current.
+  ASSERT_TRUE(Run(std::string("other = CLevelScreen('") + kLevelPath + "')"));
+  EXPECT_EQ(GM().GetCurrentScreen(), Level());
+  EXPECT_TRUE(Bool("other:GetNTasks() == 0 and other:GetPanel() ~= nil"));
+}
+
 TEST_F(LevelScreenTest, TasksAreCopiedAndAtMostTwelveAreActive) {
   std::string script;
   for (int i = 1; i <= 13; ++i) {
@@ -301,11 +318,30 @@ TEST_F(LevelScreenTest, ALevelPlayedToTheEndAndLeftLeavesNothingOfItsOwnBehind) 
   Find("C");
   EXPECT_GT(FramesUntil("OnAllItemsFound"), 0);
   Level()->ButtonPress("Hint");
-  Level()->DestroySelf();
+  // The objects still fading out on their way to destruction go too.
+  ASSERT_TRUE(Run("play_field:GetLevelScreen():ExitToMenu()"));
   StepGame(3);
   EXPECT_TRUE(Bool("play_field == nil"));
-  // The objects still fading out on their way to destruction go too.
-  EXPECT_EQ(LiveEntities(), before);
+  // Only the menu is new.
+  EXPECT_EQ(LiveEntities(), before + 1);
+}
+
+TEST_F(LevelScreenTest, ExitToMenuFadesTheMenuInFromAFifthAndEndsTheLevel) {
+  ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
+  ASSERT_TRUE(Run("play_field:GetLevelScreen():ExitToMenu()"));
+  EXPECT_TRUE(Field()->IsPaused());
+  StepGame();
+  ROZOFramework::CEntity* menu = nullptr;
+  for (ROZOFramework::CEntity* entity : App().GetEntityManager()->GetEntities())
+    if (entity->GetName() == "MenuScreen") menu = entity;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FLOAT_EQ(menu->GetOpacity(), 0.2f);
+  // Its first frame fades it in from 0.2 at two units a second.
+  StepGame();
+  EXPECT_FLOAT_EQ(menu->GetOpacity(), 0.2f + 2 * 0.125f);
+  StepGame();
+  EXPECT_EQ(Level(), nullptr);
+  EXPECT_TRUE(Bool("play_field == nil"));
 }
 
 }  // namespace

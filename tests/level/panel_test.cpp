@@ -133,6 +133,27 @@ TEST_F(PanelTest, ALineCountsObjectsOnTheWayAndIsStruckThroughWhenDone) {
   EXPECT_EQ(line->GetChildren().size(), 1u);
 }
 
+TEST_F(PanelTest, ADoneLineIsDrawnFadedWithABarThroughItsTopRow) {
+  ASSERT_NE(LoadTasks(1, "Place('A', 500, 500)\n"
+                         "do local t = CTask('CUP', 'CUPS') t:AddObject('A') level:AddTask(t) end\n"),
+            nullptr);
+  Panel()->SetMode(1);
+  StepGame(4);
+  CGameObject* background = Panel()->GetObject("background");
+  background->SetXY(400, 300);
+  background->OnPositionChanged();
+  CTextEntity* line = Panel()->GetTaskLabel("CUP");
+  ASSERT_TRUE(Run("play_field:OnObjectFound(play_field:GetObject('A'))"));
+  StepGame(20);
+  ASSERT_EQ(line->GetColor() >> 24, CPanel::kDoneAlpha);
+  const int x = static_cast<int>(line->GetScrX());
+  const int y = static_cast<int>(line->GetScrY());
+  // White letters at alpha 0xAA over the black screen, the black bar on
+  // their top row.
+  EXPECT_TRUE(PixelNear(x + 4, y + 6, 0xFFAAAAAAu));
+  EXPECT_TRUE(PixelNear(x + 4, y, 0xFF000000u));
+}
+
 TEST_F(PanelTest, TheDialFillsAsTheDelayRunsOutAndEmptiesAtZero) {
   ASSERT_NE(LoadTasks(1), nullptr);
   CGameObject* arrow = Panel()->GetObject("timer_arrow");

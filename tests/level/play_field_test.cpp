@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "App/console.h"
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/hint.h"
 #include "level_play_fixture.h"
@@ -36,6 +37,20 @@ TEST_F(PlayFieldTest, MovingFromOneObjectOntoAnotherLeavesThenEntersThenRepeatsT
   MoveMouse(300, 100);
   Step();
   EXPECT_EQ(Events(kMouseEvents), (Rows{"OnObjectMouseLeave B"}));
+}
+
+TEST_F(PlayFieldTest, TrackingWritesEveryEnteredObjectToTheConsole) {
+  ASSERT_NE(LoadLevel(kTwoObjects), nullptr);
+  ASSERT_TRUE(Run("SetTrackObjectUnderMouse(true)"));
+  EXPECT_TRUE(Bool("GetTrackObjectUnderMouse()"));
+  MoveMouse(140, 100);
+  Step(2);
+  ASSERT_TRUE(Run("SetTrackObjectUnderMouse(false)"));
+  MoveMouse(100, 100);
+  Step();
+  const auto& lines = CConsole::GetInstance()->GetOutputLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Obj under mouse:B");
 }
 
 TEST_F(PlayFieldTest, AnUpdateRaisesMouseMovePickingUpdateThenThePressAndReleaseOfOneFrame) {

@@ -284,6 +284,42 @@ TEST_F(RenderTest, EveryDrawingPathGivesTheSamePixels) {
   }
 }
 
+// Untinted rectangles read one texel per pixel are copied straight from the
+// level's rows, but only while every texel read lies inside the level: one
+// that starts before its first texel or runs past its last must still be
+// wrapped or clamped, and one between texel centres still filtered.
+TEST_F(RenderTest, OneToOneRectanglesAtTheLevelsEdgesAreAddressedAsTriangles) {
+  MakeDevice(24, 24);
+  std::vector<std::uint32_t> texels(16 * 16);
+  for (int i = 0; i < 256; ++i) texels[i] = 0xFF000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
+  texels[5 * 16 + 7] = 0x40FF8000u;  // one texel not opaque
+  device->SetTexture(0, MakeTexture(16, 16, texels));
+  UseEngineStates();
+  const float t = 1 / 16.0f;
+  const Quad quads[] = {
+      Rectangle(2, 3, 18, 19),                                                // the whole level
+      Rectangle(2, 3, 12, 9, kWhite, 4 * t, 2 * t, 14 * t, 8 * t),             // inside it
+      Rectangle(2, 3, 18, 19, kWhite, -3 * t, 0, 13 * t, 1),                  // starts before column 0
+      Rectangle(2, 3, 18, 19, kWhite, 0, 5 * t, 1, 21 * t),                   // runs past the last row
+      Rectangle(2, 3, 18, 19, kWhite, 0.5f * t, 0.5f * t, 16.5f * t, 16.5f * t),  // between centres
+  };
+  for (TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear}) {
+    for (TextureAddress address : {TextureAddress::Wrap, TextureAddress::Clamp}) {
+      device->SetTextureFilter(filter);
+      device->SetTextureAddress(address);
+      for (const Quad& q : quads) {
+        device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+        DrawAsTriangles(q);
+        std::vector<std::uint32_t> triangles = Frame();
+        device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+        DrawQuad(q);
+        EXPECT_EQ(Frame(), triangles) << "filter " << int(filter) << " address " << int(address) << " u from "
+                                      << q.v[0].tu << " v from " << q.v[0].tv;
+      }
+    }
+  }
+}
+
 // ---- Texturing ---------------------------------------------------------------------------
 
 struct FilterCase {

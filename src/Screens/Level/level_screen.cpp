@@ -12,6 +12,7 @@
 #include "Screens/Level/inventory.h"
 #include "Screens/Level/level_script.h"
 #include "Screens/Level/panel.h"
+#include "Screens/menu_screen.h"
 #include "Screens/pause_screen.h"
 #include "engine/kite.h"
 #include "engine/kite_vector.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kF10 = 0x79;
 constexpr float kPauseScreenLayer = 50000;
+constexpr float kMenuStartOpacity = 0.2f;
 // Above the panel's cornice.
 constexpr float kFlightDepth = 10;
 // Control points of the path: up to this far off the straight way, and the
@@ -276,6 +278,9 @@ void CLevelScreen::OnAnswerYesNo(const std::string& question, bool) {
 void CLevelScreen::OnClose() { CallScript("OnClose"); }
 
 void CLevelScreen::ExitToMenu() {
+  auto* menu = new CMenuScreen("MenuScreen");
+  menu->SetOpacity(kMenuStartOpacity);
+  menu->ScreenShow();
   DestroySelf();
   if (CPlayField* playField = GetPlayField()) playField->Stop();
 }

@@ -15,6 +15,7 @@
 #include "Screens/Level/PlayField/play_field.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/Level/level_script.h"
+#include "Screens/menu_screen.h"
 #include "engine/kite.h"
 #include "engine/kite_animation.h"
 #include "framework/audio_manager.h"
@@ -334,7 +335,11 @@ void CPanel::OnButtonEnter(const std::string&) { PlaySound("MouseOver"); }
 
 void CPanel::OnAnswer(const std::string& question, const std::string&) {
   if (question == "EXIT_TO_MENU") {
-    if (CLevelScreen* level = GetLevelScreen()) level->ExitToMenu();
+    new CMenuScreen("MenuScreen");
+    CLevelScreen* level = GetLevelScreen();
+    if (!level) return;
+    level->ScreenDestroy();
+    if (CPlayField* playField = level->GetPlayField()) playField->Stop();
   } else if (question == "Resume") {
     Go();
   }
