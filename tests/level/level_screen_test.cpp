@@ -164,6 +164,19 @@ TEST_F(LevelScreenTest, AFindUnderTheMouseLeavesFindsFliesAndLeavesAgainOnRemova
   EXPECT_EQ(Events({"OnObjectMouse", "DefaultOnObjectMouseEnter"}), Rows{});
 }
 
+TEST_F(LevelScreenTest, AFlightToATaskWithoutALineEndsWhereItStartsAndStillCounts) {
+  ASSERT_NE(LoadLevel("Place('A', 100, 100)\n"), nullptr);
+  // Added after the panel laid out its lines: the task has none.
+  ASSERT_TRUE(Run("local t = CTask('LATE') t:AddObject('A') play_field:GetLevelScreen():AddTask(t)"));
+  EXPECT_EQ(Panel()->GetTaskLabel("LATE"), nullptr);
+  CGameObject* a = Field()->GetObject("A");
+  Find("A");
+  StepGame(17);
+  EXPECT_NEAR(a->GetScrX(), 100, 0.01);
+  EXPECT_NEAR(a->GetScrY(), 100, 0.01);
+  EXPECT_EQ(Events(kFlightEvents), (Rows{"OnLastItemFound", "OnObjectReachPanel A", "OnAllItemsFound"}));
+}
+
 TEST_F(LevelScreenTest, AnObjectFoundTwiceFliesOnceButBothEventsAreRaised) {
   ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
   ASSERT_TRUE(Run("a = play_field:GetObject('A')\nplay_field:OnObjectFound(a)\nplay_field:OnObjectFound(a)"));
