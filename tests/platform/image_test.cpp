@@ -526,7 +526,9 @@ TEST_F(ImageTest, CorruptedFilesNeverCrash) {
 
 class BmpFileTest : public ImageTest {
  protected:
-  std::string path = ::testing::TempDir() + "quillbury_snapshot_test.bmp";
+  // One file per test: ctest runs the tests of this fixture side by side.
+  std::string path = ::testing::TempDir() + "quillbury_snapshot_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bmp";
   void TearDown() override { std::remove(path.c_str()); }
   Bytes ReadBack() {
     Bytes out;
