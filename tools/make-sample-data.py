@@ -44,6 +44,14 @@ TITLE = "Quillbury"
 WARNING = "Warning!"
 LOADING = "Loading..."
 PRESS_ANY_KEY = "Press any key"
+BACK = "Back"
+TASK_BOOK = "Book"
+TASK_CAMERA = "Camera"
+TASK_GLOBE = "Globe"
+TASK_CLOCK = "Clock"
+TASK_SCISSORS = "Scissors"
+TASK_PAPERCLIP = "Paperclip"
+TASK_PAPERCLIPS = "Paperclips"
 """
 
 LOAD_SCREEN = """<LoadScreen>
@@ -102,11 +110,13 @@ function ShowPlayers()
   NAME_FIELD:SetRect(352, 120, 320, 40)
   NAME_FIELD:SetEditable(true)
   PLAYERS:AttachElement(NAME_FIELD)
-  AddButton(PLAYERS, 'New', 60, 600, 'OnNewPlayer')
-  AddButton(PLAYERS, 'Delete', 290, 600, 'OnDeletePlayer')
-  AddButton(PLAYERS, 'Up', 780, 220, 'OnScrollUp')
-  AddButton(PLAYERS, 'Down', 780, 500, 'OnScrollDown')
-  AddButton(PLAYERS, 'OK', 744, 600, 'OnPlayersOK')
+  -- Left of the players list, which takes the lower right of the screen
+  -- and would cover any button under it.
+  AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer')
+  AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer')
+  AddButton(PLAYERS, 'Up', 270, 420, 'OnScrollUp')
+  AddButton(PLAYERS, 'Down', 270, 500, 'OnScrollDown')
+  AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK')
   GM:SetCurrentScreen(PLAYERS)
 end
 
@@ -134,7 +144,6 @@ end
 function OnPlayersOK()
   if PLAYERS:GetSelectedPlayer() == '' then return end
   PLAYERS:PerformOK()
-  GM:SavePlayers()
   PLAYERS:ScreenDestroy()
   ShowMenu()
 end
@@ -142,9 +151,17 @@ end
 function ShowMenu()
   MENU = CreateMenuScreen('menu')
   MENU:CreateAnimation('data\\\\Texture\\\\Screens\\\\Menu.jpg'):SetXY(512, 384)
+  AddButton(MENU, 'Play', 402, 340, 'OnPlay')
   AddButton(MENU, 'Credits', 402, 420, 'OnCredits')
   AddButton(MENU, 'Exit', 402, 500, 'OnExit')
   GM:SetCurrentScreen(MENU)
+end
+
+-- The menu gives way to the level; finding everything brings a new menu.
+function OnPlay()
+  MENU:ScreenDestroy()
+  MENU = nil
+  load_level('data\\\\Lua\\\\Levels\\\\Study.lua')
 end
 
 function OnCredits()
@@ -177,6 +194,129 @@ function StartApplication()
   ShowLogo()
 end
 """
+
+# The task panel every level runs: its frame, the hint button with its dial
+# and the inventory button, each callback logged.
+PANEL_SCRIPT = """-- The task panel: its parts, and the hint button pressed by the mouse.
+local function Part(panel, name, picture, x, y, z, scaleY)
+  panel:CreateObject(name, CreateAnimationByTextureName('data\\\\Texture\\\\GUI\\\\' .. picture), x, y, z, 0, 1,
+    scaleY or 1)
+end
+
+function PanelOnSceneLoad(panel)
+  Part(panel, 'background', 'Panel\\\\Panel.png', 512, 704, 10)
+  Part(panel, 'button_l_inventory', 'Panel\\\\InventorySlot.png', 60, 704, 20)
+  Part(panel, 'button_l_hint', 'Panel\\\\HintDial.png', 964, 704, 20)
+  Part(panel, 'timer_back', 'Panel\\\\Timer\\\\timer_back.png', 964, 704, 21)
+  Part(panel, 'timer_arrow', 'Panel\\\\Timer\\\\timer_fill.png', 964, 704, 16)
+  Part(panel, 'timer_top', 'Panel\\\\Timer\\\\timer_back.png', 964, 704, 23)
+  Part(panel, 'cornice', 'Panel\\\\Panel.png', 512, 644, 11, 0.1)
+  Part(panel, 'button_down_l', 'Panel\\\\InventorySlot.png', 140, 736, 20)
+  Part(panel, 'button_down_r', 'Panel\\\\InventorySlot.png', 884, 736, 20)
+  -- The skip button of the mini-games shares the hint button's place, under it.
+  Part(panel, 'button_l_skip', 'Panel\\\\HintDial.png', 964, 704, 19)
+  Part(panel, 'hint', 'Panel\\\\HintDial.png', 964, 704, 22)
+  Part(panel, 'hint_mouse_pressed', 'Panel\\\\HintDial.png', 964, 704, 22)
+  Part(panel, 'skip', 'Panel\\\\HintDial.png', 964, 704, 18)
+  Part(panel, 'skip_mouse_pressed', 'Panel\\\\HintDial.png', 964, 704, 18)
+  Part(panel, 'timer_activation_anim', 'Panel\\\\Timer\\\\timer_fill.png', 964, 704, 24)
+  -- The timer and the button faces lie over the hint button; the mouse goes
+  -- through them.
+  for _, name in ipairs({ 'timer_back', 'timer_arrow', 'timer_top', 'timer_activation_anim', 'hint',
+      'hint_mouse_pressed', 'skip', 'skip_mouse_pressed' }) do
+    panel:IgnoreOnTestPoint(name)
+  end
+  Log('PanelOnSceneLoad')
+end
+
+function PanelOnModeChanged(panel) Log('PanelOnModeChanged ' .. panel:GetMode()) end
+function PanelOnObjectMouseEnter(o) end
+function PanelOnObjectMouseLeave(o) end
+function PanelOnObjectMouseDown(o) end
+function PanelOnObjectMouseUp(o)
+  if o:GetName() == 'button_l_hint' then
+    local panel = play_field:GetLevelScreen():GetPanel()
+    if panel:IsHintEnabled() then
+      Log('Hint')
+      panel:ButtonPress('Hint')
+    end
+  end
+end
+function StartIngameMenu() Log('StartIngameMenu') end
+"""
+
+INVENTORY_SCRIPT = """-- The inventory: nothing of its own yet besides logging.
+function InventoryOnSceneLoad(inventory) Log('InventoryOnSceneLoad') end
+function InventoryOnUpdate(dt) end
+function InventoryOnObjectMouseDown(o) Log('InventoryOnObjectMouseDown ' .. o:GetName()) end
+function InventoryOnButtonPress(name) Log('InventoryOnButtonPress ' .. name) end
+"""
+
+# The study: name, picture and place of each hidden object.
+STUDY_OBJECTS = [
+    ("Book", "Book", 170, 210), ("Camera", "Camera", 430, 160), ("Globe", "Globe", 770, 230),
+    ("Clock", "Clock", 900, 430), ("Scissors", "Scissors", 300, 470), ("Paperclip1", "Paperclip", 560, 390),
+    ("Paperclip2", "Paperclip", 650, 540), ("Paperclip3", "Paperclip", 120, 560),
+]
+
+# The tasks: singular and plural text, then the objects each asks for.
+STUDY_TASKS = [
+    ("TASK_BOOK", None, ["Book"]), ("TASK_CAMERA", None, ["Camera"]), ("TASK_GLOBE", None, ["Globe"]),
+    ("TASK_CLOCK", None, ["Clock"]), ("TASK_SCISSORS", None, ["Scissors"]),
+    ("TASK_PAPERCLIP", "TASK_PAPERCLIPS", ["Paperclip1", "Paperclip2", "Paperclip3"]),
+]
+
+
+def study_script():
+    lines = ["-- The study: six tasks of hidden objects, three paperclips among them.",
+             "local level = play_field:GetLevelScreen()",
+             "local function Place(name, picture, x, y, z)",
+             "  return play_field:CreateObject(name, CreateAnimationByTextureName(picture), x, y, z, 0, 1, 1)",
+             "end",
+             "Place('background', 'data\\\\Texture\\\\Scenes\\\\Study.jpg', 512, 384, 0)",
+             "play_field:IgnoreOnTestPoint('background')"]
+    for name, picture, x, y in STUDY_OBJECTS:
+        lines.append("Place('%s', 'data\\\\Texture\\\\Objects\\\\%s.png', %d, %d, 10)" % (name, picture, x, y))
+    for singular, plural, objects in STUDY_TASKS:
+        made = "CTask('%s')" % singular if plural is None else "CTask('%s', '%s')" % (singular, plural)
+        adds = " ".join("task:AddObject('%s')" % name for name in objects)
+        lines.append("do local task = %s %s level:AddTask(task) end" % (made, adds))
+    lines.append("""
+local function NameOf(o) if o then return o:GetName() else return 'nil' end end
+function OnSceneLoad(field) Log('OnSceneLoad ' .. field:GetName()) end
+function OnSceneFree(field) Log('OnSceneFree') end
+function OnMouseMove(from, to) end
+function OnObjectMouseEnter(o) end
+function OnObjectMouseLeave(o) end
+function DefaultOnObjectMouseEnter(o) end
+function OnUpdate(dt) end
+-- A press on an object that a task still asks for finds it.
+function OnObjectMouseDown(o)
+  if o and play_field:GetLevelScreen():IsTaskObject(o:GetName()) then play_field:OnObjectFound(o) end
+end
+function OnObjectMouseUp(o) end
+function OnToolApply(tool, o) Log('OnToolApply ' .. tool .. ' ' .. NameOf(o)) end
+function OnSetTool(tool) Log('OnSetTool ' .. tool) end
+function OnObjectFound(o) Log('OnObjectFound ' .. NameOf(o)) end
+function OnToolFound(o) Log('OnToolFound ' .. NameOf(o)) end
+function GetAdditionalHintObjects(list) end
+function GetHintZ(o) return 0 end
+function LevelLoaded(level) Log('LevelLoaded') end
+function OnLastItemFound() Log('OnLastItemFound') end
+function OnObjectReachPanel(o) Log('OnObjectReachPanel ' .. NameOf(o)) end
+-- Everything found: back to a fresh menu.
+function OnAllItemsFound()
+  Log('OnAllItemsFound')
+  local finished = play_field:GetLevelScreen()
+  ShowMenu()
+  finished:DestroySelf()
+  play_field:Stop()
+end
+function OnButtonPress(button) Log('OnButtonPress ' .. button) end
+function OnClose() Log('OnClose') end
+""")
+    return "\n".join(lines)
+
 
 APP_INI = "[SYSTEM]\r\nWindowed=1\r\nSysCursor=0\r\n"
 
@@ -213,6 +353,9 @@ def main():
     write(os.path.join("text", "english.txt"), TEXTS)
     write(os.path.join("Lua", "GameInit.lua"), GAME_INIT)
     write(os.path.join("Screens", "LoadScreen.xml"), LOAD_SCREEN)
+    write(os.path.join("Lua", "screens", "panel.lua"), PANEL_SCRIPT)
+    write(os.path.join("Lua", "screens", "inventory.lua"), INVENTORY_SCRIPT)
+    write(os.path.join("Lua", "Levels", "Study.lua"), study_script())
     write("app.ini", APP_INI, newline="")
 
 

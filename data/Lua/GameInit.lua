@@ -49,11 +49,13 @@ function ShowPlayers()
   NAME_FIELD:SetRect(352, 120, 320, 40)
   NAME_FIELD:SetEditable(true)
   PLAYERS:AttachElement(NAME_FIELD)
-  AddButton(PLAYERS, 'New', 60, 600, 'OnNewPlayer')
-  AddButton(PLAYERS, 'Delete', 290, 600, 'OnDeletePlayer')
-  AddButton(PLAYERS, 'Up', 780, 220, 'OnScrollUp')
-  AddButton(PLAYERS, 'Down', 780, 500, 'OnScrollDown')
-  AddButton(PLAYERS, 'OK', 744, 600, 'OnPlayersOK')
+  -- Left of the players list, which takes the lower right of the screen
+  -- and would cover any button under it.
+  AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer')
+  AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer')
+  AddButton(PLAYERS, 'Up', 270, 420, 'OnScrollUp')
+  AddButton(PLAYERS, 'Down', 270, 500, 'OnScrollDown')
+  AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK')
   GM:SetCurrentScreen(PLAYERS)
 end
 
@@ -81,7 +83,6 @@ end
 function OnPlayersOK()
   if PLAYERS:GetSelectedPlayer() == '' then return end
   PLAYERS:PerformOK()
-  GM:SavePlayers()
   PLAYERS:ScreenDestroy()
   ShowMenu()
 end
@@ -89,9 +90,17 @@ end
 function ShowMenu()
   MENU = CreateMenuScreen('menu')
   MENU:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
+  AddButton(MENU, 'Play', 402, 340, 'OnPlay')
   AddButton(MENU, 'Credits', 402, 420, 'OnCredits')
   AddButton(MENU, 'Exit', 402, 500, 'OnExit')
   GM:SetCurrentScreen(MENU)
+end
+
+-- The menu gives way to the level; finding everything brings a new menu.
+function OnPlay()
+  MENU:ScreenDestroy()
+  MENU = nil
+  load_level('data\\Lua\\Levels\\Study.lua')
 end
 
 function OnCredits()
