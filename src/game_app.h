@@ -40,7 +40,7 @@ class GameApp : public CApplication, public CQuestionListener {
   void OnFullScreenChange() override;
 
   // Makes the named cursor current, made once and cached by name.
-  void SetCustomCursor(const std::string& name);
+  void SetCustomCursor(const std::string& name) override;
   // The same after the delay, counted down by the frames.
   void SetCustomCursorDelayed(const std::string& name, float delay);
   // Ends the frame loop after this frame, remembers the display mode for the

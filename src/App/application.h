@@ -49,6 +49,9 @@ class CApplication : public ROZOFramework::CEngine,
   CCursor* GetCursor() const { return m_cursor.Get(); }
   void SetCursorMode(ECursorDisplayMode mode);
   ECursorDisplayMode GetCursorMode() const { return m_cursorMode; }
+  // Makes the cursor of that name current. The named cursors belong to the
+  // game; a plain application keeps the cursor it has.
+  virtual void SetCustomCursor(const std::string& /*name*/) {}
 
   bool HasFocus() const { return (m_displayFlags & kHasFocus) != 0; }
   bool IsWindowTooLarge() const { return (m_displayFlags & kWindowTooLarge) != 0; }

@@ -18,7 +18,7 @@ int ChannelDistance(std::uint32_t a, std::uint32_t b) {
   return most;
 }
 
-std::string ComparePixels(Kite* engine, kiteTexture actual, kiteTexture golden) {
+std::string ComparePixels(Kite* engine, kiteTexture actual, kiteTexture golden, int tolerance) {
   const int width = engine->Texture_GetWidth(actual, true);
   const int height = engine->Texture_GetHeight(actual, true);
   if (width != engine->Texture_GetWidth(golden, true) ||
@@ -30,7 +30,7 @@ std::string ComparePixels(Kite* engine, kiteTexture actual, kiteTexture golden) 
   const int pitchA = engine->Texture_GetWidth(actual), pitchG = engine->Texture_GetWidth(golden);
   for (int y = 0; y < height && why.empty(); ++y)
     for (int x = 0; x < width && why.empty(); ++x)
-      if (ChannelDistance(a[y * pitchA + x], g[y * pitchG + x]) > kGoldenTolerance)
+      if (ChannelDistance(a[y * pitchA + x], g[y * pitchG + x]) > tolerance)
         why = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
   if (a) engine->Texture_Unlock(actual);
   if (g) engine->Texture_Unlock(golden);
@@ -40,24 +40,24 @@ std::string ComparePixels(Kite* engine, kiteTexture actual, kiteTexture golden) 
 }  // namespace
 
 std::string CompareImageFiles(Kite* engine, const std::string& actualPath,
-                              const std::string& goldenPath) {
+                              const std::string& goldenPath, int tolerance) {
   const kiteTexture actual = engine->Texture_Load(actualPath.c_str());
   const kiteTexture golden = engine->Texture_Load(goldenPath.c_str());
   const std::string why = (!actual || !golden)
                               ? "cannot read " + (actual ? goldenPath : actualPath)
-                              : ComparePixels(engine, actual, golden);
+                              : ComparePixels(engine, actual, golden, tolerance);
   if (actual) engine->Texture_Free(actual);
   if (golden) engine->Texture_Free(golden);
   return why;
 }
 
 void ExpectBackBufferMatchesGolden(Kite* engine, const std::string& folder,
-                                   const std::string& golden) {
+                                   const std::string& golden, int tolerance) {
   const std::string stem = std::filesystem::path(golden).filename().string();
   const std::string shot = folder + "/" + stem + ".bmp";
   engine->System_Snapshot(shot.c_str());
   const std::string why =
-      CompareImageFiles(engine, shot, std::string(QB_ENGINE_TEST_DATA "/") + golden + ".png");
+      CompareImageFiles(engine, shot, std::string(QB_ENGINE_TEST_DATA "/") + golden + ".png", tolerance);
   if (why.empty()) return;
   const std::filesystem::path kept = std::filesystem::absolute("golden-actual/" + stem + ".bmp");
   std::filesystem::create_directories(kept.parent_path());

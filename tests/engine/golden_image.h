@@ -17,12 +17,13 @@ constexpr int kGoldenTolerance = 3;
 // Empty when the two image files hold the same pixels (r, g, b) within the
 // tolerance; otherwise what differs.
 std::string CompareImageFiles(Kite* engine, const std::string& actualPath,
-                              const std::string& goldenPath);
+                              const std::string& goldenPath, int tolerance = kGoldenTolerance);
 
 // Takes a snapshot of the back buffer into the folder and fails the test
 // when it differs from QB_ENGINE_TEST_DATA/<golden>.png (golden may name a
-// subfolder, as in "particles/burst").
+// subfolder, as in "particles/burst"). Pictures of plain blocks may ask for a
+// tighter tolerance.
 void ExpectBackBufferMatchesGolden(Kite* engine, const std::string& folder,
-                                   const std::string& golden);
+                                   const std::string& golden, int tolerance = kGoldenTolerance);
 
 }  // namespace enginetest

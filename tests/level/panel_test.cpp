@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Screens/Level/game_object.h"
 #include "Entities/animation.h"
 #include "level_play_fixture.h"
+#include "tests/engine/golden_image.h"
 
 namespace leveltest {
 namespace {
@@ -323,6 +325,118 @@ TEST_F(PanelTest, EscapeAsksForTheIngameMenu) {
   PressKey(0x1B);
   StepGame();
   EXPECT_EQ(Events({"StartIngameMenu"}), (Rows{"StartIngameMenu"}));
+}
+
+// The panel as a game lays it out along the bottom of a 1024 x 768 window,
+// each part a block of its own colour: the task board ("background") with
+// the cornice above it, the comics board in its place, the side parts with
+// their buttons at both ends.
+constexpr const char* kLaidOutPanelScript = R"lua(
+function PanelOnSceneLoad(panel)
+  local parts = {
+    { "background_comics", "img/comics.png", 512, 708, 1 },
+    { "background", "img/board.png", 512, 797, 2 },
+    { "cornice", "img/cornice.png", 512, 654, 4 },
+    { "drop_curtain", "img/curtain.png", 512, 664, 3 },
+    { "left", "img/side.png", 60, 710, 5 },
+    { "right", "img/side.png", 964, 710, 5 },
+    { "mechanism", "img/mechanism.png", 904, 690, 6 },
+    { "button_l_hint", "img/button.png", 60, 690, 6 },
+    { "button_l_inventory", "img/inventory.png", 60, 730, 6 },
+    { "button_l_skip", "img/skip.png", 60, 750, 6 },
+    { "button_r", "img/button.png", 964, 690, 6 },
+    { "button_down_l", "img/button.png", 40, 755, 7 },
+    { "button_down_r", "img/button.png", 984, 755, 7 },
+    { "Shadow", "img/none.png", 0, 0, 0 },
+    { "timer_back", "img/none.png", 170, 700, 0 }, { "timer_arrow", "img/none.png", 170, 700, 0 },
+    { "timer_top", "img/none.png", 170, 700, 0 }, { "timer_activation_anim", "img/none.png", 170, 700, 0 },
+    { "skip", "img/none.png", 0, 0, 0 }, { "skip_mouse_pressed", "img/none.png", 0, 0, 0 },
+    { "hint", "img/none.png", 0, 0, 0 }, { "hint_mouse_pressed", "img/none.png", 0, 0, 0 } }
+  for _, p in ipairs(parts) do
+    panel:CreateObject(p[1], CreateAnimationByTextureName(p[2]), p[3], p[4], p[5], 0, 1, 1)
+  end
+end
+function PanelOnModeChanged(panel) end
+)lua";
+
+struct PanelPicture {
+  int mode;
+  const char* golden;
+};
+void PrintTo(const PanelPicture& picture, std::ostream* out) { *out << picture.golden; }
+
+class PanelPictureTest : public PanelTest, public ::testing::WithParamInterface<PanelPicture> {
+ protected:
+  void PrepareStart(CApplication& app) override {
+    app.m_width = 1024;
+    app.m_height = 768;
+  }
+  void SetUp() override {
+    PanelTest::SetUp();
+    WritePng("img/board.png", 1024, 100, 0xFF6B4226u);
+    WritePng("img/comics.png", 1024, 120, 0xFF30506Eu);
+    WritePng("img/cornice.png", 1024, 12, 0xFFC8A050u);
+    WritePng("img/curtain.png", 600, 8, 0xFF8E2030u);
+    WritePng("img/side.png", 120, 116, 0xFF4A6A3Au);
+    WritePng("img/mechanism.png", 40, 40, 0xFF909090u);
+    WritePng("img/button.png", 48, 24, 0xFFE0C040u);
+    WritePng("img/inventory.png", 48, 24, 0xFF40A0E0u);
+    WritePng("img/skip.png", 48, 24, 0xFFE06040u);
+    WritePng("img/none.png", 1, 1, 0x00000000u);
+    WriteFile(CPanel::kScript, kLaidOutPanelScript);
+  }
+};
+
+// Mode 1: the raised board under the cornice and the curtain, the lines in
+// two width-ordered columns (the plural line "2 cups" first); mode 2: the
+// comics board alone, the side parts slid out; mode 3: the side parts back,
+// the boards gone, the skip button greyed and the dial of the mini-game's
+// delay beside it.
+TEST_P(PanelPictureTest, TheModeLooksAsDrawnAfterItsSlides) {
+  ASSERT_NE(LoadTasks(5, "Place('A', 600, 300)\nPlace('B', 640, 300)\n"
+                         "do local t = CTask('CUP', 'CUPS') t:AddObject('A') t:AddObject('B') level:AddTask(t) end\n"),
+            nullptr);
+  Panel()->SetMode(GetParam().mode);
+  StepGame(8);
+  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), GetParam().golden, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PanelPictureTest,
+                         ::testing::Values(PanelPicture{1, "panel_mode1"}, PanelPicture{2, "panel_mode2"},
+                                           PanelPicture{3, "panel_mode3"}),
+                         [](const ::testing::TestParamInfo<PanelPicture>& info) { return std::string(info.param.golden); });
+
+// An application that notes each named cursor asked of it.
+class CursorNotingApplication : public CApplication {
+ public:
+  void SetCustomCursor(const std::string& name) override { cursors.push_back(name); }
+  std::vector<std::string> cursors;
+};
+
+class PanelAnswerTest : public PanelTest {
+ protected:
+  std::unique_ptr<CApplication> MakeApplication() override { return std::make_unique<CursorNotingApplication>(); }
+  const std::vector<std::string>& Cursors() { return static_cast<CursorNotingApplication&>(App()).cursors; }
+};
+
+TEST_F(PanelAnswerTest, LeavingForTheMenuEndsTheLevelAndRestoresTheDefaultCursor) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  Panel()->OnAnswer("EXIT_TO_MENU", "");
+  EXPECT_EQ(Cursors(), (Rows{"CursorDefault"}));
+  EXPECT_TRUE(Field()->IsPaused());
+  // The level fades out, then goes.
+  StepGame(16);
+  EXPECT_EQ(Level(), nullptr);
+}
+
+TEST_F(PanelAnswerTest, OtherAnswersLeaveTheCursorAlone) {
+  ASSERT_NE(LoadTasks(1), nullptr);
+  Panel()->Stop();
+  Panel()->OnAnswer("Resume", "EXIT_TO_MENU");
+  EXPECT_FALSE(Panel()->IsPaused());
+  Panel()->OnAnswer("Other", "");
+  EXPECT_TRUE(Cursors().empty());
+  EXPECT_NE(Level(), nullptr);
 }
 
 TEST_F(PanelTest, TheHintButtonShowsAHintAndStartsTheDelay) {

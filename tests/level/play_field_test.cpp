@@ -109,6 +109,27 @@ TEST_F(PlayFieldTest, APanelObjectUnderTheMouseSuppressesPicking) {
   EXPECT_EQ(Field()->GetObjectUnderMouse(), nullptr);
 }
 
+TEST_F(PlayFieldTest, AnInventoryObjectSuppressesPickingOnlyWithoutAToolOrAsTheSelectedTool) {
+  const struct {
+    const char* tool;
+    bool picksA;
+  } cases[] = {{"", false}, {"lamp", false}, {"key", true}};
+  ASSERT_NE(LoadLevel(kTwoObjects + std::string("level:GetInventory():CreateObject('lamp', "
+                                                "CreateAnimationByTextureName('img/obj.png'), 100, 100, 1, 0, 1, 1)\n")),
+            nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("tool '") + c.tool + "'");
+    ASSERT_TRUE(Run(std::string("play_field:SetTool('") + c.tool + "')"));
+    MoveMouse(300, 300);
+    Step(2);
+    MoveMouse(100, 100);
+    Step(2);
+    ASSERT_NE(Inventory()->GetObjectUnderMouse(), nullptr);
+    EXPECT_EQ(Inventory()->GetObjectUnderMouse()->GetName(), "lamp");
+    EXPECT_EQ(Field()->GetObjectUnderMouse(), c.picksA ? Field()->GetObject("A") : nullptr);
+  }
+}
+
 TEST_F(PlayFieldTest, ObjectsAreFoundByNameAndADuplicateNameGivesTheFirstWithAWarning) {
   ASSERT_NE(LoadLevel("first = Place('cup', 100, 100)\nsecond = Place('cup', 200, 200)\n"), nullptr);
   EXPECT_TRUE(Bool("rawequal(first, second) or first:GetName() == second:GetName()"));

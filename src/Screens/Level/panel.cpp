@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "App/application.h"
 #include "App/localized_strings.h"
 #include "App/resource_manager.h"
 #include "App/script_manager.h"
@@ -336,10 +337,12 @@ void CPanel::OnButtonEnter(const std::string&) { PlaySound("MouseOver"); }
 void CPanel::OnAnswer(const std::string& question, const std::string&) {
   if (question == "EXIT_TO_MENU") {
     new CMenuScreen("MenuScreen");
-    CLevelScreen* level = GetLevelScreen();
-    if (!level) return;
-    level->ScreenDestroy();
-    if (CPlayField* playField = level->GetPlayField()) playField->Stop();
+    if (CLevelScreen* level = GetLevelScreen()) {
+      level->ScreenDestroy();
+      if (CPlayField* playField = level->GetPlayField()) playField->Stop();
+    }
+    // A tool or door cursor of the level must not follow into the menu.
+    if (CApplication* app = GetApplication()) app->SetCustomCursor("CursorDefault");
   } else if (question == "Resume") {
     Go();
   }
