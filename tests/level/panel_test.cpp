@@ -348,8 +348,8 @@ function PanelOnSceneLoad(panel)
     { "button_down_l", "img/button.png", 40, 755, 7 },
     { "button_down_r", "img/button.png", 984, 755, 7 },
     { "Shadow", "img/none.png", 0, 0, 0 },
-    { "timer_back", "img/none.png", 170, 700, 0 }, { "timer_arrow", "img/none.png", 170, 700, 0 },
-    { "timer_top", "img/none.png", 170, 700, 0 }, { "timer_activation_anim", "img/none.png", 170, 700, 0 },
+    { "timer_back", "img/timer_back.png", 170, 700, 0 }, { "timer_arrow", "img/timer_arrow.png", 170, 700, 0 },
+    { "timer_top", "img/timer_top.png", 170, 700, 0 }, { "timer_activation_anim", "img/none.png", 170, 700, 0 },
     { "skip", "img/none.png", 0, 0, 0 }, { "skip_mouse_pressed", "img/none.png", 0, 0, 0 },
     { "hint", "img/none.png", 0, 0, 0 }, { "hint_mouse_pressed", "img/none.png", 0, 0, 0 } }
   for _, p in ipairs(parts) do
@@ -383,7 +383,13 @@ class PanelPictureTest : public PanelTest, public ::testing::WithParamInterface<
     WritePng("img/inventory.png", 48, 24, 0xFF40A0E0u);
     WritePng("img/skip.png", 48, 24, 0xFFE06040u);
     WritePng("img/none.png", 1, 1, 0x00000000u);
+    // The dial's parts stay unseen unless a picture of the dial asks for them.
+    for (const char* part : {"img/timer_back.png", "img/timer_arrow.png", "img/timer_top.png"})
+      WritePng(part, 1, 1, 0x00000000u);
     WriteFile(CPanel::kScript, kLaidOutPanelScript);
+  }
+  void ExpectPicture(const std::string& golden) {
+    enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), golden, 2);
   }
 };
 
@@ -398,13 +404,77 @@ TEST_P(PanelPictureTest, TheModeLooksAsDrawnAfterItsSlides) {
             nullptr);
   Panel()->SetMode(GetParam().mode);
   StepGame(8);
-  enginetest::ExpectBackBufferMatchesGolden(App().GetKite(), dir_.Path(), GetParam().golden, 2);
+  ExpectPicture(GetParam().golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PanelPictureTest,
                          ::testing::Values(PanelPicture{1, "panel_mode1"}, PanelPicture{2, "panel_mode2"},
                                            PanelPicture{3, "panel_mode3"}),
                          [](const ::testing::TestParamInfo<PanelPicture>& info) { return std::string(info.param.golden); });
+
+// Mode 1 with as many tasks as the board holds and with the counts whose
+// column groups end short (5, 3 and 9 leave the last group without a partner).
+TEST_F(PanelPictureTest, TheBoardLaysOutEachNumberOfTasks) {
+  for (const int tasks : {12, 5, 3, 9}) {
+    ASSERT_NE(LoadTasks(tasks), nullptr);
+    Panel()->SetMode(1);
+    StepGame(8);
+    ExpectPicture("panel_tasks" + std::to_string(tasks));
+    Level()->DestroySelf();
+    StepGame(2);
+  }
+}
+
+// One plural line through its counts: 3 objects left, still 3 while a found
+// one is on its way, 2 once it arrives, the singular text for the last one,
+// then faded and struck through.
+TEST_F(PanelPictureTest, APluralLineCountsDownToStruck) {
+  App().GetKite()->Random_Seed(19);
+  ASSERT_NE(LoadTasks(1, "Place('A', 600, 300) Place('B', 640, 300) Place('C', 680, 300)\n"
+                         "do local t = CTask('CUP', 'CUPS') t:AddObject('A') t:AddObject('B') t:AddObject('C')\n"
+                         "level:AddTask(t) end\n"),
+            nullptr);
+  Panel()->SetMode(1);
+  StepGame(8);
+  const auto find = [this](const char* name) {
+    ASSERT_TRUE(Run(std::string("play_field:OnObjectFound(play_field:GetObject('") + name + "'))"));
+  };
+  ExpectPicture("panel_count3");
+  find("A");
+  // Half way from the play field to the board.
+  StepGame(12);
+  ExpectPicture("panel_count3_on_the_way");
+  StepGame(8);
+  ExpectPicture("panel_count2");
+  find("B");
+  StepGame(20);
+  ExpectPicture("panel_count1");
+  find("C");
+  StepGame(20);
+  ExpectPicture("panel_count0");
+}
+
+// The hint dial beside the hint button: a full delay shows the face and the
+// arrow at the top, a second later the first segments fill, at 0 it is gone.
+TEST_F(PanelPictureTest, TheDialShowsTheDelayLeft) {
+  WritePng("img/timer_back.png", 80, 80, 0xFF202060u);
+  WritePng("img/timer_arrow.png", 4, 36, 0xFFF0F0F0u);
+  WritePng("img/timer_top.png", 8, 8, 0xFFD0D030u);
+  ASSERT_NE(LoadTasks(2), nullptr);
+  Panel()->SetMode(1);
+  StepGame(8);
+  // Held still, so each picture shows the delay it was given.
+  Panel()->Stop();
+  struct Case {
+    float seconds;
+    const char* golden;
+  };
+  for (const Case& c : {Case{60, "panel_dial60"}, Case{59, "panel_dial59"}, Case{0, "panel_dial0"}}) {
+    Panel()->SetDelayTimer(c.seconds);
+    StepGame(2);
+    ExpectPicture(c.golden);
+  }
+}
 
 // An application that notes each named cursor asked of it.
 class CursorNotingApplication : public CApplication {
