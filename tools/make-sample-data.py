@@ -267,6 +267,10 @@ STUDY_TASKS = [
 ]
 
 
+# Objects that carry a sparkle.
+STUDY_SPARKLING = ["Globe", "Clock", "Paperclip2"]
+
+
 def study_script():
     lines = ["-- The study: six tasks of hidden objects, three paperclips among them.",
              "local level = play_field:GetLevelScreen()",
@@ -281,6 +285,19 @@ def study_script():
         made = "CTask('%s')" % singular if plural is None else "CTask('%s', '%s')" % (singular, plural)
         adds = " ".join("task:AddObject('%s')" % name for name in objects)
         lines.append("do local task = %s %s level:AddTask(task) end" % (made, adds))
+    lines.append("-- A few objects sparkle to draw the eye.")
+    for name in STUDY_SPARKLING:
+        lines.append("play_field:GetObject('%s'):AddParticleSystem("
+                     "'data\\\\ParticleSystem\\\\Sparkle.psi', 'HintNewParticle', true)" % name)
+    lines.append("""-- Wind outside the window, looping, and the theme under it; both end with the level.
+LoadSound('Wind', 'data\\\\Sound\\\\Wind.wav')
+LoadMusic('Theme', 'data\\\\Music\\\\Theme.ogg')
+AMBIENT = CreateSoundEntity('Wind')
+AMBIENT:AttachTo(play_field)
+AMBIENT:Play(true)
+THEME = CreateMusicEntity('Theme')
+THEME:AttachTo(play_field)
+THEME:Play(true)""")
     lines.append("""
 local function NameOf(o) if o then return o:GetName() else return 'nil' end end
 function OnSceneLoad(field) Log('OnSceneLoad ' .. field:GetName()) end
@@ -308,6 +325,10 @@ function OnObjectReachPanel(o) Log('OnObjectReachPanel ' .. NameOf(o)) end
 function OnAllItemsFound()
   Log('OnAllItemsFound')
   local finished = play_field:GetLevelScreen()
+  AMBIENT:StopSound()
+  THEME:Stop(false)
+  AMBIENT = nil
+  THEME = nil
   ShowMenu()
   finished:DestroySelf()
   play_field:Stop()

@@ -1,6 +1,7 @@
 // The sample game on its real data/, headless: through the logo, the loading
-// screen and the players screen to the menu, "Play" into the study, a click
-// on every hidden object, and back to the menu once all are found.
+// screen and the players screen to the menu, "Play" into the study (some
+// objects sparkling, wind and music playing), a click on every hidden object,
+// and back to the menu once all are found.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "Screens/Level/PlayField/play_field.h"
+#include "framework/audio_manager.h"
+#include "framework/track.h"
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/load_screen.h"
@@ -44,7 +47,7 @@ class LevelPlaythroughTest : public gametest::GameTest {
                                std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
-    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil play_field = nil");
+    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil play_field = nil AMBIENT = nil THEME = nil");
     GameTest::TearDown();
   }
 
@@ -116,6 +119,18 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   ASSERT_NE(level, nullptr);
   Step(2);
   ASSERT_EQ(level->GetNTasks(), 6u);
+  // Sparkles on a few objects only; the wind loops and the theme plays.
+  for (const Hidden& object : kStudy) {
+    const bool sparkles = std::string(object.name) == "Globe" || std::string(object.name) == "Clock" ||
+                          std::string(object.name) == "Paperclip2";
+    CGameObject* found = level->GetPlayField()->GetObject(object.name);
+    ASSERT_NE(found, nullptr) << object.name;
+    EXPECT_EQ(found->HasParticleSystem(), sparkles) << object.name;
+  }
+  EXPECT_EQ(Text("tostring(AMBIENT:IsPlaying())"), "true");
+  ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
+  ASSERT_NE(theme, nullptr);
+  EXPECT_TRUE(theme->IsPlaying());
   ClickAt(936, 704);  // the ring of the hint button
   EXPECT_EQ(Starting(LuaRows(), "Hint"), Rows{"Hint"});
 
@@ -134,6 +149,8 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   EXPECT_EQ(Starting(lua, "OnObjectReachPanel ").size(), std::size(kStudy));
   EXPECT_EQ(Starting(lua, "OnAllItemsFound"), Rows{"OnAllItemsFound"});
   EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
+  EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the level
+  EXPECT_FALSE(App().GetAudioManager()->GetSound("Wind")->GetStream().IsPlaying());
   EXPECT_EQ(LuaErrors(), Rows{});
   EXPECT_EQ(Starting(LogRows(), "Error: "), Rows{});
   EXPECT_EQ(Starting(LogRows(), "Warning: "), Rows{});

@@ -19,6 +19,19 @@ do local task = CTask('TASK_GLOBE') task:AddObject('Globe') level:AddTask(task) 
 do local task = CTask('TASK_CLOCK') task:AddObject('Clock') level:AddTask(task) end
 do local task = CTask('TASK_SCISSORS') task:AddObject('Scissors') level:AddTask(task) end
 do local task = CTask('TASK_PAPERCLIP', 'TASK_PAPERCLIPS') task:AddObject('Paperclip1') task:AddObject('Paperclip2') task:AddObject('Paperclip3') level:AddTask(task) end
+-- A few objects sparkle to draw the eye.
+play_field:GetObject('Globe'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
+play_field:GetObject('Clock'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
+play_field:GetObject('Paperclip2'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
+-- Wind outside the window, looping, and the theme under it; both end with the level.
+LoadSound('Wind', 'data\\Sound\\Wind.wav')
+LoadMusic('Theme', 'data\\Music\\Theme.ogg')
+AMBIENT = CreateSoundEntity('Wind')
+AMBIENT:AttachTo(play_field)
+AMBIENT:Play(true)
+THEME = CreateMusicEntity('Theme')
+THEME:AttachTo(play_field)
+THEME:Play(true)
 
 local function NameOf(o) if o then return o:GetName() else return 'nil' end end
 function OnSceneLoad(field) Log('OnSceneLoad ' .. field:GetName()) end
@@ -46,6 +59,10 @@ function OnObjectReachPanel(o) Log('OnObjectReachPanel ' .. NameOf(o)) end
 function OnAllItemsFound()
   Log('OnAllItemsFound')
   local finished = play_field:GetLevelScreen()
+  AMBIENT:StopSound()
+  THEME:Stop(false)
+  AMBIENT = nil
+  THEME = nil
   ShowMenu()
   finished:DestroySelf()
   play_field:Stop()
