@@ -1,6 +1,6 @@
 -- The sample game's start: a logo, the loading screen, the players
 -- screen (new, delete, OK, scrolling; names typed into a text field) and the
--- menu (credits, exit).
+-- menu (options, credits, exit).
 function PreloadSounds()
   LoadSound('MouseOver', 'data\\Sound\\MouseOver.wav')
   LoadSound('OnButtonPress', 'data\\Sound\\OnButtonPress.wav')
@@ -91,8 +91,9 @@ function ShowMenu()
   MENU = CreateMenuScreen('menu')
   MENU:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
   AddButton(MENU, 'Play', 402, 340, 'OnPlay')
-  AddButton(MENU, 'Credits', 402, 420, 'OnCredits')
-  AddButton(MENU, 'Exit', 402, 500, 'OnExit')
+  AddButton(MENU, 'Options', 402, 420, 'OnOptions')
+  AddButton(MENU, 'Credits', 402, 500, 'OnCredits')
+  AddButton(MENU, 'Exit', 402, 580, 'OnExit')
   GM:SetCurrentScreen(MENU)
 end
 
@@ -101,6 +102,69 @@ function OnPlay()
   MENU:ScreenDestroy()
   MENU = nil
   load_level('data\\Lua\\Levels\\Study.lua')
+end
+
+-- The options: each control shows the current player's preference and
+-- writes its change straight back to it.
+local function AddOptionLabel(screen, text, x, y)
+  local label = CreateTextEntityWOLocalization('data\\Font\\options.fnt', text)
+  label:SetXY(x, y)
+  screen:AttachElement(label)
+end
+
+local function AddSlider(screen, x, y, value, handler)
+  local slider = CreateSlider()
+  slider:SetRect(x, y, 300, 28)
+  slider:SetKnobSize(28)
+  slider:SetBackgroundTexture('data\\Texture\\GUI\\Controls\\SliderTrack.png')
+  slider:SetKnobTexture('data\\Texture\\GUI\\Controls\\SliderThumb.png')
+  slider:SetValue(value)
+  slider:SetAction(handler)
+  screen:AttachElement(slider)
+  return slider
+end
+
+local function AddCheckBox(screen, x, y, on, handler)
+  local box = CreateCheckBox()
+  box:SetRect(x, y, 32, 32)
+  box:SetOnTexture('data\\Texture\\GUI\\Controls\\CheckBox.png')
+  box:SetOffTexture('data\\Texture\\GUI\\Controls\\CheckBox.png')
+  box:SetState(on and 1 or 0)
+  box:SetAction(handler)
+  screen:AttachElement(box)
+  return box
+end
+
+function OnOptions()
+  OPTIONS = CreateScreen()
+  OPTIONS:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
+  -- The menu's buttons stay under this screen and would take the mouse, so
+  -- the controls keep to the right of them.
+  AddOptionLabel(OPTIONS, 'Music', 660, 160)
+  MUSIC_SLIDER = AddSlider(OPTIONS, 660, 200, GM:GetMusicVolume(), 'OnMusicVolume')
+  AddOptionLabel(OPTIONS, 'Sound', 660, 260)
+  SOUND_SLIDER = AddSlider(OPTIONS, 660, 300, GM:GetSoundVolume(), 'OnSoundVolume')
+  AddOptionLabel(OPTIONS, 'Full screen', 710, 400)
+  FULL_SCREEN_BOX = AddCheckBox(OPTIONS, 660, 400, GM:GetFullScreen(), 'OnFullScreenBox')
+  AddOptionLabel(OPTIONS, 'Custom cursor', 710, 480)
+  CURSOR_BOX = AddCheckBox(OPTIONS, 660, 480, GM:GetShowCustomCursor(), 'OnCustomCursorBox')
+  AddButton(OPTIONS, 'Back', 780, 700, 'OnOptionsBack')
+  GM:SetCurrentScreen(OPTIONS)
+end
+
+function OnMusicVolume() GM:SetMusicVolume(MUSIC_SLIDER:GetValue()) end
+function OnSoundVolume() GM:SetSoundVolume(SOUND_SLIDER:GetValue()) end
+function OnFullScreenBox() GM:SetFullScreen(FULL_SCREEN_BOX:GetState() == 1) end
+function OnCustomCursorBox() GM:SetShowCustomCursor(CURSOR_BOX:GetState() == 1) end
+
+function OnOptionsBack()
+  GM:SetCurrentScreen(MENU)
+  OPTIONS:ScreenDestroy()
+  OPTIONS = nil
+  MUSIC_SLIDER = nil
+  SOUND_SLIDER = nil
+  FULL_SCREEN_BOX = nil
+  CURSOR_BOX = nil
 end
 
 function OnCredits()

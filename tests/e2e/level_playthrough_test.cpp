@@ -1,7 +1,8 @@
 // The sample game on its real data/, headless: through the logo, the loading
 // screen and the players screen to the menu, "Play" into the study (some
 // objects sparkling, wind and music playing), a click on every hidden object,
-// and back to the menu once all are found.
+// and back to the menu once all are found; and the menu's options screen
+// changing the player's preferences.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
 #include "Screens/players_screen.h"
+#include "Screens/screen_ex.h"
 #include "game_app.h"
 #include "tests/game/game_fixture.h"
 
@@ -47,7 +49,7 @@ class LevelPlaythroughTest : public gametest::GameTest {
                                std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
-    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil play_field = nil AMBIENT = nil THEME = nil");
+    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil OPTIONS = nil play_field = nil AMBIENT = nil THEME = nil");
     GameTest::TearDown();
   }
 
@@ -84,6 +86,35 @@ class LevelPlaythroughTest : public gametest::GameTest {
     }
     return false;
   }
+  // Through the logo, the loading screen and the players screen, where a
+  // new player "Ann" is made and chosen, to the menu.
+  void ReachMenuAsNewPlayer() {
+    CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
+    ASSERT_NE(loading, nullptr);
+    for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
+    ASSERT_TRUE(loading->IsPromptShown());
+    PressKey(32);
+    Step();
+    ReleaseKey(32);
+
+    ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
+    Step();
+    for (char c : std::string("Ann")) {
+      TypeChar(c);
+      Step();
+    }
+    ASSERT_EQ(Text("NAME_FIELD:GetText()"), "Ann");
+    ClickAt(150, 446);  // New
+    ASSERT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Ann");
+    ClickAt(150, 706);  // OK
+    ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
+    Step(4);
+  }
+  void ExpectCleanLog() {
+    EXPECT_EQ(LuaErrors(), Rows{});
+    EXPECT_EQ(Starting(LogRows(), "Error: "), Rows{});
+    EXPECT_EQ(Starting(LogRows(), "Warning: "), Rows{});
+  }
   static Rows Starting(const Rows& rows, const std::string& prefix) {
     Rows kept;
     for (const std::string& row : rows)
@@ -93,26 +124,7 @@ class LevelPlaythroughTest : public gametest::GameTest {
 };
 
 TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAtTheMenu) {
-  CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
-  ASSERT_NE(loading, nullptr);
-  for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
-  ASSERT_TRUE(loading->IsPromptShown());
-  PressKey(32);
-  Step();
-  ReleaseKey(32);
-
-  ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
-  Step();
-  for (char c : std::string("Ann")) {
-    TypeChar(c);
-    Step();
-  }
-  ASSERT_EQ(Text("NAME_FIELD:GetText()"), "Ann");
-  ClickAt(150, 446);  // New
-  ASSERT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Ann");
-  ClickAt(150, 706);  // OK
-  ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
-  Step(4);
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
 
   ClickAt(512, 366);  // Play
   auto* level = StepUntilCurrent<CLevelScreen>(4);
@@ -151,9 +163,46 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the level
   EXPECT_FALSE(App().GetAudioManager()->GetSound("Wind")->GetStream().IsPlaying());
-  EXPECT_EQ(LuaErrors(), Rows{});
-  EXPECT_EQ(Starting(LogRows(), "Error: "), Rows{});
-  EXPECT_EQ(Starting(LogRows(), "Warning: "), Rows{});
+  ExpectCleanLog();
+}
+
+TEST_F(LevelPlaythroughTest, OptionsSliderAndCursorBoxChangeThePlayersPreferencesAndBackReturnsToTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  CMenuScreen* menu = dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen());
+  ClickAt(512, 446);  // Options
+  ASSERT_NE(GM().GetCurrentScreen(), menu);
+  ASSERT_NE(dynamic_cast<CScreenEx*>(GM().GetCurrentScreen()), nullptr);
+  Step();
+  // The controls start from the player's preferences.
+  EXPECT_EQ(Number("MUSIC_SLIDER:GetValue()"), Number("GM:GetMusicVolume()"));
+  const bool cursorBefore = Bool("GM:GetShowCustomCursor()");
+  EXPECT_EQ(Number("CURSOR_BOX:GetState()"), cursorBefore ? 1 : 0);
+
+  // The music track runs from x 660 to 960 with a 28-pixel knob: the
+  // knob's centre at 810 is the middle.
+  MoveMouse(674, 214);
+  Step();
+  PressMouse(1);
+  Step();
+  MoveMouse(810, 214);
+  Step();
+  ReleaseMouse(1);
+  Step();
+  EXPECT_NEAR(Number("GM:GetMusicVolume()"), 0.5, 0.01);
+  EXPECT_NEAR(Number("MUSIC_SLIDER:GetValue()"), 0.5, 0.01);
+
+  ClickAt(676, 496);  // the custom cursor box
+  EXPECT_EQ(Bool("GM:GetShowCustomCursor()"), !cursorBefore);
+  EXPECT_EQ(Number("APP:GetCursorMode()"), cursorBefore ? CursorSystem : CursorAnimated);
+
+  ClickAt(890, 726);  // Back
+  EXPECT_EQ(GM().GetCurrentScreen(), menu);
+  EXPECT_TRUE(Bool("OPTIONS == nil"));
+  Step(4);
+  // The preferences stay with the player after the screen has gone.
+  EXPECT_NEAR(Number("GM:GetMusicVolume()"), 0.5, 0.01);
+  EXPECT_EQ(Bool("GM:GetShowCustomCursor()"), !cursorBefore);
+  ExpectCleanLog();
 }
 
 }  // namespace
