@@ -52,6 +52,8 @@ TASK_CLOCK = "Clock"
 TASK_SCISSORS = "Scissors"
 TASK_PAPERCLIP = "Paperclip"
 TASK_PAPERCLIPS = "Paperclips"
+COMIC_STUDY_MIRA = "Somebody has hidden my things all over the study. Will you find them?"
+COMIC_STUDY_ZIRAVOZ = "Look closely: the things that sparkle are easiest to spot."
 """
 
 LOAD_SCREEN = """<LoadScreen>
@@ -275,6 +277,9 @@ function PanelOnSceneLoad(panel)
   Part(panel, 'timer_arrow', 'Panel\\\\Timer\\\\timer_fill.png', 964, 704, 16)
   Part(panel, 'timer_top', 'Panel\\\\Timer\\\\timer_back.png', 964, 704, 23)
   Part(panel, 'cornice', 'Panel\\\\Panel.png', 512, 644, 11, 0.1)
+  -- What the panel shows while a comic plays, and the curtain over its edge.
+  Part(panel, 'background_comics', 'Panel\\\\Panel.png', 512, 704, 10)
+  Part(panel, 'drop_curtain', 'Panel\\\\Panel.png', 512, 652, 11, 0.05)
   Part(panel, 'button_down_l', 'Panel\\\\InventorySlot.png', 140, 736, 20)
   Part(panel, 'button_down_r', 'Panel\\\\InventorySlot.png', 884, 736, 20)
   -- The skip button of the mini-games shares the hint button's place, under it.
@@ -331,6 +336,27 @@ STUDY_TASKS = [
 ]
 
 
+# The two comics before the study: Mira slides in from the left, Ziravoz
+# fades in on the right; each says a line and leaves.
+COMICS = {
+    "StudyIntro": """<comic>
+  <appear character="Mira" from_x="-260" to_x="60" from_y="348" to_y="348">
+    <sprite name="Mira" Z="1"/>
+  </appear>
+  <replic string="COMIC_STUDY_MIRA" bubble_x="280" bubble_y="420" text_width="480" text_height="100"/>
+  <disappear character="Mira" offset_x="-320"/>
+</comic>
+""",
+    "StudyHint": """<comic>
+  <appear character="Ziravoz" from_x="724" to_x="724" from_y="348" to_y="348" from_opacity="0" to_opacity="1">
+    <sprite name="Ziravoz" Z="1"/>
+  </appear>
+  <replic string="COMIC_STUDY_ZIRAVOZ" bubble_x="380" bubble_y="420" bubble_flip="true"/>
+  <disappear character="Ziravoz" offset_opacity="-1"/>
+</comic>
+""",
+}
+
 # Objects that carry a sparkle.
 STUDY_SPARKLING = ["Globe", "Clock", "Paperclip2"]
 
@@ -353,6 +379,13 @@ def study_script():
     for name in STUDY_SPARKLING:
         lines.append("play_field:GetObject('%s'):AddParticleSystem("
                      "'data\\\\ParticleSystem\\\\Sparkle.psi', 'HintNewParticle', true)" % name)
+    lines.append("""-- The comics play one after the other before the search starts.
+LoadSound('OnComicsStart', 'data\\\\Sound\\\\OnComicsStart.wav')
+LoadSound('OnCharAppear', 'data\\\\Sound\\\\OnCharAppear.wav')
+LoadSound('OnCharCame', 'data\\\\Sound\\\\OnCharCame.wav')
+play_field:CreateComics('StudyIntro', '', true)
+play_field:CreateComics('StudyHint', 'OnComicsEnd', true)
+function OnComicsEnd() Log('OnComicsEnd') end""")
     lines.append("""-- Wind outside the window, looping, and the theme under it; both end with the level.
 LoadSound('Wind', 'data\\\\Sound\\\\Wind.wav')
 LoadMusic('Theme', 'data\\\\Music\\\\Theme.ogg')
@@ -441,6 +474,8 @@ def main():
     write(os.path.join("Lua", "screens", "panel.lua"), PANEL_SCRIPT)
     write(os.path.join("Lua", "screens", "inventory.lua"), INVENTORY_SCRIPT)
     write(os.path.join("Lua", "Levels", "Study.lua"), study_script())
+    for name, text in COMICS.items():
+        write(os.path.join("Comics", name + ".xml"), text)
     write("app.ini", APP_INI, newline="")
 
 

@@ -1,10 +1,11 @@
 // The sample game on its real data/, headless: through the logo, the loading
-// screen and the players screen to the menu, "Play" into the study (some
-// objects sparkling, wind and music playing), a click on every hidden object,
-// and back to the menu once all are found; and the menu's options screen
-// changing the player's preferences.
+// screen and the players screen to the menu, "Play" into the study (two
+// comics clicked through, some objects sparkling, wind and music playing), a
+// click on every hidden object, and back to the menu once all are found; and
+// the menu's options screen changing the player's preferences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framework/track.h"
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/level_screen.h"
+#include "Screens/comic_screen.h"
 #include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
 #include "Screens/players_screen.h"
@@ -131,6 +133,27 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   ASSERT_NE(level, nullptr);
   Step(2);
   ASSERT_EQ(level->GetNTasks(), 6u);
+
+  // Two comics come first, one after the other, each clicked through; a
+  // character stands in each while it plays.
+  CPlayField& field = *level->GetPlayField();
+  ASSERT_EQ(field.GetQueuedComicsCount(), 2u);
+  const std::pair<const char*, const char*> comics[] = {{"data/Comics/StudyIntro.xml", "Mira"},
+                                                        {"data/Comics/StudyHint.xml", "Ziravoz"}};
+  Rows comicsSeen;
+  for (int i = 0; i < 60 && field.GetQueuedComicsCount() != 0; ++i) {
+    for (const auto& [path, character] : comics) {
+      auto* comic = dynamic_cast<ComicScreen*>(Entities().FindEntity(path));
+      const bool standing = comic && std::any_of(comic->GetChildren().begin(), comic->GetChildren().end(),
+                                                 [&](const auto* child) { return child->GetName() == character; });
+      if (standing && (comicsSeen.empty() || comicsSeen.back() != path)) comicsSeen.push_back(path);
+    }
+    ClickAt(600, 80);
+    Step(10);
+  }
+  EXPECT_EQ(comicsSeen, (Rows{comics[0].first, comics[1].first}));
+  EXPECT_EQ(Starting(LuaRows(), "OnComicsEnd"), Rows{"OnComicsEnd"});
+  EXPECT_EQ(Starting(LuaRows(), "OnObjectFound "), Rows{});
   // Sparkles on a few objects only; the wind loops and the theme plays.
   for (const Hidden& object : kStudy) {
     const bool sparkles = std::string(object.name) == "Globe" || std::string(object.name) == "Clock" ||

@@ -23,6 +23,13 @@ do local task = CTask('TASK_PAPERCLIP', 'TASK_PAPERCLIPS') task:AddObject('Paper
 play_field:GetObject('Globe'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
 play_field:GetObject('Clock'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
 play_field:GetObject('Paperclip2'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
+-- The comics play one after the other before the search starts.
+LoadSound('OnComicsStart', 'data\\Sound\\OnComicsStart.wav')
+LoadSound('OnCharAppear', 'data\\Sound\\OnCharAppear.wav')
+LoadSound('OnCharCame', 'data\\Sound\\OnCharCame.wav')
+play_field:CreateComics('StudyIntro', '', true)
+play_field:CreateComics('StudyHint', 'OnComicsEnd', true)
+function OnComicsEnd() Log('OnComicsEnd') end
 -- Wind outside the window, looping, and the theme under it; both end with the level.
 LoadSound('Wind', 'data\\Sound\\Wind.wav')
 LoadMusic('Theme', 'data\\Music\\Theme.ogg')

@@ -12,6 +12,9 @@ function PanelOnSceneLoad(panel)
   Part(panel, 'timer_arrow', 'Panel\\Timer\\timer_fill.png', 964, 704, 16)
   Part(panel, 'timer_top', 'Panel\\Timer\\timer_back.png', 964, 704, 23)
   Part(panel, 'cornice', 'Panel\\Panel.png', 512, 644, 11, 0.1)
+  -- What the panel shows while a comic plays, and the curtain over its edge.
+  Part(panel, 'background_comics', 'Panel\\Panel.png', 512, 704, 10)
+  Part(panel, 'drop_curtain', 'Panel\\Panel.png', 512, 652, 11, 0.05)
   Part(panel, 'button_down_l', 'Panel\\InventorySlot.png', 140, 736, 20)
   Part(panel, 'button_down_r', 'Panel\\InventorySlot.png', 884, 736, 20)
   -- The skip button of the mini-games shares the hint button's place, under it.
