@@ -403,6 +403,11 @@ def draw_gui():
     names = ("SliderTrack", "SliderThumb", "CheckBox", "ProgressBack", "ProgressFill", "TextField")
     for name, image in zip(names, draw_controls()):
         save(image, "GUI/Controls/%s.png" % name)
+        if name == "CheckBox":
+            # Each state on its own too, for a check box that takes a whole
+            # texture per state.
+            save(image.crop((0, 0, 32, 32)), "GUI/Controls/CheckBoxOff.png")
+            save(image.crop((0, 32, 32, 64)), "GUI/Controls/CheckBoxOn.png")
     spark = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
     for r in range(16, 0, -1):
         a = int(255 * (1 - r / 16) ** 1.6)
