@@ -1,8 +1,9 @@
 // The sample game on its real data/, headless: through the logo, the loading
 // screen and the players screen to the menu, "Play" into the study (two
-// comics clicked through, some objects sparkling, wind and music playing), a
-// click on every hidden object, and back to the menu once all are found; and
-// the menu's options screen changing the player's preferences.
+// comics clicked through, some objects sparkling, wind and music playing, a
+// pause opened from the panel and closed by a key), a click on every hidden
+// object, and back to the menu once all are found; and the menu's options
+// screen changing the player's preferences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "Screens/comic_screen.h"
 #include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
+#include "Screens/pause_screen.h"
 #include "Screens/players_screen.h"
 #include "Screens/screen_ex.h"
 #include "game_app.h"
@@ -166,6 +168,17 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
   ASSERT_NE(theme, nullptr);
   EXPECT_TRUE(theme->IsPlaying());
+  // The panel's pause button opens the pause screen over the level; a key
+  // closes it and the search goes on.
+  ClickAt(840, 704);
+  ASSERT_NE(dynamic_cast<CPauseScreen*>(Entities().FindEntity(CPauseScreen::kName)), nullptr);
+  EXPECT_TRUE(field.IsPaused());
+  PressKey(32);
+  Step();
+  ReleaseKey(32);
+  for (int i = 0; i < 120 && Entities().FindEntity(CPauseScreen::kName); ++i) Step();
+  EXPECT_EQ(Entities().FindEntity(CPauseScreen::kName), nullptr);
+  EXPECT_FALSE(field.IsPaused());
   ClickAt(936, 704);  // the ring of the hint button
   EXPECT_EQ(Starting(LuaRows(), "Hint"), Rows{"Hint"});
 

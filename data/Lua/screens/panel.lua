@@ -15,6 +15,7 @@ function PanelOnSceneLoad(panel)
   -- What the panel shows while a comic plays, and the curtain over its edge.
   Part(panel, 'background_comics', 'Panel\\Panel.png', 512, 704, 10)
   Part(panel, 'drop_curtain', 'Panel\\Panel.png', 512, 652, 11, 0.05)
+  Part(panel, 'button_pause', 'Buttons\\Pause.png', 840, 704, 20)
   Part(panel, 'button_down_l', 'Panel\\InventorySlot.png', 140, 736, 20)
   Part(panel, 'button_down_r', 'Panel\\InventorySlot.png', 884, 736, 20)
   -- The skip button of the mini-games shares the hint button's place, under it.
@@ -38,7 +39,9 @@ function PanelOnObjectMouseEnter(o) end
 function PanelOnObjectMouseLeave(o) end
 function PanelOnObjectMouseDown(o) end
 function PanelOnObjectMouseUp(o)
-  if o:GetName() == 'button_l_hint' then
+  if o:GetName() == 'button_pause' then
+    play_field:GetLevelScreen():ButtonPress('Pause')
+  elseif o:GetName() == 'button_l_hint' then
     local panel = play_field:GetLevelScreen():GetPanel()
     if panel:IsHintEnabled() then
       Log('Hint')
