@@ -60,9 +60,11 @@ sources = []
 resources = []
 
 # Sprites whose hot spot is their centre: things placed, dragged and flown by
-# their middle. Everything else (screens, panels, buttons) hangs from its
-# top-left corner.
-CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/")
+# their middle, and the captioned button, whose caption is drawn centred on the
+# button's position. Everything else (screens, panels, the other buttons)
+# hangs from its top-left corner.
+CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/",
+           "GUI/Buttons/Button.png")
 
 
 def save(image, relative, sprite=None, states=1):

@@ -16,11 +16,12 @@ function DisplayMessage(caption, text, code)
   Log(caption .. ': ' .. text)
 end
 
--- A button of the shell screens: label, place, and the global function its
--- press calls.
+-- A button of the shell screens: label, top-left corner, and the global
+-- function its press calls. The button's pictures and caption are centred on
+-- its position.
 function AddButton(screen, caption, x, y, handler)
   local button = CButtonExEntity('Button', 'ButtonOver', 'ButtonDown', caption, nil)
-  button:SetXY(x, y)
+  button:SetXY(x + 110, y + 26)
   button:SetRect(x, y, 220, 52)
   button:SetTitle(caption)
   button:SetAction(handler)
