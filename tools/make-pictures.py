@@ -392,6 +392,8 @@ def draw_gui():
     for symbol in ("pause", "menu", "hint"):
         save(draw_round_button(symbol), "GUI/Buttons/%s.png" % symbol.capitalize(),
              "Button" + symbol.capitalize(), states=3)
+    # The panel's pause button is a scene object: one picture, its up state.
+    save(draw_round_button("pause").crop((0, 0, 48, 48)), "GUI/Panel/Pause.png")
     save(draw_panel(), "GUI/Panel/Panel.png")
     back, fill = draw_timer()
     save(back, "GUI/Panel/Timer/timer_back.png")
