@@ -384,7 +384,9 @@ def study_script():
     for name in STUDY_SPARKLING:
         lines.append("play_field:GetObject('%s'):AddParticleSystem("
                      "'data\\\\ParticleSystem\\\\Sparkle.psi', 'HintNewParticle', true)" % name)
-    lines.append("""-- The comics play one after the other before the search starts.
+    lines.append("""-- The panel shows the task list; a comic takes it over and gives it back.
+level:GetPanel():SetMode(1)
+-- The comics play one after the other before the search starts.
 LoadSound('OnComicsStart', 'data\\\\Sound\\\\OnComicsStart.wav')
 LoadSound('OnCharAppear', 'data\\\\Sound\\\\OnCharAppear.wav')
 LoadSound('OnCharCame', 'data\\\\Sound\\\\OnCharCame.wav')

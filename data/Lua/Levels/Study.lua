@@ -23,6 +23,8 @@ do local task = CTask('TASK_PAPERCLIP', 'TASK_PAPERCLIPS') task:AddObject('Paper
 play_field:GetObject('Globe'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
 play_field:GetObject('Clock'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
 play_field:GetObject('Paperclip2'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
+-- The panel shows the task list; a comic takes it over and gives it back.
+level:GetPanel():SetMode(1)
 -- The comics play one after the other before the search starts.
 LoadSound('OnComicsStart', 'data\\Sound\\OnComicsStart.wav')
 LoadSound('OnCharAppear', 'data\\Sound\\OnCharAppear.wav')
