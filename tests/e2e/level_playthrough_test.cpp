@@ -57,22 +57,6 @@ class LevelPlaythroughTest : public gametest::GameTest {
     GameTest::TearDown();
   }
 
-  template <class Screen>
-  Screen* StepUntilCurrent(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (auto* screen = dynamic_cast<Screen*>(GM().GetCurrentScreen())) return screen;
-      Step();
-    }
-    return dynamic_cast<Screen*>(GM().GetCurrentScreen());
-  }
-  void ClickAt(int x, int y) {
-    MoveMouse(x, y);
-    Step();
-    PressMouse(1);
-    Step();
-    ReleaseMouse(1);
-    Step();
-  }
   // A point near the object's place where picking (by pixel) finds it.
   static bool PointOn(const CPlayField& field, const Hidden& object, int& x, int& y) {
     for (int radius = 0; radius <= 16; radius += 2) {

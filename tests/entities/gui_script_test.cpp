@@ -45,15 +45,6 @@ class GuiScriptTest : public LuaTest {
   }
 
   // Moves, presses and releases over three frames.
-  void ClickAt(int x, int y) {
-    MoveMouse(x, y);
-    Step();
-    PressMouse(kLeft);
-    Step();
-    ReleaseMouse(kLeft);
-    Step();
-  }
-
   int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
 
   int ClickPlays() {

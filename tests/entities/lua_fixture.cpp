@@ -191,6 +191,15 @@ void LuaTest::ReleaseMouse(int button) {
   Post(platform::MouseMessage(platform::MessageKind::ButtonUp, static_cast<int>(x), static_cast<int>(y), button));
 }
 
+void LuaTest::ClickAt(int x, int y) {
+  MoveMouse(x, y);
+  Step();
+  PressMouse(1);
+  Step();
+  ReleaseMouse(1);
+  Step();
+}
+
 void LuaTest::PressKey(int key) { Post(platform::KeyMessage(platform::MessageKind::KeyDown, key)); }
 void LuaTest::ReleaseKey(int key) { Post(platform::KeyMessage(platform::MessageKind::KeyUp, key)); }
 

@@ -57,6 +57,8 @@ class LuaTest : public ::testing::Test {
   void MoveMouse(int x, int y);
   void PressMouse(int button);  // 1 left, 2 right, 4 middle
   void ReleaseMouse(int button);
+  // Moves there, presses and releases the left button, a frame for each.
+  void ClickAt(int x, int y);
   void PressKey(int key);
   void ReleaseKey(int key);
   void TypeChar(char c);

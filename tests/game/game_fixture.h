@@ -26,6 +26,17 @@ class GameTest : public entitytest::LuaTest {
   // Frames as the game runs them: the engine's frame, then the global timer
   // unless it is paused.
   void StepGame(int frames = 1, float dt = 0.125f);
+
+  // Frames until the current screen is of that class, at most the given
+  // number.
+  template <class Screen>
+  Screen* StepUntilCurrent(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      if (auto* screen = dynamic_cast<Screen*>(GM().GetCurrentScreen())) return screen;
+      Step();
+    }
+    return dynamic_cast<Screen*>(GM().GetCurrentScreen());
+  }
 };
 
 }  // namespace gametest

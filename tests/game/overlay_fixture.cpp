@@ -84,13 +84,4 @@ void OverlayTest::TapKey(int key) {
   Step();
 }
 
-void OverlayTest::ClickAt(int x, int y) {
-  MoveMouse(x, y);
-  Step();
-  PressMouse(KITEK_LBUTTON);
-  Step();
-  ReleaseMouse(KITEK_LBUTTON);
-  Step();
-}
-
 }  // namespace gametest

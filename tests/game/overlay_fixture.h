@@ -72,7 +72,6 @@ class OverlayTest : public entitytest::LuaTest {
   // Down in one frame, up in the next.
   void TapKey(int key);
   // Moves, presses and releases over three frames.
-  void ClickAt(int x, int y);
 };
 
 }  // namespace gametest

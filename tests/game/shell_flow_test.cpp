@@ -124,24 +124,6 @@ class ShellFlowTest : public GameTest {
     GameTest::TearDown();
   }
 
-  // Frames until the current screen is of that class, at most the given
-  // number.
-  template <class Screen>
-  Screen* StepUntilCurrent(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (auto* screen = dynamic_cast<Screen*>(GM().GetCurrentScreen())) return screen;
-      Step();
-    }
-    return dynamic_cast<Screen*>(GM().GetCurrentScreen());
-  }
-  void ClickAt(int x, int y) {
-    MoveMouse(x, y);
-    Step();
-    PressMouse(1);
-    Step();
-    ReleaseMouse(1);
-    Step();
-  }
   std::string Saved(const std::string& name) const { return dir_ / ("save/" + name); }
 };
 
