@@ -1,0 +1,52 @@
+-- The task panel: its parts, and the hint button pressed by the mouse.
+local function Part(panel, name, picture, x, y, z, scaleY)
+  panel:CreateObject(name, CreateAnimationByTextureName('data\\Texture\\GUI\\' .. picture), x, y, z, 0, 1,
+    scaleY or 1)
+end
+
+function PanelOnSceneLoad(panel)
+  Part(panel, 'background', 'Panel\\Panel.png', 512, 704, 10)
+  Part(panel, 'button_l_inventory', 'Panel\\InventorySlot.png', 60, 704, 20)
+  Part(panel, 'button_l_hint', 'Panel\\HintDial.png', 964, 704, 20)
+  Part(panel, 'timer_back', 'Panel\\Timer\\timer_back.png', 964, 704, 21)
+  Part(panel, 'timer_arrow', 'Panel\\Timer\\timer_fill.png', 964, 704, 16)
+  Part(panel, 'timer_top', 'Panel\\Timer\\timer_back.png', 964, 704, 23)
+  Part(panel, 'cornice', 'Panel\\Panel.png', 512, 644, 11, 0.1)
+  -- What the panel shows while a comic plays, and the curtain over its edge.
+  Part(panel, 'background_comics', 'Panel\\Panel.png', 512, 704, 10)
+  Part(panel, 'drop_curtain', 'Panel\\Panel.png', 512, 652, 11, 0.05)
+  Part(panel, 'button_pause', 'Panel\\Pause.png', 840, 704, 20)
+  Part(panel, 'button_down_l', 'Panel\\InventorySlot.png', 140, 736, 20)
+  Part(panel, 'button_down_r', 'Panel\\InventorySlot.png', 884, 736, 20)
+  -- The skip button of the mini-games shares the hint button's place, under it.
+  Part(panel, 'button_l_skip', 'Panel\\HintDial.png', 964, 704, 19)
+  Part(panel, 'hint', 'Panel\\HintDial.png', 964, 704, 22)
+  Part(panel, 'hint_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 22)
+  Part(panel, 'skip', 'Panel\\HintDial.png', 964, 704, 18)
+  Part(panel, 'skip_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 18)
+  Part(panel, 'timer_activation_anim', 'Panel\\Timer\\timer_fill.png', 964, 704, 24)
+  -- The timer and the button faces lie over the hint button; the mouse goes
+  -- through them.
+  for _, name in ipairs({ 'timer_back', 'timer_arrow', 'timer_top', 'timer_activation_anim', 'hint',
+      'hint_mouse_pressed', 'skip', 'skip_mouse_pressed' }) do
+    panel:IgnoreOnTestPoint(name)
+  end
+  Log('PanelOnSceneLoad')
+end
+
+function PanelOnModeChanged(panel) Log('PanelOnModeChanged ' .. panel:GetMode()) end
+function PanelOnObjectMouseEnter(o) end
+function PanelOnObjectMouseLeave(o) end
+function PanelOnObjectMouseDown(o) end
+function PanelOnObjectMouseUp(o)
+  if o:GetName() == 'button_pause' then
+    play_field:GetLevelScreen():ButtonPress('Pause')
+  elseif o:GetName() == 'button_l_hint' then
+    local panel = play_field:GetLevelScreen():GetPanel()
+    if panel:IsHintEnabled() then
+      Log('Hint')
+      panel:ButtonPress('Hint')
+    end
+  end
+end
+function StartIngameMenu() Log('StartIngameMenu') end
