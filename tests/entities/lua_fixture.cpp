@@ -312,8 +312,21 @@ void LuaTest::WritePng(const std::string& relative, int width, int height, std::
 void LuaTest::WritePng(const std::string& relative, int width, int height,
                        const std::vector<std::uint32_t>& texels) const {
   ASSERT_EQ(texels.size(), static_cast<std::size_t>(width) * height) << relative;
-  const std::filesystem::path path = dir_ / relative;
-  std::filesystem::create_directories(path.parent_path());
+  WritePngFile(dir_ / relative, width, height, texels);
+}
+
+void LuaTest::SaveFramePng(const std::string& path) const {
+  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->gfx.device->BackBuffer();
+  std::vector<std::uint32_t> texels;
+  texels.reserve(static_cast<std::size_t>(pixels.width) * pixels.height);
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) texels.push_back(pixels.pixels[y * pixels.pitch + x] | 0xFF000000u);
+  WritePngFile(path, pixels.width, pixels.height, texels);
+}
+
+void LuaTest::WritePngFile(const std::filesystem::path& path, int width, int height,
+                           const std::vector<std::uint32_t>& texels) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::vector<std::uint8_t> rgba(texels.size() * 4);
   for (std::size_t i = 0; i < texels.size(); ++i) {
     const std::uint32_t argb = texels[i];

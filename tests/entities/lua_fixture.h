@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +90,10 @@ class LuaTest : public ::testing::Test {
   ::testing::AssertionResult FrameNear(const std::function<std::uint32_t(int x, int y)>& expected,
                                        int tolerance = 2) const;
 
+  // The back buffer as the last Step's render left it, written as an opaque
+  // PNG at the path (absolute, or relative to the fixture's folder).
+  void SaveFramePng(const std::string& path) const;
+
   // Files of the fixture's folder, by a path relative to it.
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   // A w x h PNG of one colour (ARGB).
@@ -104,6 +109,8 @@ class LuaTest : public ::testing::Test {
   void Post(const platform::Message& message);
 
  private:
+  static void WritePngFile(const std::filesystem::path& path, int width, int height,
+                           const std::vector<std::uint32_t>& texels);
 
   std::string previous_;
   std::string save_;
