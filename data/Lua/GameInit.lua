@@ -106,6 +106,15 @@ function OnPlay()
   load_level('data\\Lua\\Levels\\Study.lua')
 end
 
+-- A level won is kept in the current player's game state, saved with the
+-- player's profile.
+function MarkLevelDone(name)
+  local state = GM:GetCurrPlayer().m_gameState
+  local flag = name .. 'Done'
+  if state:HasState(flag) then state:SetState(flag, '1') else state:AddState(flag, '1') end
+  Log('Level done ' .. name)
+end
+
 -- The options: each control shows the current player's preference and
 -- writes its change straight back to it.
 local function AddOptionLabel(screen, text, x, y)
