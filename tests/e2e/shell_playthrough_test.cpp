@@ -22,27 +22,20 @@
 #include "framework/audio_manager.h"
 #include "framework/track.h"
 #include "game_app.h"
-#include "tests/e2e/game_data_fixture.h"
+#include "tests/e2e/sample_game_fixture.h"
 #include "platform/window.h"
 
 namespace e2etest {
 namespace {
 
-using Rows = std::vector<std::string>;
-
 constexpr int kConsoleKey = 192;
 
-class ShellScreensTest : public GameDataTest {
+class ShellScreensTest : public SampleGameTest {
  protected:
   void PrepareStart(CApplication& app) override {
-    GameDataTest::PrepareStart(app);
+    SampleGameTest::PrepareStart(app);
     // The credits roll in about a second instead of a minute.
     ASSERT_TRUE(Run("CREDITS_SPEED = 4000"));
-  }
-  void TearDown() override {
-    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil MENU_TITLE = nil OPTIONS = nil CREDITS = nil "
-        "FULL_SCREEN_BOX = nil play_field = nil AMBIENT = nil THEME = nil");
-    GameTest::TearDown();
   }
 
   // The movie's group: its card's sprite is loaded with the group and, as
@@ -50,36 +43,6 @@ class ShellScreensTest : public GameDataTest {
   bool IntroLoaded() {
     const ResDesc* card = App().GetResourceManager()->FindDesc(RESKIND_SPRITE, "IntroCard");
     return card && card->handle != 0;
-  }
-
-  // Through the logo and the title movie to the loading screen, whose
-  // prompt a key answers, to the players screen.
-  void ReachPlayers() {
-    ASSERT_NE(StepUntilCurrent<CMovieScreen>(40), nullptr);
-    EXPECT_TRUE(IntroLoaded());
-    CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(80);
-    ASSERT_NE(loading, nullptr);
-    EXPECT_FALSE(IntroLoaded());  // freed with the movie
-    for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
-    PressKey(32);
-    Step();
-    ReleaseKey(32);
-    ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
-    Step();
-  }
-  void NewPlayer(const std::string& name) {
-    for (char c : name) {
-      TypeChar(c);
-      Step();
-    }
-    ClickAt(150, 446);  // New
-  }
-  void ReachMenuAsNewPlayer() {
-    ASSERT_NO_FATAL_FAILURE(ReachPlayers());
-    NewPlayer("Ann");
-    ClickAt(150, 706);  // OK
-    ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
-    Step(4);
   }
   void TypeLine(const std::string& line) {
     for (char c : line) {
@@ -89,7 +52,6 @@ class ShellScreensTest : public GameDataTest {
     TypeChar('\r');
     Step();
   }
-
 };
 
 // Eleven profiles fill more than the list's ten rows: Up and Down scroll it
@@ -97,7 +59,10 @@ class ShellScreensTest : public GameDataTest {
 // neither scrolls. The menu's P key then plays, and in the level the console
 // finds an object by name while the window's focus rests and wakes the music.
 TEST_F(ShellScreensTest, ElevenProfilesScrollDeleteOneThenPlayKeyConsoleFindAndFocus) {
+  ASSERT_NE(StepUntilCurrent<CMovieScreen>(40), nullptr);
+  EXPECT_TRUE(IntroLoaded());
   ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  EXPECT_FALSE(IntroLoaded());
   const Rows names = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kim"};
   for (const std::string& name : names) NewPlayer(name);
   ASSERT_EQ(Number("GM:GetProfilesCount()"), 11);
