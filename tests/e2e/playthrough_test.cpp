@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,21 +21,21 @@
 #include <vector>
 
 #include "App/script_manager.h"
-#include "game_app.h"
+#include "engine/kite_impl.h"
 #include "playthrough.h"
-#include "sample_game.h"
 #include "script_coverage.h"
 #include "tests/engine/golden_image.h"
-#include "tests/game/game_fixture.h"
+#include "tests/e2e/sample_game_fixture.h"
 #include "tests/game/profile_file_check.h"
 
 namespace e2etest {
 namespace {
 
-using Rows = std::vector<std::string>;
-
 // Per channel, out of 255, between a snapshot and its golden picture.
 constexpr int kSnapshotTolerance = 2;
+
+// Pixels a second: the credits roll in a few seconds.
+constexpr int kCreditsSpeed = 600;
 
 // The manual clock counts whole milliseconds: frames of 17, 17 and 16 ms
 // keep the game's time on 1/60 s every third frame.
@@ -56,26 +57,19 @@ constexpr Exception kExceptions[] = {
 // Parts of the face the sample game's content does not use yet; each leaves
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
-    "function CreateAnimation", "function CreateAnimationEffector", "function CreateAnimationEntity",
-    "function CreateAutoRegisterEntity", "function CreateButton", "function CreateCompositionElement",
-    "function CreateCompositionSequence", "function CreateCreditsScreen", "function CreateMovieScreen",
-    "function CreateParticleSystemEntity", "function CreateRegionEntity", "function CreateRopeSimulation",
-    "function CreateSprite", "function CreateTextEntity", "function CreateTextureEffector",
+    "function CreateAnimationEffector", "function CreateAnimationEntity", "function CreateAutoRegisterEntity",
+    "function CreateButton", "function CreateRopeSimulation", "function CreateSprite",
     "function ExplodeString", "function GTimerClear", "function GTimerContinue", "function GTimerDoString",
-    "function GTimerPause", "function GTimerPaused", "function GetAnimation",
-    "function GetCurrentMusicTrackName", "function GetEngine", "function GetGameApp",
-    "function GetGameManager", "function GetMousePos", "function GetTrackObjectUnderMouse",
-    "function Input_GetKeyState", "function LogFloat", "function LogInt", "function MakePositionKeysBySpline",
-    "function PlayMusic", "function PlaySound", "function PlaySoundCyclic", "function ReleaseFocus",
-    "function SetFocusTo", "function SetTrackObjectUnderMouse", "function StopMusic", "function StopSound",
-    "function TerminateMusic", "function Timer", "function TimerDoString", "class Animation",
-    "class AnimationEffector", "class AutoRegAnimationEffector", "class CAutoRegisterEntity", "class CRenderClipper",
-    "class CGameState", "class CGameStateRecord", "class CInventory", "class CMouseHolder",
-    "class CParticleSystemEntity", "class CRegionEntity", "class ComicScreen", "class CompositionElement",
-    "class CompositionSequence", "class CreditsScreen", "class Engine", "class ROZOAnimationEffector",
-    "class Rect", "class RopeSimulation", "class SPlayer", "class Sprite", "class SpriteEntity",
-    "class TextureEffector", "class Timer", "class ToolInfo", "class Vector", "class kiteParticleSystem",
-    "class kiteParticleSystemInfo", "class spr", "class vector_string",
+    "function GTimerPause", "function GTimerPaused", "function GetCurrentMusicTrackName",
+    "function GetEngine", "function GetGameApp", "function GetGameManager", "function GetMousePos",
+    "function GetTrackObjectUnderMouse", "function Input_GetKeyState", "function LogFloat", "function LogInt",
+    "function MakePositionKeysBySpline", "function PlayMusic", "function PlaySoundCyclic",
+    "function ReleaseFocus", "function SetFocusTo", "function SetTrackObjectUnderMouse", "function StopMusic",
+    "function StopSound", "function TerminateMusic", "function TimerDoString",
+    "class AutoRegAnimationEffector", "class CAutoRegisterEntity", "class CRenderClipper",
+    "class CGameStateRecord", "class ComicScreen", "class Engine", "class ROZOAnimationEffector",
+    "class Rect", "class RopeSimulation", "class Sprite", "class SpriteEntity", "class kiteParticleSystem",
+    "class kiteParticleSystemInfo", "class spr",
 };
 
 bool UpdatingGoldens() {
@@ -125,10 +119,8 @@ std::string Attribute(const std::string& xml, const std::string& name) {
                                        << section << ", " << expected;
 }
 
-class PlaythroughTest : public gametest::GameTest {
+class PlaythroughTest : public SampleGameTest {
  protected:
-  std::unique_ptr<CApplication> MakeApplication() override { return std::make_unique<GameApp>(); }
-
   void SetUp() override {
     // The face is what the start registers beyond the fresh script host
     // (and the application core): this must be the process's first start.
@@ -138,16 +130,14 @@ class PlaythroughTest : public gametest::GameTest {
     // Found before the fixture starts: the scratch registrations must not
     // undo the fixture's hold on the script host's error reports.
     const ScriptSurface core = ApplicationCoreNames();
-    GameTest::SetUp();
+    SampleGameTest::SetUp();
     surface_ = Without(RegisteredNames(L), before, core);
   }
 
   void PrepareStart(CApplication& app) override {
-    PrepareSampleGame(app, dir_);
-    static_cast<GameApp&>(app).SetUrlOpener([this](const std::string& address) {
-      opened_.push_back(address);
-      return true;
-    });
+    SampleGameTest::PrepareStart(app);
+    // The credits roll in a few seconds instead of a minute.
+    Run("CREDITS_SPEED = " + std::to_string(kCreditsSpeed));
     Run("__e2e_globals = {} for name in pairs(_G) do __e2e_globals[name] = true end");
     coverage_ = std::make_unique<ScriptCoverage>(CScriptManager::GetInstance()->GetLuaState());
   }
@@ -159,7 +149,7 @@ class PlaythroughTest : public gametest::GameTest {
     Run("for name, value in pairs(_G) do"
         "  if type(value) == 'userdata' and not __e2e_globals[name] then _G[name] = nil end "
         "end __e2e_globals = nil");
-    GameTest::TearDown();
+    SampleGameTest::TearDown();
   }
 
   void Frames(int count) {
@@ -231,10 +221,18 @@ class PlaythroughTest : public gametest::GameTest {
         Frames(n[0]);
         break;
       case Action::Deactivate:
-      case Action::Activate:
-        Post(platform::ActivateMessage(command.action == Action::Activate));
+        Post(platform::ActivateMessage(false));
         Frames(1);
         break;
+      case Action::Activate: {
+        // Each frame step runs the engine's loop afresh, and the loop starts
+        // active: the gain message would find nothing to change. The
+        // engine's own focus callback stands in for it.
+        Kite_Impl* kite = static_cast<Kite_Impl*>(App().GetKite());
+        if (kite->focusGainFunc) kite->focusGainFunc();
+        Frames(1);
+        break;
+      }
       case Action::Snapshot:
         Snapshot(command.text);
         break;
@@ -243,26 +241,19 @@ class PlaythroughTest : public gametest::GameTest {
 
   void CheckLuaSequence() {
     const std::string golden = QB_E2E_DIR "/golden/lua_sequence.txt";
+    const std::string actual = QB_E2E_ACTUAL_DIR "/lua_sequence.txt";
     const Rows rows = LuaRows();
-    if (UpdatingGoldens()) {
-      std::ofstream out(golden, std::ios::binary | std::ios::trunc);
-      for (const std::string& row : rows) out << row << "\n";
-      return;
-    }
+    std::filesystem::create_directories(QB_E2E_ACTUAL_DIR);
+    std::ofstream out(UpdatingGoldens() ? golden : actual, std::ios::binary | std::ios::trunc);
+    for (const std::string& row : rows) out << row << "\n";
+    if (UpdatingGoldens()) return;
     const Rows expected = Lines(ReadText(golden));
-    EXPECT_TRUE(rows == expected) << "the \"Lua: \" rows differ from " << golden << "; "
-                                  << FirstDifference(rows, expected);
+    EXPECT_TRUE(rows == expected) << "the \"Lua: \" rows differ from " << golden << " (the run's are in "
+                                  << actual << "); " << FirstDifference(rows, expected);
   }
 
-  // Exactly one address opened, under example.org, once the game offers
-  // one; none before.
+  // The credits' button opened the studio's page, once.
   void CheckOpenedAddresses() {
-    bool offered = false;
-    for (const std::string& row : LuaRows()) offered = offered || row.find("OpenUrlFromFile") != std::string::npos;
-    if (!offered) {
-      EXPECT_EQ(opened_, Rows{});
-      return;
-    }
     ASSERT_EQ(opened_.size(), 1u) << "the addresses opened";
     EXPECT_NE(opened_[0].find("example.org"), std::string::npos) << opened_[0];
   }
@@ -275,6 +266,7 @@ class PlaythroughTest : public gametest::GameTest {
     const std::string state = ReadText(dir_ / ("save/data/" + player + "_state.xml"));
     EXPECT_TRUE(ChecksumValid(state, "Data")) << state;
     EXPECT_NE(state.find("Name=\"HintTimer\""), std::string::npos) << state;
+    EXPECT_NE(state.find("<State Name=\"StudyDone\" Value=\"1\"/>"), std::string::npos) << state;
   }
 
   // Every part of the face used, save the listed ones; and every listed
@@ -295,17 +287,8 @@ class PlaythroughTest : public gametest::GameTest {
     EXPECT_EQ(stale, "") << "listed as unused, but used in the playthrough or no part of the face";
   }
 
-  void ExpectCleanLog() {
-    EXPECT_EQ(LuaErrors(), Rows{});
-    for (const std::string& row : LogRows()) {
-      EXPECT_NE(row.rfind("Error: ", 0), 0u) << row;
-      EXPECT_NE(row.rfind("Warning: ", 0), 0u) << row;
-    }
-  }
-
   ScriptSurface surface_;
   std::unique_ptr<ScriptCoverage> coverage_;
-  Rows opened_;
   int frame_ = 0;
 };
 
