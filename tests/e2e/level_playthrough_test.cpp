@@ -2,11 +2,13 @@
 // screen and the players screen to the menu, "Play" into the study (two
 // comics clicked through, some objects sparkling, wind and music playing, a
 // pause opened from the panel and closed by a key), a click on every hidden
-// object, and back to the menu once all are found; and the menu's options
-// screen changing the player's preferences.
+// object, then the rope mini-game won by dragging the rope's end onto a hook,
+// and back to the menu; the rope skipped once its countdown has run out; and
+// the menu's options screen changing the player's preferences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "framework/track.h"
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/level_screen.h"
+#include "Screens/Level/panel.h"
 #include "Screens/comic_screen.h"
 #include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
@@ -53,7 +56,8 @@ class LevelPlaythroughTest : public gametest::GameTest {
                                std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
-    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil OPTIONS = nil play_field = nil AMBIENT = nil THEME = nil");
+    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil OPTIONS = nil play_field = nil AMBIENT = nil THEME = nil "
+        "ROPE = nil");
     GameTest::TearDown();
   }
 
@@ -97,6 +101,38 @@ class LevelPlaythroughTest : public gametest::GameTest {
     ClickAt(150, 706);  // OK
     ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
     Step(4);
+  }
+  // Frames at the game's own rate: the rope's springs are stepped with the
+  // frame time.
+  void Frames(int frames) { Step(frames, 1.0f / 64); }
+  float RopeEndX() { return static_cast<float>(Number("ROPE:GetPosition().x")); }
+  float RopeEndY() { return static_cast<float>(Number("ROPE:GetPosition().y")); }
+  // Takes the rope's end where it hangs and drags it, a few pixels a frame,
+  // to (x, y), where it lets go.
+  void DragRopeEndTo(float x, float y) {
+    float fromX = RopeEndX();
+    float fromY = RopeEndY();
+    MoveMouse(static_cast<int>(fromX), static_cast<int>(fromY));
+    Frames(1);
+    PressMouse(1);
+    Frames(1);
+    const int steps = 60;
+    for (int i = 1; i <= steps; ++i) {
+      MoveMouse(static_cast<int>(fromX + (x - fromX) * i / steps), static_cast<int>(fromY + (y - fromY) * i / steps));
+      Frames(1);
+    }
+    Frames(10);
+    ReleaseMouse(1);
+    Frames(1);
+  }
+  // A click at the rope's pace.
+  void ClickRopeScene(int x, int y) {
+    MoveMouse(x, y);
+    Frames(1);
+    PressMouse(1);
+    Frames(1);
+    ReleaseMouse(1);
+    Frames(1);
   }
   void ExpectCleanLog() {
     EXPECT_EQ(LuaErrors(), Rows{});
@@ -174,15 +210,40 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
     ClickAt(x, y);
     expectedFinds.push_back(std::string("OnObjectFound ") + object.name);
   }
-  Step(40);
+  // The last flight arrives, and the rope mini-game follows the study.
+  for (int i = 0; i < 64 * 5 && GM().GetCurrentScreen() == level; ++i) Frames(1);
+  Frames(2);
 
-  const Rows lua = LuaRows();
+  Rows lua = LuaRows();
   EXPECT_EQ(Starting(lua, "OnObjectFound "), expectedFinds);
   EXPECT_EQ(Starting(lua, "OnObjectReachPanel ").size(), std::size(kStudy));
   EXPECT_EQ(Starting(lua, "OnAllItemsFound"), Rows{"OnAllItemsFound"});
-  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
-  EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the level
+  EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the study
   EXPECT_FALSE(App().GetAudioManager()->GetSound("Wind")->GetStream().IsPlaying());
+
+  auto* rope = dynamic_cast<CLevelScreen*>(GM().GetCurrentScreen());
+  ASSERT_NE(rope, nullptr);
+  EXPECT_EQ(rope->GetName(), "data\\Lua\\Levels\\Rope.lua");
+  EXPECT_EQ(rope->GetPanel()->GetMode(), 3);
+  Frames(60);
+  // Let go beyond the hooks (and beyond its reach), the rope reels back in
+  // toward the eyelet at (300, 150).
+  DragRopeEndTo(820, 520);
+  EXPECT_LT(RopeEndX(), 700);
+  Frames(120);
+  EXPECT_LT(std::hypot(RopeEndX() - 300, RopeEndY() - 150), 90);
+  // Let go in the upper hook's bowl, the end stays there: won.
+  DragRopeEndTo(626, 327);
+  Frames(30);
+  EXPECT_FLOAT_EQ(RopeEndX(), 640 - 11 * 1.25f);
+  EXPECT_FLOAT_EQ(RopeEndY(), 300 + 22 * 1.25f);
+  EXPECT_EQ(GM().GetCurrentScreen(), rope);
+  EXPECT_EQ(Starting(LuaRows(), "Rope"),
+            (Rows{"RopeTaken", "RopeLetGo", "RopeTaken", "RopeHooked HookHigh", "RopeWon"}));
+  // A moment later, a fresh menu.
+  for (int i = 0; i < 64 * 2 && GM().GetCurrentScreen() == rope; ++i) Frames(1);
+  EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   ExpectCleanLog();
 }
 
@@ -222,6 +283,47 @@ TEST_F(LevelPlaythroughTest, OptionsSliderAndCursorBoxChangeThePlayersPreference
   // The preferences stay with the player after the screen has gone.
   EXPECT_NEAR(Number("GM:GetMusicVolume()"), 0.5, 0.01);
   EXPECT_EQ(Bool("GM:GetShowCustomCursor()"), !cursorBefore);
+  ExpectCleanLog();
+}
+
+TEST_F(LevelPlaythroughTest, AStalledRopeIsHungAnewAndTheRopeSkippedAfterItsCountdownEndsAtTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  // Straight into the mini-game, as the study's end starts it.
+  ASSERT_TRUE(Run(R"(MENU:ScreenDestroy() MENU = nil load_level('data\\Lua\\Levels\\Rope.lua'))"));
+  CLevelScreen* rope = StepUntilCurrent<CLevelScreen>(4);
+  ASSERT_NE(rope, nullptr);
+  CPanel& panel = *rope->GetPanel();
+  EXPECT_EQ(panel.GetMode(), 3);
+  EXPECT_TRUE(panel.IsInMiniGame());
+  // The skip button's faces stand in for the hint's: the waiting one while
+  // the countdown runs, and a press then does nothing.
+  const auto visible = [&panel](const char* name) { return panel.GetObject(name)->IsVisible(); };
+  EXPECT_FALSE(visible("hint"));
+  EXPECT_FALSE(visible("hint_mouse_pressed"));
+  EXPECT_FALSE(visible("skip"));
+  EXPECT_TRUE(visible("skip_mouse_pressed"));
+  ClickRopeScene(936, 704);  // the ring of the skip button
+  EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{});
+  // Frames far longer than the springs can follow throw the rope apart; it
+  // is hung anew and soon hangs from the eyelet again.
+  Step(10, 0.2f);
+  EXPECT_FALSE(Starting(LuaRows(), "RopeHungAnew").empty());
+  Frames(120);
+  EXPECT_LT(std::hypot(RopeEndX() - 300, RopeEndY() - 150), 90);
+
+  // How long the countdown runs is the panel's business; here it runs out
+  // in a few frames, to keep the run short.
+  panel.SetDelayTimer(0.25f);
+  for (int i = 0; i < 64 && !panel.IsHintEnabled(); ++i) Frames(1);
+  ASSERT_TRUE(panel.IsHintEnabled());
+  EXPECT_TRUE(visible("skip"));
+  EXPECT_FALSE(visible("skip_mouse_pressed"));
+  ClickRopeScene(936, 704);  // the ring of the skip button
+  Frames(2);
+  EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{"Skip"});
+  EXPECT_EQ(Starting(LuaRows(), "RopeSkipped"), Rows{"RopeSkipped"});
+  EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   ExpectCleanLog();
 }
 

@@ -64,7 +64,7 @@ function GetHintZ(o) return 0 end
 function LevelLoaded(level) Log('LevelLoaded') end
 function OnLastItemFound() Log('OnLastItemFound') end
 function OnObjectReachPanel(o) Log('OnObjectReachPanel ' .. NameOf(o)) end
--- Everything found: back to a fresh menu.
+-- Everything found: the rope mini-game comes next.
 function OnAllItemsFound()
   Log('OnAllItemsFound')
   local finished = play_field:GetLevelScreen()
@@ -72,7 +72,7 @@ function OnAllItemsFound()
   THEME:Stop(false)
   AMBIENT = nil
   THEME = nil
-  ShowMenu()
+  GTimerDoString("load_level('data\\\\Lua\\\\Levels\\\\Rope.lua')", 0)
   finished:DestroySelf()
   play_field:Stop()
 end

@@ -22,8 +22,12 @@ function PanelOnSceneLoad(panel)
   Part(panel, 'button_l_skip', 'Panel\\HintDial.png', 964, 704, 19)
   Part(panel, 'hint', 'Panel\\HintDial.png', 964, 704, 22)
   Part(panel, 'hint_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 22)
-  Part(panel, 'skip', 'Panel\\HintDial.png', 964, 704, 18)
-  Part(panel, 'skip_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 18)
+  -- The skip button's faces, ready and waiting, lie where the hint button's
+  -- do; a mini-game shows them in place of the hint's.
+  Part(panel, 'skip', 'Panel\\Skip.png', 964, 704, 22)
+  Part(panel, 'skip_mouse_pressed', 'Panel\\SkipWait.png', 964, 704, 22)
+  panel:GetObject('skip'):Hide()
+  panel:GetObject('skip_mouse_pressed'):Hide()
   Part(panel, 'timer_activation_anim', 'Panel\\Timer\\timer_fill.png', 964, 704, 24)
   -- The timer and the button faces lie over the hint button; the mouse goes
   -- through them.
@@ -46,6 +50,14 @@ function PanelOnObjectMouseUp(o)
     if panel:IsHintEnabled() then
       Log('Hint')
       panel:ButtonPress('Hint')
+    end
+  elseif o:GetName() == 'button_l_skip' then
+    -- Usable once its countdown has run out; the level decides what skipping does.
+    local panel = play_field:GetLevelScreen():GetPanel()
+    if panel:IsInMiniGame() and panel:IsHintEnabled() then
+      Log('Skip')
+      panel:ButtonPress('Skip')
+      play_field:GetLevelScreen():ButtonPress('Skip')
     end
   end
 end
