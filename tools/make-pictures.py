@@ -25,7 +25,9 @@ import subprocess
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TEXTURE = os.path.join(ROOT, "data", "Texture")
+# The output folder: data/ unless make-data.sh names another.
+DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
+TEXTURE = os.path.join(DATA, "Texture")
 TANGO = "/usr/share/icons/Tango/scalable/"
 BACKGROUNDS = "/usr/share/backgrounds/gnome/"
 FONTS = "/usr/share/fonts/truetype/dejavu/"
@@ -161,16 +163,33 @@ def background(file, box, use):
     return Image.open(path).convert("RGB").crop((x, y, x + w, y + h)).resize((1024, 768), Image.LANCZOS)
 
 
+def draw_door(scene):
+    """A dark panelled door with its frame and a brass knob, x 22 to 142 and y 300 to 650
+    (the level's door region)."""
+    shade = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
+    ImageDraw.Draw(shade).rectangle([20, 298, 150, 650], fill=(0, 0, 0, 110))
+    scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(5)))
+    scene.alpha_composite(vertical_gradient((132, 356), (118, 76, 40, 255), (84, 52, 26, 255)), (16, 294))
+    scene.alpha_composite(vertical_gradient((120, 350), (92, 54, 28, 255), (62, 36, 18, 255)), (22, 300))
+    draw = ImageDraw.Draw(scene)
+    draw.rectangle([16, 294, 147, 650], outline=(40, 24, 12, 255), width=2)
+    for top, bottom in ((318, 460), (486, 632)):
+        draw.rectangle([36, top, 128, bottom], outline=(44, 26, 12, 255), width=3)
+        draw.line([(39, bottom - 1), (127, bottom - 1)], fill=(130, 88, 50, 255), width=1)
+    draw.ellipse([116, 466, 130, 480], fill=(226, 184, 84, 255), outline=(110, 80, 20, 255), width=2)
+
+
 def draw_study():
-    """Wooden wall with three shelves and a floor: the level's scene."""
+    """Wooden wall with a door on the left, three shelves and a floor: the level's scene."""
     scene = background("wood-l.webp", (0, 800, 3072, 2304), "data/Texture/Scenes/Study.jpg").convert("RGBA")
     draw = ImageDraw.Draw(scene)
+    draw_door(scene)
     for y in (250, 430, 610):
         shade = Image.new("RGBA", (1024, 26), (0, 0, 0, 0))
-        ImageDraw.Draw(shade).rectangle([40, 0, 984, 25], fill=(0, 0, 0, 90))
+        ImageDraw.Draw(shade).rectangle([160, 0, 984, 25], fill=(0, 0, 0, 90))
         scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(6)), (0, y + 10))
-        scene.alpha_composite(vertical_gradient((944, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (40, y))
-        draw.line([(40, y), (984, y)], fill=(196, 140, 90, 255), width=2)
+        scene.alpha_composite(vertical_gradient((824, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (160, y))
+        draw.line([(160, y), (984, y)], fill=(196, 140, 90, 255), width=2)
     scene.alpha_composite(vertical_gradient((1024, 118), (70, 44, 26, 255), (40, 24, 14, 255)), (0, 650))
     draw.line([(0, 650), (1024, 650)], fill=(120, 80, 48, 255), width=3)
     return scene
@@ -356,6 +375,21 @@ def draw_timer():
     return back, fill
 
 
+def draw_timer_activation():
+    """Eight frames (72 x 72 each, side by side) of a ring of light swelling and fading around the
+    hint dial; the first and the last are blank."""
+    size, frames = 72, 8
+    strip = Image.new("RGBA", (size * frames, size), (0, 0, 0, 0))
+    for i in range(1, frames - 1):
+        glow = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        strength = math.sin(math.pi * i / (frames - 1))
+        r = 26 + 2 * i
+        ImageDraw.Draw(glow).ellipse([36 - r, 36 - r, 35 + r, 35 + r], outline=(255, 236, 150, int(230 * strength)),
+                                     width=6)
+        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * size, 0))
+    return strip
+
+
 def draw_hint_dial():
     """The hint button's dial: a ring that the hint timer fills."""
     size = 64
@@ -444,6 +478,11 @@ def draw_gui():
     back, fill = draw_timer()
     save(back, "GUI/Panel/Timer/timer_back.png")
     save(fill, "GUI/Panel/Timer/timer_fill.png")
+    save(draw_timer_activation(), "GUI/Panel/Timer/timer_activation.png")
+    # The glow the hint button gives as its wait runs out: once through,
+    # blank at both ends so that nothing shows before and after.
+    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 72, 72 "
+                     "hotspot = 36, 36 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
     save(draw_hint_dial(), "GUI/Panel/HintDial.png")
     ready, waiting = draw_skip_faces()
     save(ready, "GUI/Panel/Skip.png")
@@ -592,7 +631,7 @@ def main():
     draw_rope()
     draw_logos()
     draw_comics()
-    with open(os.path.join(ROOT, "data", "Resource", "pictures.res"), "w") as out:
+    with open(os.path.join(DATA, "Resource", "pictures.res"), "w") as out:
         out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")
         out.write("".join(block + "\n" for block in resources))
     if args.sources:

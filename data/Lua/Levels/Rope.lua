@@ -55,13 +55,17 @@ ROPE_DONE = false
 
 local function Distance(ax, ay, bx, by) return math.sqrt((ax - bx) ^ 2 + (ay - by) ^ 2) end
 
+-- What outlives the level unless released: the script's hold on the rope.
+function OnLevelLeave()
+  ROPE = nil
+  ROPE_HELD = false
+end
+
 -- Back to a fresh menu; the level and everything on it goes.
 function RopeLeave()
   Log('RopeLeave')
-  ROPE = nil
+  LeaveLevel()
   ShowMenu()
-  level:DestroySelf()
-  play_field:Stop()
 end
 
 local function Finish(how)
