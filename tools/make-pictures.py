@@ -69,20 +69,26 @@ CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/",
            "GUI/Buttons/Button.png")
 
 
-def save(image, relative, sprite=None, states=1):
+def save(image, relative, sprite=None, states=1, group=0):
     """Saves a picture and declares it in the resource script: a texture of
     the picture's name and a sprite called `sprite` (default: the file's
     base name). A picture of `states` stacked states gets one sprite per
-    state, named sprite, sprite + "Over", sprite + "Down"."""
+    state, named sprite, sprite + "Over", sprite + "Down". A picture of a
+    resource group (loaded and freed with its group) is declared in it, with
+    an animation of the same name for screens that show animations by name."""
     path = os.path.join(TEXTURE, relative)
     name = sprite or os.path.splitext(os.path.basename(relative))[0]
     w, h = image.size[0], image.size[1] // states
     centred = relative.startswith(CENTRED) and not relative.endswith(".jpg")
     hot = (w // 2, h // 2) if centred else (0, 0)
-    blocks = ['Texture %s { filename = "data\\Texture\\%s" }' % (name, relative.replace("/", "\\"))]
+    in_group = " resgroup = %d" % group if group else ""
+    blocks = ['Texture %s { filename = "data\\Texture\\%s"%s }' % (name, relative.replace("/", "\\"), in_group)]
     for i, suffix in enumerate(["", "Over", "Down"][:states]):
-        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d }"
-                      % (name, suffix, name, i * h, w, h, hot[0], hot[1]))
+        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d%s }"
+                      % (name, suffix, name, i * h, w, h, hot[0], hot[1], in_group))
+    if group:
+        blocks.append("Animation %s { texture = %s rect = 0, 0, %d, %d hotspot = %d, %d frames = 1 fps = 1%s }"
+                      % (name, name, w, h, w // 2, h // 2, in_group))
     resources.extend(blocks)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if relative.endswith(".jpg"):
@@ -590,6 +596,7 @@ def draw_logos():
          "TolvaneLogoMini")
     quill = draw_logo("Quillbury", "Ziravoz of Marrowdale", 88, gold)
     save(quill, "Logos/Quillbury.png", "QuillburyLogo")
+    draw_intro(quill)
     save(quill.resize((quill.width // 2, quill.height // 2), Image.LANCZOS), "Logos/QuillburyCredits.png",
          "QuillburyLogoCredits")
 
@@ -615,6 +622,36 @@ def draw_character(face_icon, robe, hat, name):
     return shadowed(image)
 
 
+# The title movie's card, in the resource group the movie loads and frees.
+INTRO_GROUP = 1
+
+
+def draw_intro(title):
+    """The game's title on a dark blue card with a soft glow behind it."""
+    card = vertical_gradient((1024, 768), (14, 18, 40, 255), (4, 6, 14, 255))
+    glow = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
+    ImageDraw.Draw(glow).ellipse([212, 204, 812, 564], fill=(90, 110, 190, 120))
+    card.alpha_composite(glow.filter(ImageFilter.GaussianBlur(60)))
+    card.alpha_composite(title, ((1024 - title.width) // 2, (768 - title.height) // 2))
+    save(card.convert("RGB"), "Screens/Intro.jpg", "IntroCard", group=INTRO_GROUP)
+
+
+def draw_mist():
+    """Soft white wisps in a band that repeats sideways without a seam: drawn
+    on three copies side by side and blurred, the middle copy kept."""
+    width, height = 1024, 160
+    band = Image.new("RGBA", (3 * width, height), (255, 255, 255, 0))
+    draw = ImageDraw.Draw(band)
+    wisps = [(60, 70, 260, 40), (330, 95, 200, 34), (520, 60, 300, 46), (830, 100, 240, 36),
+             (150, 120, 180, 26), (700, 125, 220, 28)]
+    for copy in range(3):
+        for x, y, w, h in wisps:
+            left = copy * width + x - w // 2
+            draw.ellipse([left, y - h // 2, left + w, y + h // 2], fill=(235, 240, 255, 120))
+    band = band.filter(ImageFilter.GaussianBlur(18)).crop((width, 0, 2 * width, height))
+    save(band, "Screens/MenuMist.png")
+
+
 def draw_comics():
     save(draw_character("emotes/face-glasses", (110, 60, 160, 255), (70, 40, 120, 255), "Ziravoz"),
          "Comics/Ziravoz.png")
@@ -630,6 +667,7 @@ def main():
     draw_gui()
     draw_rope()
     draw_logos()
+    draw_mist()
     draw_comics()
     with open(os.path.join(DATA, "Resource", "pictures.res"), "w") as out:
         out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")
