@@ -252,10 +252,12 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   EXPECT_TRUE(icon->IsVisible());
   EXPECT_FLOAT_EQ(icon->GetScrX(), kSlotX);
   EXPECT_FLOAT_EQ(icon->GetScrY(), kSlotY);
-  ClickAt(kSlotX, kSlotY);
-  EXPECT_EQ(field.GetTool(), "Key");
   CGameObject* key = inventory.GetToolInfo("Key").GetTool();
   ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetParent(), slot);  // resting on the slot, hidden behind its icon
+  EXPECT_FALSE(key->IsVisible());
+  ClickAt(kSlotX, kSlotY);
+  EXPECT_EQ(field.GetTool(), "Key");
   EXPECT_EQ(key->GetParent(), GetMouseHolder());
   EXPECT_TRUE(key->IsVisible());
   MoveMouse(600, 300);
@@ -365,13 +367,26 @@ TEST_F(LevelPlaythroughTest, AStalledRopeIsHungAnewAndTheRopeSkippedAfterItsCoun
   ExpectCleanLog();
 }
 
-TEST_F(LevelPlaythroughTest, EscapeOpensTheInGameMenuThatResumesOrLeavesForTheMenuReleasingTheCarriedKey) {
+TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesReleasingTheCarriedKey) {
   ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
   Rows comicsSeen;
   CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
   ASSERT_NE(level, nullptr);
   CPlayField& field = *level->GetPlayField();
   ASSERT_NO_FATAL_FAILURE(TakeTheKey(*level));
+  // The key on anything but the chest goes back to its slot, and finds nothing.
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kStudy[0]));
+  EXPECT_EQ(Starting(LuaRows(), "OnToolApply "), Rows{"OnToolApply Key Book"});
+  EXPECT_EQ(field.GetTool(), "");
+  EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
+  EXPECT_EQ(level->GetInventory()->GetToolInfo("Key").GetTool()->GetParent(), level->GetInventory()->GetObject("slot"));
+  EXPECT_TRUE(field.HasObject("Book"));
+  CGameObject* icon = level->GetInventory()->GetObject("KeyIcon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_FLOAT_EQ(icon->GetOpacity(), 1);
+  ClickAt(kSlotX, kSlotY);
+  ASSERT_EQ(field.GetTool(), "Key");
 
   // Escape: the in-game menu becomes current and the level stands still.
   TapKey(kEscape);

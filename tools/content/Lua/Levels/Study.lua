@@ -150,7 +150,8 @@ function OnObjectMouseUp(o)
 end
 function OnToolApply(tool, o)
   Log('OnToolApply ' .. tool .. ' ' .. NameOf(o))
-  if tool == 'Key' and NameOf(o) == 'Chest' then OpenChest() end
+  -- The key fits the chest only; on anything else it goes back to its slot.
+  if tool == 'Key' and NameOf(o) == 'Chest' then OpenChest() else PutToolBack() end
 end
 function OnSetTool(tool)
   Log('OnSetTool ' .. tool)
