@@ -58,18 +58,17 @@ constexpr Exception kExceptions[] = {
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
     "function CreateAnimationEffector", "function CreateAnimationEntity", "function CreateAutoRegisterEntity",
-    "function CreateButton", "function CreateRopeSimulation", "function CreateSprite",
-    "function ExplodeString", "function GTimerClear", "function GTimerContinue", "function GTimerDoString",
-    "function GTimerPause", "function GTimerPaused", "function GetCurrentMusicTrackName",
-    "function GetEngine", "function GetGameApp", "function GetGameManager", "function GetMousePos",
-    "function GetTrackObjectUnderMouse", "function Input_GetKeyState", "function LogFloat", "function LogInt",
-    "function MakePositionKeysBySpline", "function PlayMusic", "function PlaySoundCyclic",
-    "function ReleaseFocus", "function SetFocusTo", "function SetTrackObjectUnderMouse", "function StopMusic",
-    "function StopSound", "function TerminateMusic", "function TimerDoString",
-    "class AutoRegAnimationEffector", "class CAutoRegisterEntity", "class CRenderClipper",
-    "class CGameStateRecord", "class ComicScreen", "class Engine", "class ROZOAnimationEffector",
-    "class Rect", "class RopeSimulation", "class Sprite", "class SpriteEntity", "class kiteParticleSystem",
-    "class kiteParticleSystemInfo", "class spr",
+    "function CreateButton", "function CreateSprite", "function ExplodeString", "function GTimerClear",
+    "function GTimerContinue", "function GTimerDoString", "function GTimerPause", "function GTimerPaused",
+    "function GetCurrentMusicTrackName", "function GetEngine", "function GetGameApp",
+    "function GetGameManager", "function GetTrackObjectUnderMouse", "function Input_GetKeyState",
+    "function LogFloat", "function LogInt", "function MakePositionKeysBySpline", "function PlayMusic",
+    "function PlaySoundCyclic", "function ReleaseFocus", "function SetFocusTo",
+    "function SetTrackObjectUnderMouse", "function StopMusic", "function StopSound",
+    "function TerminateMusic", "function TimerDoString", "class AutoRegAnimationEffector",
+    "class CAutoRegisterEntity", "class CGameStateRecord", "class ComicScreen", "class CRenderClipper",
+    "class Engine", "class kiteParticleSystem", "class kiteParticleSystemInfo", "class Rect",
+    "class ROZOAnimationEffector", "class spr", "class Sprite", "class SpriteEntity",
 };
 
 bool UpdatingGoldens() {
