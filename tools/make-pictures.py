@@ -25,7 +25,9 @@ import subprocess
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TEXTURE = os.path.join(ROOT, "data", "Texture")
+# The output folder: data/ unless make-data.sh names another.
+DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
+TEXTURE = os.path.join(DATA, "Texture")
 TANGO = "/usr/share/icons/Tango/scalable/"
 BACKGROUNDS = "/usr/share/backgrounds/gnome/"
 FONTS = "/usr/share/fonts/truetype/dejavu/"
@@ -521,7 +523,7 @@ def main():
     draw_rope()
     draw_logos()
     draw_comics()
-    with open(os.path.join(ROOT, "data", "Resource", "pictures.res"), "w") as out:
+    with open(os.path.join(DATA, "Resource", "pictures.res"), "w") as out:
         out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")
         out.write("".join(block + "\n" for block in resources))
     if args.sources:

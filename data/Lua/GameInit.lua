@@ -12,8 +12,9 @@ function AppFocusLost() end
 function AppFocusGain() end
 function FullScreenChange() end
 function RegisterConsoleCommands() end
+-- A message for the player: 57 is the refused switch to windowed mode.
 function DisplayMessage(caption, text, code)
-  Log(caption .. ': ' .. text)
+  Log('DisplayMessage ' .. code .. ' ' .. caption .. ': ' .. text)
 end
 
 -- A button of the shell screens: label, top-left corner, and the global
@@ -155,7 +156,17 @@ end
 
 function OnMusicVolume() GM:SetMusicVolume(MUSIC_SLIDER:GetValue()) end
 function OnSoundVolume() GM:SetSoundVolume(SOUND_SLIDER:GetValue()) end
-function OnFullScreenBox() GM:SetFullScreen(FULL_SCREEN_BOX:GetState() == 1) end
+-- A switch the application refuses (windowed on a desktop no larger than the
+-- window) leaves the screen as it was: the box and the player's preference
+-- go back to what the screen shows.
+function OnFullScreenBox()
+  local wanted = FULL_SCREEN_BOX:GetState() == 1
+  GM:SetFullScreen(wanted)
+  if APP:IsFullScreen() ~= wanted then
+    GM:SetFullScreen(APP:IsFullScreen())
+    FULL_SCREEN_BOX:SetState(APP:IsFullScreen() and 1 or 0)
+  end
+end
 function OnCustomCursorBox() GM:SetShowCustomCursor(CURSOR_BOX:GetState() == 1) end
 
 function OnOptionsBack()

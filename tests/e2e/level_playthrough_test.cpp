@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,18 +16,14 @@
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/comic_screen.h"
-#include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
 #include "Screens/pause_screen.h"
-#include "Screens/players_screen.h"
 #include "Screens/screen_ex.h"
 #include "game_app.h"
-#include "tests/game/game_fixture.h"
+#include "tests/e2e/sample_game_fixture.h"
 
 namespace e2etest {
 namespace {
-
-using Rows = std::vector<std::string>;
 
 // The study's hidden objects with where the level places them.
 struct Hidden {
@@ -40,23 +35,8 @@ constexpr Hidden kStudy[] = {{"Book", 170, 210},      {"Camera", 430, 160},     
                              {"Clock", 900, 430},     {"Scissors", 300, 470},   {"Paperclip1", 560, 390},
                              {"Paperclip2", 650, 540}, {"Paperclip3", 120, 560}};
 
-class LevelPlaythroughTest : public gametest::GameTest {
+class LevelPlaythroughTest : public SampleGameTest {
  protected:
-  std::unique_ptr<CApplication> MakeApplication() override { return std::make_unique<GameApp>(); }
-
-  void PrepareStart(CApplication& app) override {
-    // The fixture's window is small; the game's is the size its screens are laid out for.
-    app.m_width = 1024;
-    app.m_height = 768;
-    std::filesystem::copy(QB_GAME_DATA, dir_ / "data", std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(QB_GAME_DATA) + "/app.ini", dir_ / "app.ini",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil OPTIONS = nil play_field = nil AMBIENT = nil THEME = nil");
-    GameTest::TearDown();
-  }
-
   // A point near the object's place where picking (by pixel) finds it.
   static bool PointOn(const CPlayField& field, const Hidden& object, int& x, int& y) {
     for (int radius = 0; radius <= 16; radius += 2) {
@@ -73,41 +53,6 @@ class LevelPlaythroughTest : public gametest::GameTest {
       }
     }
     return false;
-  }
-  // Through the logo, the loading screen and the players screen, where a
-  // new player "Ann" is made and chosen, to the menu.
-  void ReachMenuAsNewPlayer() {
-    CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
-    ASSERT_NE(loading, nullptr);
-    for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
-    ASSERT_TRUE(loading->IsPromptShown());
-    PressKey(32);
-    Step();
-    ReleaseKey(32);
-
-    ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
-    Step();
-    for (char c : std::string("Ann")) {
-      TypeChar(c);
-      Step();
-    }
-    ASSERT_EQ(Text("NAME_FIELD:GetText()"), "Ann");
-    ClickAt(150, 446);  // New
-    ASSERT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Ann");
-    ClickAt(150, 706);  // OK
-    ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
-    Step(4);
-  }
-  void ExpectCleanLog() {
-    EXPECT_EQ(LuaErrors(), Rows{});
-    EXPECT_EQ(Starting(LogRows(), "Error: "), Rows{});
-    EXPECT_EQ(Starting(LogRows(), "Warning: "), Rows{});
-  }
-  static Rows Starting(const Rows& rows, const std::string& prefix) {
-    Rows kept;
-    for (const std::string& row : rows)
-      if (row.compare(0, prefix.size(), prefix) == 0) kept.push_back(row);
-    return kept;
   }
 };
 
