@@ -108,8 +108,11 @@ end
 
 -- The options: each control shows the current player's preference and
 -- writes its change straight back to it.
+-- A label starting at x, its line centred on y; the font by the name the
+-- application preloads it under, so the label shares its settings.
 local function AddOptionLabel(screen, text, x, y)
-  local label = CreateTextEntityWOLocalization('data\\Font\\options.fnt', text)
+  local label = CreateTextEntityWOLocalization('data/Font/options.fnt', text)
+  label:SetTextAlignment(0)
   label:SetXY(x, y)
   screen:AttachElement(label)
 end
@@ -146,9 +149,9 @@ function OnOptions()
   MUSIC_SLIDER = AddSlider(OPTIONS, 660, 200, GM:GetMusicVolume(), 'OnMusicVolume')
   AddOptionLabel(OPTIONS, 'Sound', 660, 260)
   SOUND_SLIDER = AddSlider(OPTIONS, 660, 300, GM:GetSoundVolume(), 'OnSoundVolume')
-  AddOptionLabel(OPTIONS, 'Full screen', 710, 400)
+  AddOptionLabel(OPTIONS, 'Full screen', 710, 416)
   FULL_SCREEN_BOX = AddCheckBox(OPTIONS, 660, 400, GM:GetFullScreen(), 'OnFullScreenBox')
-  AddOptionLabel(OPTIONS, 'Custom cursor', 710, 480)
+  AddOptionLabel(OPTIONS, 'Custom cursor', 710, 496)
   CURSOR_BOX = AddCheckBox(OPTIONS, 660, 480, GM:GetShowCustomCursor(), 'OnCustomCursorBox')
   AddButton(OPTIONS, 'Back', 780, 700, 'OnOptionsBack')
   GM:SetCurrentScreen(OPTIONS)

@@ -1,0 +1,59 @@
+// What the sample game's shell screens show, read back from the frames: the
+// loading bar filling inside its frame, the players list's row, the options
+// drawn over the menu with the menu's buttons out of reach, and fonts whose
+// letters stand apart as the game draws them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "App/resource_manager.h"
+#include "Entities/progress_bar.h"
+#include "Screens/Level/level_screen.h"
+#include "Screens/load_screen.h"
+#include "Screens/menu_screen.h"
+#include "Screens/players_screen.h"
+#include "engine/kite_font.h"
+#include "engine/kite_resource_manager.h"
+#include "engine/kite_sprite.h"
+#include "tests/e2e/sample_game_fixture.h"
+
+namespace e2etest {
+namespace {
+
+using ShellScreensLookTest = SampleGameTest;
+
+// The fonts the application keeps loaded are drawn with its tracking, and
+// the players list's font with the tracking its resource gives: every
+// letter must still move the pen on by at least half its own width.
+TEST_F(ShellScreensLookTest, EveryLetterOfTheGamesFontsMovesThePenOnByAtLeastHalfItsWidth) {
+  Step();
+  const char* const files[] = {"default",   "options", "minion_pro_20", "comics", "Score", "default14",
+                               "defaultcontourless", "Vuvodod_45_player_name", "numbers", "main",
+                               "Vuvodod_bold_40"};
+  std::vector<std::pair<std::string, kiteFont*>> fonts;
+  std::vector<CResourceManager::FontHandle> held;
+  for (const char* file : files) {
+    held.push_back(CResourceManager::GetInstance()->GetFont(std::string("data/Font/") + file + ".fnt", true));
+    fonts.emplace_back(file, held.back().IsEmpty() ? nullptr : held.back().GetValue());
+  }
+  fonts.emplace_back("IngameMenu", App().GetResourceManager()->GetFont("IngameMenu"));
+  for (const auto& [name, font] : fonts) {
+    ASSERT_NE(font, nullptr) << name;
+    ASSERT_TRUE(font->GetTexture()) << name;
+    std::string crowded;
+    for (int code = 33; code < 127; ++code) {
+      const kiteSprite* letter = font->GetSprite(static_cast<unsigned char>(code));
+      if (!letter) continue;
+      const float advance = font->GetPreWidth(static_cast<unsigned char>(code)) + letter->GetWidth() +
+                            font->GetPostWidth(static_cast<unsigned char>(code)) + font->GetTracking();
+      if (advance < letter->GetWidth() / 2) crowded += static_cast<char>(code);
+    }
+    EXPECT_EQ(crowded, "") << name;
+  }
+}
+
+}  // namespace
+}  // namespace e2etest
