@@ -23,7 +23,72 @@
 namespace e2etest {
 namespace {
 
-using ShellScreensLookTest = SampleGameTest;
+struct Rgb {
+  int r, g, b;
+};
+Rgb Channels(std::uint32_t pixel) {
+  return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+          static_cast<int>(pixel & 0xFF)};
+}
+
+class ShellScreensLookTest : public SampleGameTest {
+ protected:
+  // The bar's orange fill, not the blue picture behind the bar.
+  bool IsFill(int x, int y) const {
+    const Rgb c = Channels(Pixel(x, y));
+    return c.r > 190 && c.r > c.b + 80;
+  }
+  bool IsBlue(int x, int y) const {
+    const Rgb c = Channels(Pixel(x, y));
+    return c.b > c.r + 30;
+  }
+  bool IsWhite(int x, int y) const {
+    const Rgb c = Channels(Pixel(x, y));
+    return c.r > 200 && c.g > 200 && c.b > 200;
+  }
+  bool AnyWhiteIn(int left, int top, int right, int bottom) const {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        if (IsWhite(x, y)) return true;
+    return false;
+  }
+};
+
+TEST_F(ShellScreensLookTest, OptionsAndCreditsCoverTheMenuWhoseButtonsTakeNoClickUntilItIsBack) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  CMenuScreen* menu = dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen());
+  ASSERT_NE(menu, nullptr);
+  Step(30);
+  EXPECT_FALSE(IsBlue(420, 380));  // the Play button, left of its caption
+
+  ClickAt(512, 446);  // Options
+  CScreenEx* options = GM().GetCurrentScreen();
+  ASSERT_NE(options, menu);
+  Step(30);
+  EXPECT_TRUE(IsBlue(420, 380));
+  EXPECT_GT(Channels(Pixel(664, 404)).r, 180);  // the full-screen box, beige
+  ClickAt(512, 366);                            // where Play was
+  Step(4);
+  EXPECT_EQ(GM().GetCurrentScreen(), options);
+  EXPECT_EQ(Starting(LuaRows(), "Lua error"), Rows{});
+
+  ClickAt(890, 726);  // Back
+  ASSERT_EQ(GM().GetCurrentScreen(), menu);
+  Step(30);
+  EXPECT_FALSE(IsBlue(420, 380));
+
+  ClickAt(512, 526);  // Credits
+  ASSERT_NE(GM().GetCurrentScreen(), menu);
+  Step(30);
+  ClickAt(512, 446);  // where Options was
+  EXPECT_TRUE(Bool("OPTIONS == nil"));
+  ClickAt(890, 726);  // Back
+  ASSERT_EQ(GM().GetCurrentScreen(), menu);
+  Step(30);
+  ClickAt(512, 366);  // Play
+  EXPECT_NE(StepUntilCurrent<CLevelScreen>(8), nullptr);
+  ExpectCleanLog();
+}
 
 // The fonts the application keeps loaded are drawn with its tracking, and
 // the players list's font with the tracking its resource gives: every

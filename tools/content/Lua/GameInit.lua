@@ -143,8 +143,6 @@ end
 function OnOptions()
   OPTIONS = CreateScreen()
   OPTIONS:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
-  -- The menu's buttons stay under this screen and would take the mouse, so
-  -- the controls keep to the right of them.
   AddOptionLabel(OPTIONS, 'Music', 660, 160)
   MUSIC_SLIDER = AddSlider(OPTIONS, 660, 200, GM:GetMusicVolume(), 'OnMusicVolume')
   AddOptionLabel(OPTIONS, 'Sound', 660, 260)
@@ -154,6 +152,10 @@ function OnOptions()
   AddOptionLabel(OPTIONS, 'Custom cursor', 710, 496)
   CURSOR_BOX = AddCheckBox(OPTIONS, 660, 480, GM:GetShowCustomCursor(), 'OnCustomCursorBox')
   AddButton(OPTIONS, 'Back', 780, 700, 'OnOptionsBack')
+  -- The menu draws on a higher layer and its buttons would still take the
+  -- mouse: it fades out (its buttons pause) and fades in again when it gets
+  -- the focus back.
+  MENU:ScreenHide()
   GM:SetCurrentScreen(OPTIONS)
 end
 
@@ -186,6 +188,7 @@ function OnCredits()
   local credits = CreateCreditsScreen()
   AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')
   CREDITS = credits
+  MENU:ScreenHide()
   GM:SetCurrentScreen(credits)
 end
 
