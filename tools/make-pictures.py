@@ -368,6 +368,22 @@ def draw_arrow():
     return arrow
 
 
+def draw_progress_frame():
+    """The progress bar's frame (400 x 24). The bar draws it over its fill, so
+    only the rim is solid: the inside is clear glass with a sheen on its upper
+    half, letting the fill and the screen behind show through."""
+    w, h = 400, 24
+    frame = rounded((w, h), 12, (70, 46, 24, 255), (40, 26, 14, 255), outline=(200, 150, 80, 255), width=2)
+    hole = Image.new("L", (w, h), 0)
+    # The fill spans the bar less its 5-pixel margins.
+    ImageDraw.Draw(hole).rounded_rectangle([5, 5, w - 6, h - 6], 7, fill=255)
+    frame.putalpha(ImageChops.subtract(frame.getchannel("A"), hole))
+    sheen = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(sheen).rounded_rectangle([6, 6, w - 7, h // 2], 5, fill=(255, 255, 255, 60))
+    frame.alpha_composite(sheen)
+    return frame
+
+
 def draw_controls():
     """Slider track and thumb, check box (off, on stacked), progress bar back and fill, text field."""
     track = rounded((300, 14), 7, (50, 32, 16, 255), (100, 66, 34, 255), outline=(200, 150, 80, 255), width=1)
@@ -379,7 +395,7 @@ def draw_controls():
         if i:
             ImageDraw.Draw(box).line([(7, 16), (14, 24), (26, 7)], fill=(40, 120, 40, 255), width=4)
         check.alpha_composite(box, (0, 32 * i))
-    bar_back = rounded((400, 24), 12, (40, 26, 14, 255), (70, 46, 24, 255), outline=(200, 150, 80, 255), width=2)
+    bar_back = draw_progress_frame()
     bar_fill = rounded((392, 16), 8, (255, 230, 120, 255), (220, 120, 30, 255))
     field = rounded((320, 40), 6, (250, 244, 226, 255), (232, 220, 190, 255), outline=(80, 50, 20, 255))
     return track, thumb, check, bar_back, bar_fill, field

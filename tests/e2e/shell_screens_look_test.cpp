@@ -54,6 +54,40 @@ class ShellScreensLookTest : public SampleGameTest {
   }
 };
 
+TEST_F(ShellScreensLookTest, LoadingBarFillsInsideItsFrameAndThePlayersListShowsTheNewPlayer) {
+  CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
+  ASSERT_NE(loading, nullptr);
+  CProgressBar* bar = loading->GetProgressBar();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 400 && bar->GetProgress() < 0.5f; ++i) Step();
+  Step();
+  // The bar spans x 312 to 712 at y 620 to 644; its fill grows inside 5-pixel
+  // margins, in front of the screen's picture and under the frame's glass.
+  EXPECT_TRUE(IsFill(330, 634));
+  EXPECT_TRUE(IsFill(500, 634));
+  EXPECT_FALSE(IsFill(690, 634));
+  for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
+  Step();
+  EXPECT_TRUE(IsFill(690, 634));
+  EXPECT_TRUE(AnyWhiteIn(440, 690, 590, 710));  // the prompt
+  PressKey(32);
+  Step();
+  ReleaseKey(32);
+
+  ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
+  Step();
+  for (char c : std::string("Ann")) {
+    TypeChar(c);
+    Step();
+  }
+  ClickAt(150, 446);  // New
+  Step(20);
+  // The first row, from y 209, under the selection bar, holds the name.
+  EXPECT_GT(Channels(Pixel(320, 216)).r, 60);
+  EXPECT_TRUE(AnyWhiteIn(490, 209, 535, 224));
+  ExpectCleanLog();
+}
+
 TEST_F(ShellScreensLookTest, OptionsAndCreditsCoverTheMenuWhoseButtonsTakeNoClickUntilItIsBack) {
   ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
   CMenuScreen* menu = dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen());

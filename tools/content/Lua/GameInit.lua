@@ -40,7 +40,15 @@ end
 
 function ShowLoading()
   local loading = CreateLoadScreen('loading')
-  loading:SetProgressBar(CreateProgressBar())
+  loading:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
+  loading:CreateAnimation('data\\Texture\\Logos\\Quillbury.png'):SetXY(512, 300)
+  -- A frame over a fill that grows inside its 5-pixel margins, above the
+  -- prompt.
+  local bar = CreateProgressBar()
+  bar:SetRect(312, 620, 400, 24)
+  bar:SetBackgroundTexture('data\\Texture\\GUI\\Controls\\ProgressBack.png')
+  bar:SetProgressTexture('data\\Texture\\GUI\\Controls\\ProgressFill.png')
+  loading:SetProgressBar(bar)
   loading:Show()
   GM:SetCurrentScreen(loading)
 end
