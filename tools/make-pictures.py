@@ -325,10 +325,17 @@ def draw_timer():
 
 
 def draw_hint_dial():
-    """The hint button's dial: a ring that the hint timer fills."""
+    """The hint button's dial: a ring that the hint timer fills, round a face
+    of tinted glass. Picking is by pixel, so the face is nowhere fully clear
+    and a click anywhere on the dial hits it; the timer's hand under the
+    button still shows through."""
     size = 64
     dial = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(dial)
+    face = vertical_gradient((size, size), (110, 72, 36, 110), (60, 38, 18, 140))
+    disc = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(disc).ellipse([2, 2, size - 3, size - 3], fill=255)
+    dial.paste(face, (0, 0), disc)
     draw.ellipse([2, 2, size - 3, size - 3], outline=(230, 190, 110, 255), width=6)
     for i in range(12):
         a = i * math.pi / 6
