@@ -263,7 +263,11 @@ def three_states(width, height, radius, colours, label=None, label_size=20):
     states = [(top, bottom, 0), (lighter, lighter_bottom, 0), (bottom, top, 2)]
     for i, (a, b, shift) in enumerate(states):
         plate = rounded((width, height), radius, a, b, outline=(40, 28, 16, 255))
-        draw = ImageDraw.Draw(plate)
+        # Drawing on an RGBA picture replaces its pixels, alpha included: the
+        # sheen and the caption's shadow go on a layer of their own that is
+        # then laid over the plate, so they do not punch see-through holes.
+        layer = Image.new("RGBA", plate.size, (0, 0, 0, 0))
+        draw = ImageDraw.Draw(layer)
         draw.rounded_rectangle([3, 3, width - 4, height // 2], radius - 2, outline=(255, 255, 255, 60), width=1)
         if label:
             f = font("DejaVuSerif-Bold.ttf", label_size)
@@ -272,6 +276,7 @@ def three_states(width, height, radius, colours, label=None, label_size=20):
             y = (height - (box[3] - box[1])) // 2 - box[1] + shift
             draw.text((x + 1, y + 1), label, font=f, fill=(0, 0, 0, 140))
             draw.text((x, y), label, font=f, fill=(255, 244, 214, 255))
+        plate.alpha_composite(layer)
         strip.alpha_composite(plate, (0, i * height))
     return strip
 
