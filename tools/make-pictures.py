@@ -69,20 +69,26 @@ CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/",
            "GUI/Buttons/Button.png")
 
 
-def save(image, relative, sprite=None, states=1):
+def save(image, relative, sprite=None, states=1, group=0):
     """Saves a picture and declares it in the resource script: a texture of
     the picture's name and a sprite called `sprite` (default: the file's
     base name). A picture of `states` stacked states gets one sprite per
-    state, named sprite, sprite + "Over", sprite + "Down"."""
+    state, named sprite, sprite + "Over", sprite + "Down". A picture of a
+    resource group (loaded and freed with its group) is declared in it, with
+    an animation of the same name for screens that show animations by name."""
     path = os.path.join(TEXTURE, relative)
     name = sprite or os.path.splitext(os.path.basename(relative))[0]
     w, h = image.size[0], image.size[1] // states
     centred = relative.startswith(CENTRED) and not relative.endswith(".jpg")
     hot = (w // 2, h // 2) if centred else (0, 0)
-    blocks = ['Texture %s { filename = "data\\Texture\\%s" }' % (name, relative.replace("/", "\\"))]
+    in_group = " resgroup = %d" % group if group else ""
+    blocks = ['Texture %s { filename = "data\\Texture\\%s"%s }' % (name, relative.replace("/", "\\"), in_group)]
     for i, suffix in enumerate(["", "Over", "Down"][:states]):
-        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d }"
-                      % (name, suffix, name, i * h, w, h, hot[0], hot[1]))
+        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d%s }"
+                      % (name, suffix, name, i * h, w, h, hot[0], hot[1], in_group))
+    if group:
+        blocks.append("Animation %s { texture = %s rect = 0, 0, %d, %d hotspot = %d, %d frames = 1 fps = 1%s }"
+                      % (name, name, w, h, w // 2, h // 2, in_group))
     resources.extend(blocks)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if relative.endswith(".jpg"):
@@ -163,16 +169,33 @@ def background(file, box, use):
     return Image.open(path).convert("RGB").crop((x, y, x + w, y + h)).resize((1024, 768), Image.LANCZOS)
 
 
+def draw_door(scene):
+    """A dark panelled door with its frame and a brass knob, x 22 to 142 and y 300 to 650
+    (the level's door region)."""
+    shade = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
+    ImageDraw.Draw(shade).rectangle([20, 298, 150, 650], fill=(0, 0, 0, 110))
+    scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(5)))
+    scene.alpha_composite(vertical_gradient((132, 356), (118, 76, 40, 255), (84, 52, 26, 255)), (16, 294))
+    scene.alpha_composite(vertical_gradient((120, 350), (92, 54, 28, 255), (62, 36, 18, 255)), (22, 300))
+    draw = ImageDraw.Draw(scene)
+    draw.rectangle([16, 294, 147, 650], outline=(40, 24, 12, 255), width=2)
+    for top, bottom in ((318, 460), (486, 632)):
+        draw.rectangle([36, top, 128, bottom], outline=(44, 26, 12, 255), width=3)
+        draw.line([(39, bottom - 1), (127, bottom - 1)], fill=(130, 88, 50, 255), width=1)
+    draw.ellipse([116, 466, 130, 480], fill=(226, 184, 84, 255), outline=(110, 80, 20, 255), width=2)
+
+
 def draw_study():
-    """Wooden wall with three shelves and a floor: the level's scene."""
+    """Wooden wall with a door on the left, three shelves and a floor: the level's scene."""
     scene = background("wood-l.webp", (0, 800, 3072, 2304), "data/Texture/Scenes/Study.jpg").convert("RGBA")
     draw = ImageDraw.Draw(scene)
+    draw_door(scene)
     for y in (250, 430, 610):
         shade = Image.new("RGBA", (1024, 26), (0, 0, 0, 0))
-        ImageDraw.Draw(shade).rectangle([40, 0, 984, 25], fill=(0, 0, 0, 90))
+        ImageDraw.Draw(shade).rectangle([160, 0, 984, 25], fill=(0, 0, 0, 90))
         scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(6)), (0, y + 10))
-        scene.alpha_composite(vertical_gradient((944, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (40, y))
-        draw.line([(40, y), (984, y)], fill=(196, 140, 90, 255), width=2)
+        scene.alpha_composite(vertical_gradient((824, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (160, y))
+        draw.line([(160, y), (984, y)], fill=(196, 140, 90, 255), width=2)
     scene.alpha_composite(vertical_gradient((1024, 118), (70, 44, 26, 255), (40, 24, 14, 255)), (0, 650))
     draw.line([(0, 650), (1024, 650)], fill=(120, 80, 48, 255), width=3)
     return scene
@@ -329,6 +352,21 @@ def draw_timer():
     return back, fill
 
 
+def draw_timer_activation():
+    """Eight frames (72 x 72 each, side by side) of a ring of light swelling and fading around the
+    hint dial; the first and the last are blank."""
+    size, frames = 72, 8
+    strip = Image.new("RGBA", (size * frames, size), (0, 0, 0, 0))
+    for i in range(1, frames - 1):
+        glow = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        strength = math.sin(math.pi * i / (frames - 1))
+        r = 26 + 2 * i
+        ImageDraw.Draw(glow).ellipse([36 - r, 36 - r, 35 + r, 35 + r], outline=(255, 236, 150, int(230 * strength)),
+                                     width=6)
+        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * size, 0))
+    return strip
+
+
 def draw_hint_dial():
     """The hint button's dial: a ring that the hint timer fills, round a face
     of tinted glass. Picking is by pixel, so the face is nowhere fully clear
@@ -428,6 +466,11 @@ def draw_gui():
     back, fill = draw_timer()
     save(back, "GUI/Panel/Timer/timer_back.png")
     save(fill, "GUI/Panel/Timer/timer_fill.png")
+    save(draw_timer_activation(), "GUI/Panel/Timer/timer_activation.png")
+    # The glow the hint button gives as its wait runs out: once through,
+    # blank at both ends so that nothing shows before and after.
+    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 72, 72 "
+                     "hotspot = 36, 36 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
     save(draw_hint_dial(), "GUI/Panel/HintDial.png")
     slot = rounded((64, 64), 10, (60, 38, 18, 220), (90, 60, 30, 220), outline=(200, 150, 80, 255))
     save(slot, "GUI/Panel/InventorySlot.png")
@@ -510,6 +553,7 @@ def draw_logos():
          "TolvaneLogoMini")
     quill = draw_logo("Quillbury", "Ziravoz of Marrowdale", 88, gold)
     save(quill, "Logos/Quillbury.png", "QuillburyLogo")
+    draw_intro(quill)
     save(quill.resize((quill.width // 2, quill.height // 2), Image.LANCZOS), "Logos/QuillburyCredits.png",
          "QuillburyLogoCredits")
 
@@ -535,6 +579,36 @@ def draw_character(face_icon, robe, hat, name):
     return shadowed(image)
 
 
+# The title movie's card, in the resource group the movie loads and frees.
+INTRO_GROUP = 1
+
+
+def draw_intro(title):
+    """The game's title on a dark blue card with a soft glow behind it."""
+    card = vertical_gradient((1024, 768), (14, 18, 40, 255), (4, 6, 14, 255))
+    glow = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
+    ImageDraw.Draw(glow).ellipse([212, 204, 812, 564], fill=(90, 110, 190, 120))
+    card.alpha_composite(glow.filter(ImageFilter.GaussianBlur(60)))
+    card.alpha_composite(title, ((1024 - title.width) // 2, (768 - title.height) // 2))
+    save(card.convert("RGB"), "Screens/Intro.jpg", "IntroCard", group=INTRO_GROUP)
+
+
+def draw_mist():
+    """Soft white wisps in a band that repeats sideways without a seam: drawn
+    on three copies side by side and blurred, the middle copy kept."""
+    width, height = 1024, 160
+    band = Image.new("RGBA", (3 * width, height), (255, 255, 255, 0))
+    draw = ImageDraw.Draw(band)
+    wisps = [(60, 70, 260, 40), (330, 95, 200, 34), (520, 60, 300, 46), (830, 100, 240, 36),
+             (150, 120, 180, 26), (700, 125, 220, 28)]
+    for copy in range(3):
+        for x, y, w, h in wisps:
+            left = copy * width + x - w // 2
+            draw.ellipse([left, y - h // 2, left + w, y + h // 2], fill=(235, 240, 255, 120))
+    band = band.filter(ImageFilter.GaussianBlur(18)).crop((width, 0, 2 * width, height))
+    save(band, "Screens/MenuMist.png")
+
+
 def draw_comics():
     save(draw_character("emotes/face-glasses", (110, 60, 160, 255), (70, 40, 120, 255), "Ziravoz"),
          "Comics/Ziravoz.png")
@@ -550,6 +624,7 @@ def main():
     draw_gui()
     draw_rope()
     draw_logos()
+    draw_mist()
     draw_comics()
     with open(os.path.join(DATA, "Resource", "pictures.res"), "w") as out:
         out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")

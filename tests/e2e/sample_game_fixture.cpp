@@ -9,7 +9,14 @@
 
 namespace e2etest {
 
-std::unique_ptr<CApplication> SampleGameTest::MakeApplication() { return std::make_unique<GameApp>(); }
+std::unique_ptr<CApplication> SampleGameTest::MakeApplication() {
+  auto app = std::make_unique<GameApp>();
+  app->SetUrlOpener([this](const std::string& address) {
+    opened_.push_back(address);
+    return true;
+  });
+  return app;
+}
 
 void SampleGameTest::PrepareStart(CApplication& app) {
   // The fixture's window is small; the game's is the size its screens are laid out for.
@@ -21,27 +28,35 @@ void SampleGameTest::PrepareStart(CApplication& app) {
 }
 
 void SampleGameTest::TearDown() {
-  Run("PLAYERS = nil NAME_FIELD = nil MENU = nil OPTIONS = nil play_field = nil AMBIENT = nil THEME = nil");
+  Run("PLAYERS = nil NAME_FIELD = nil MENU = nil MENU_TITLE = nil OPTIONS = nil CREDITS = nil "
+      "FULL_SCREEN_BOX = nil play_field = nil AMBIENT = nil THEME = nil");
   GameTest::TearDown();
 }
 
-void SampleGameTest::ReachMenuAsNewPlayer() {
-  CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
+void SampleGameTest::ReachPlayers() {
+  CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(80);
   ASSERT_NE(loading, nullptr);
   for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
   ASSERT_TRUE(loading->IsPromptShown());
   PressKey(32);
   Step();
   ReleaseKey(32);
-
   ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
   Step();
-  for (char c : std::string("Ann")) {
+}
+
+void SampleGameTest::NewPlayer(const std::string& name) {
+  for (char c : name) {
     TypeChar(c);
     Step();
   }
-  ASSERT_EQ(Text("NAME_FIELD:GetText()"), "Ann");
+  ASSERT_EQ(Text("NAME_FIELD:GetText()"), name);
   ClickAt(150, 446);  // New
+}
+
+void SampleGameTest::ReachMenuAsNewPlayer() {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Ann"));
   ASSERT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Ann");
   ClickAt(150, 706);  // OK
   ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);

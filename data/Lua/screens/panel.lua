@@ -24,7 +24,14 @@ function PanelOnSceneLoad(panel)
   Part(panel, 'hint_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 22)
   Part(panel, 'skip', 'Panel\\HintDial.png', 964, 704, 18)
   Part(panel, 'skip_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 18)
-  Part(panel, 'timer_activation_anim', 'Panel\\Timer\\timer_fill.png', 964, 704, 24)
+  -- The glow of the hint button as its wait runs out: the resource script's
+  -- animation decides its size, frames, rate and mode.
+  local glow = GetAnimation('timer_activation_anim')
+  local activation = CreateAnimation('data\\Texture\\GUI\\Panel\\Timer\\timer_activation.png', 0, 0,
+    glow:GetWidth(), glow:GetHeight(), glow:GetFrames(), glow:GetSpeed())
+  activation:SetMode(glow:GetMode())
+  activation:SetHotSpot(glow:GetHotX(), glow:GetHotY())
+  panel:CreateObject('timer_activation_anim', activation, 964, 704, 24, 0, 1, 1)
   -- The timer and the button faces lie over the hint button; the mouse goes
   -- through them.
   for _, name in ipairs({ 'timer_back', 'timer_arrow', 'timer_top', 'timer_activation_anim', 'hint',
@@ -49,4 +56,44 @@ function PanelOnObjectMouseUp(o)
     end
   end
 end
-function StartIngameMenu() Log('StartIngameMenu') end
+
+-- Escape: the in-game menu over the level, made current so that the level
+-- stands still behind it.
+function StartIngameMenu()
+  Log('StartIngameMenu')
+  if INGAME_MENU then return end
+  INGAME_MENU = CreateScreen()
+  INGAME_MENU:SetLayer(50000)
+  INGAME_MENU:CreateAnimation('data\\Texture\\GUI\\Window04.png'):SetXY(512, 384)
+  AddButton(INGAME_MENU, 'Resume', 402, 316, 'OnIngameResume')
+  AddButton(INGAME_MENU, 'Exit to menu', 402, 396, 'OnIngameExit')
+  GM:SetCurrentScreen(INGAME_MENU)
+end
+
+local function CloseIngameMenu()
+  INGAME_MENU:ScreenDestroy()
+  INGAME_MENU = nil
+end
+
+function OnIngameResume()
+  Log('OnIngameResume')
+  GM:SetCurrentScreen(play_field:GetLevelScreen())
+  CloseIngameMenu()
+end
+
+function OnIngameExit()
+  Log('OnIngameExit')
+  CloseIngameMenu()
+  LeaveLevel()
+  ShowMenu()
+end
+
+-- Ends the level: its script releases what would outlive it ("OnLevelLeave",
+-- when it has one), then the level screen and everything on it go.
+function LeaveLevel()
+  if OnLevelLeave then OnLevelLeave() end
+  local level = play_field:GetLevelScreen()
+  level:DestroySelf()
+  play_field:Stop()
+  play_field = nil
+end
