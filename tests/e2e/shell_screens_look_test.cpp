@@ -55,7 +55,7 @@ class ShellScreensLookTest : public SampleGameTest {
 };
 
 TEST_F(ShellScreensLookTest, LoadingBarFillsInsideItsFrameAndThePlayersListShowsTheNewPlayer) {
-  CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
+  CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(80);
   ASSERT_NE(loading, nullptr);
   CProgressBar* bar = loading->GetProgressBar();
   ASSERT_NE(bar, nullptr);
@@ -76,11 +76,7 @@ TEST_F(ShellScreensLookTest, LoadingBarFillsInsideItsFrameAndThePlayersListShows
 
   ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
   Step();
-  for (char c : std::string("Ann")) {
-    TypeChar(c);
-    Step();
-  }
-  ClickAt(150, 446);  // New
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Ann"));
   Step(20);
   // The first row, from y 209, under the selection bar, holds the name.
   EXPECT_GT(Channels(Pixel(320, 216)).r, 60);

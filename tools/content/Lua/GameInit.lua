@@ -347,7 +347,6 @@ function OnCredits()
   AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')
   AddButton(credits, 'Website', 24, 700, 'OnCreditsWebsite')
   CREDITS = credits
-  MENU:ScreenHide()
   GM:SetCurrentScreen(credits)
 end
 
