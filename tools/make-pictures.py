@@ -202,10 +202,44 @@ def draw_study():
     return scene
 
 
+# Where the rope of the mini-game hangs from; the level script uses the same point.
+ROPE_ANCHOR = (300, 150)
+
+
+def draw_rope_scene():
+    """A dark plank wall lit from above, a beam across its top with the eyelet
+    the rope hangs from, and a stone floor: the rope mini-game's scene."""
+    scene = background("wood-d.webp", (512, 0, 3072, 2304), "data/Texture/Minigames/Rope/Background.jpg")
+    scene = scene.convert("RGBA")
+    draw = ImageDraw.Draw(scene)
+    shade = Image.new("RGBA", (1024, 40), (0, 0, 0, 0))
+    ImageDraw.Draw(shade).rectangle([0, 0, 1023, 24], fill=(0, 0, 0, 120))
+    scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(8)), (0, 138))
+    scene.alpha_composite(vertical_gradient((1024, 48), (128, 84, 46, 255), (62, 38, 18, 255)), (0, 92))
+    draw.line([(0, 92), (1024, 92)], fill=(186, 132, 80, 255), width=2)
+    draw.line([(0, 139), (1024, 139)], fill=(36, 20, 8, 255), width=2)
+    for x in range(60, 1024, 180):
+        draw.ellipse([x - 5, 111, x + 5, 121], fill=(70, 70, 76, 255), outline=(30, 30, 34, 255))
+    ax, ay = ROPE_ANCHOR
+    steel, dark = (176, 180, 190, 255), (60, 62, 70, 255)
+    draw.rectangle([ax - 14, 126, ax + 14, 140], fill=steel, outline=dark)
+    draw.ellipse([ax - 10, ay - 12, ax + 10, ay + 8], outline=dark, width=6)
+    draw.ellipse([ax - 9, ay - 11, ax + 9, ay + 7], outline=steel, width=3)
+    floor = vertical_gradient((1024, 158), (74, 70, 66, 255), (30, 28, 26, 255))
+    fdraw = ImageDraw.Draw(floor)
+    for y in (40, 90):
+        fdraw.line([(0, y), (1024, y)], fill=(40, 38, 36, 255), width=2)
+    for row, y0 in enumerate((0, 40, 90)):
+        for x in range(40 + row * 60, 1024, 170):
+            fdraw.line([(x, y0), (x - 8, y0 + (40 if row < 2 else 68))], fill=(40, 38, 36, 255), width=2)
+    scene.alpha_composite(floor, (0, 610))
+    draw.line([(0, 610), (1024, 610)], fill=(110, 104, 96, 255), width=3)
+    return scene
+
+
 def draw_backgrounds():
     save(draw_study(), "Scenes/Study.jpg", "StudyScene")
-    save(background("adwaita-d.webp", (512, 1024, 3072, 2304), "data/Texture/Minigames/Rope/Background.jpg"),
-         "Minigames/Rope/Background.jpg", "RopeBackground")
+    save(draw_rope_scene(), "Minigames/Rope/Background.jpg", "RopeBackground")
     save(background("truchet-d.webp", (1024, 512, 2048, 1536), "data/Texture/Screens/Menu.jpg"),
          "Screens/Menu.jpg", "MenuBackground")
 
@@ -377,6 +411,18 @@ def draw_hint_dial():
     return dial
 
 
+def draw_skip_faces():
+    """The skip button's face over the dial, ready and waiting: two arrows."""
+    faces = []
+    for fill in ((255, 230, 140, 255), (130, 116, 96, 255)):
+        face = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(face)
+        for x in (18, 32):
+            draw.polygon([(x, 20), (x + 14, 32), (x, 44)], fill=fill, outline=(70, 44, 20, 255))
+        faces.append(face)
+    return faces
+
+
 def draw_window():
     """The popup window: parchment with a wooden frame."""
     w, h = 420, 260
@@ -445,6 +491,9 @@ def draw_gui():
     resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 72, 72 "
                      "hotspot = 36, 36 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
     save(draw_hint_dial(), "GUI/Panel/HintDial.png")
+    ready, waiting = draw_skip_faces()
+    save(ready, "GUI/Panel/Skip.png")
+    save(waiting, "GUI/Panel/SkipWait.png")
     slot = rounded((64, 64), 10, (60, 38, 18, 220), (90, 60, 30, 220), outline=(200, 150, 80, 255))
     save(slot, "GUI/Panel/InventorySlot.png")
     save(draw_window(), "GUI/Window04.png")
@@ -471,27 +520,49 @@ def draw_gui():
 
 
 def draw_rope():
-    """One rope link (a twisted strand, 12 x 24), the clamp at its end and the hook it must reach."""
-    link = Image.new("RGBA", (12, 24), (0, 0, 0, 0))
+    """One rope link (a twisted strand, 16 x 32), the clamp at its end and the hook it must reach.
+
+    The rope stretches each of its pictures over a whole link, and a texture
+    is kept at power-of-two sizes: the link and the clamp have such sizes, so
+    that no transparent margin opens a gap between the links."""
+    # A strand that fills its width, so that link joins link without a gap:
+    # rounded by its shading, twisted by its diagonal grooves.
+    link = Image.new("RGBA", (16, 32), (0, 0, 0, 0))
+    for x in range(16):
+        t = abs(x - 7.5) / 7.5
+        shade = tuple(int(a + (b - a) * t * t) for a, b in zip((232, 198, 132), (116, 82, 40))) + (255,)
+        ImageDraw.Draw(link).line([(x, 0), (x, 31)], fill=shade)
     draw = ImageDraw.Draw(link)
-    draw.ellipse([1, 0, 10, 23], fill=(196, 160, 100, 255), outline=(110, 80, 40, 255))
-    draw.line([(3, 4), (9, 12)], fill=(130, 96, 50, 255), width=2)
-    draw.line([(3, 12), (9, 20)], fill=(130, 96, 50, 255), width=2)
+    for y in (-8, 0, 8, 16, 24):
+        draw.line([(0, y), (15, y + 8)], fill=(108, 74, 34, 255), width=2)
     save(link, "Minigames/Rope/link.png")
 
-    klema = Image.new("RGBA", (40, 48), (0, 0, 0, 0))
+    # The clamp is drawn over the last link with the picture's top at the
+    # free end: a ring there, the brass collar that binds the rope below it.
+    klema = Image.new("RGBA", (32, 64), (0, 0, 0, 0))
     draw = ImageDraw.Draw(klema)
     steel, dark = (176, 180, 190, 255), (60, 62, 70, 255)
-    draw.rectangle([14, 0, 25, 14], fill=steel, outline=dark)
-    draw.polygon([(4, 14), (36, 14), (30, 46), (10, 46)], fill=steel, outline=dark)
-    draw.rectangle([17, 20, 22, 40], fill=dark)
+    draw.ellipse([1, 0, 30, 26], fill=dark)
+    draw.ellipse([8, 7, 23, 19], fill=(0, 0, 0, 0))
+    draw.ellipse([3, 2, 28, 24], outline=steel, width=4)
+    draw.polygon([(3, 24), (28, 24), (25, 63), (6, 63)], fill=(204, 164, 72, 255), outline=(110, 80, 30, 255))
+    for y in (32, 42, 52):
+        draw.line([(6, y), (25, y)], fill=(120, 90, 36, 255), width=3)
     save(klema, "Minigames/Rope/klema.png")
 
-    hook = Image.new("RGBA", (56, 72), (0, 0, 0, 0))
+    # A hook screwed to the wall on a plate, its bowl open upward.
+    hook = Image.new("RGBA", (56, 80), (0, 0, 0, 0))
     draw = ImageDraw.Draw(hook)
-    draw.rectangle([24, 0, 31, 34], fill=steel, outline=dark)
-    draw.arc([6, 22, 50, 66], 0, 200, fill=dark, width=9)
-    draw.arc([8, 24, 48, 64], 0, 200, fill=steel, width=5)
+    draw.rounded_rectangle([16, 0, 44, 22], 4, fill=(92, 60, 30, 255), outline=(40, 24, 10, 255), width=2)
+    for x in (23, 37):
+        draw.ellipse([x - 3, 8, x + 3, 14], fill=steel, outline=dark)
+    draw.rectangle([26, 18, 34, 54], fill=dark)
+    draw.rectangle([28, 18, 32, 54], fill=steel)
+    draw.arc([4, 34, 34, 74], 0, 180, fill=dark, width=9)
+    draw.arc([6, 36, 32, 72], 0, 180, fill=steel, width=5)
+    draw.rectangle([3, 44, 11, 56], fill=dark)
+    draw.rectangle([5, 44, 9, 56], fill=steel)
+    draw.polygon([(3, 44), (11, 44), (7, 36)], fill=dark)
     save(hook, "Minigames/Rope/hook.png")
 
 

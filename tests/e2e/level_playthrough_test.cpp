@@ -2,12 +2,15 @@
 // screen and the players screen to the menu, "Play" into the study (two
 // comics clicked through, some objects sparkling, wind and music playing, a
 // pause opened from the panel and closed by a key, the locked door, the key
-// found, carried and opening the chest), a click on every hidden object, and
-// back to the menu once all are found; the in-game menu on Escape; and the
-// menu's options screen changing the player's preferences.
+// found, carried and opening the chest), a click on every hidden object, then
+// the rope mini-game won by dragging the rope's end onto a hook, and back to
+// the menu; the rope hung anew after a stall and skipped once its countdown
+// has run out; the in-game menu on Escape; and the menu's options screen
+// changing the player's preferences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,11 +54,16 @@ constexpr int kDoorY = 450;
 constexpr int kSlotX = 60;
 constexpr int kSlotY = 704;
 constexpr int kEscape = 27;
+// The names the level adds to the hint's choice, space-separated (a table
+// standing in for the list the play field hands over).
+constexpr const char* kHintExtras =
+    "(function() local names = {} GetAdditionalHintObjects({ push_back = function(_, name) "
+    "names[#names + 1] = name end }) return table.concat(names, ' ') end)()";
 
 class LevelPlaythroughTest : public SampleGameTest {
  protected:
   void TearDown() override {
-    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil");
+    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil");
     SampleGameTest::TearDown();
   }
 
@@ -120,6 +128,39 @@ class LevelPlaythroughTest : public SampleGameTest {
     ClickAt(kSlotX, kSlotY);
     ASSERT_EQ(level.GetPlayField()->GetTool(), "Key");
   }
+  // Frames at the game's own rate: the rope's springs are stepped with the
+  // frame time, and follow frames of a few hundredths of a second only.
+  void Frames(int frames) { Step(frames, 1.0f / 64); }
+  float RopeEndX() { return static_cast<float>(Number("ROPE:GetPosition().x")); }
+  float RopeEndY() { return static_cast<float>(Number("ROPE:GetPosition().y")); }
+  float RopeEndFromEyelet() { return std::hypot(RopeEndX() - 300, RopeEndY() - 150); }
+  // Takes the rope's end where it hangs and drags it, a few pixels a frame,
+  // to (x, y), where it lets go.
+  void DragRopeEndTo(float x, float y) {
+    const float fromX = RopeEndX();
+    const float fromY = RopeEndY();
+    MoveMouse(static_cast<int>(fromX), static_cast<int>(fromY));
+    Frames(1);
+    PressMouse(1);
+    Frames(1);
+    const int steps = 60;
+    for (int i = 1; i <= steps; ++i) {
+      MoveMouse(static_cast<int>(fromX + (x - fromX) * i / steps), static_cast<int>(fromY + (y - fromY) * i / steps));
+      Frames(1);
+    }
+    Frames(10);
+    ReleaseMouse(1);
+    Frames(1);
+  }
+  // A click at the rope's pace.
+  void ClickRopeScene(int x, int y) {
+    MoveMouse(x, y);
+    Frames(1);
+    PressMouse(1);
+    Frames(1);
+    ReleaseMouse(1);
+    Frames(1);
+  }
   std::string StateFile() const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path()))
       if (entry.path().filename() == "Ann_state.xml") return frameworktest::ReadFile(entry.path().string());
@@ -127,7 +168,7 @@ class LevelPlaythroughTest : public SampleGameTest {
   }
 };
 
-TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAtTheMenu) {
+TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBackToTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
   Rows comicsSeen;
   CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
@@ -204,6 +245,14 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   Step(40);
   EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});  // the letter is still shut in the chest
   EXPECT_FALSE(field.GetObject("Letter")->IsVisible());
+  // With the letter shut away the hint points at the key or the chest: the
+  // key while it lies in the scene, then the chest.
+  EXPECT_EQ(Text(kHintExtras), "Key Chest");
+  Run("play_field:GetLevelScreen():GetPanel():SetDelayTimer(0)");
+  ClickAt(936, 704);
+  ASSERT_NE(field.GetHintTarget(), nullptr);
+  EXPECT_TRUE(field.GetHintTarget()->GetName() == "Key" || field.GetHintTarget()->GetName() == "Chest")
+      << field.GetHintTarget()->GetName();
 
   // The key: found as a tool, its icon in the slot; taken up from there it
   // hangs under the mouse, beside the pointer.
@@ -216,10 +265,13 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   EXPECT_TRUE(icon->IsVisible());
   EXPECT_FLOAT_EQ(icon->GetScrX(), kSlotX);
   EXPECT_FLOAT_EQ(icon->GetScrY(), kSlotY);
-  ClickAt(kSlotX, kSlotY);
-  EXPECT_EQ(field.GetTool(), "Key");
   CGameObject* key = inventory.GetToolInfo("Key").GetTool();
   ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetParent(), slot);  // resting on the slot, hidden behind its icon
+  EXPECT_FALSE(key->IsVisible());
+  EXPECT_EQ(Text(kHintExtras), "Chest");
+  ClickAt(kSlotX, kSlotY);
+  EXPECT_EQ(field.GetTool(), "Key");
   EXPECT_EQ(key->GetParent(), GetMouseHolder());
   EXPECT_TRUE(key->IsVisible());
   MoveMouse(600, 300);
@@ -239,7 +291,9 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   ASSERT_TRUE(field.GetObject("Letter")->IsVisible());
   ASSERT_NO_FATAL_FAILURE(ClickOn(field, kLetter));
   expectedFinds.push_back("OnObjectFound Letter");
-  Step(140);
+  // The letter's flight arrives, and the rope mini-game follows the study.
+  for (int i = 0; i < 64 * 5 && GM().GetCurrentScreen() == level; ++i) Frames(1);
+  Frames(2);
 
   const Rows lua = LuaRows();
   EXPECT_EQ(Starting(lua, "OnToolFound "), Rows{"OnToolFound Key"});
@@ -248,23 +302,105 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   EXPECT_EQ(Starting(lua, "OnObjectFound "), expectedFinds);
   EXPECT_EQ(Starting(lua, "OnObjectReachPanel ").size(), std::size(kStudy) + 1);
   EXPECT_EQ(Starting(lua, "OnAllItemsFound"), Rows{"OnAllItemsFound"});
-  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the level
   EXPECT_FALSE(App().GetAudioManager()->GetSound("Wind")->GetStream().IsPlaying());
   // The study is kept as done in the player's saved state.
   EXPECT_TRUE(Bool("GM:GetCurrPlayer().m_gameState:HasState('StudyDone')"));
   EXPECT_NE(StateFile().find("<State Name=\"StudyDone\" Value=\"1\"/>"), std::string::npos);
-  EXPECT_TRUE(Bool("play_field == nil and DOOR == nil and AMBIENT == nil"));
+  EXPECT_TRUE(Bool("DOOR == nil and AMBIENT == nil"));
+  EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Study.lua"), nullptr);
+
+  // The rope mini-game: the panel shows the skip button alone.
+  auto* rope = dynamic_cast<CLevelScreen*>(GM().GetCurrentScreen());
+  ASSERT_NE(rope, nullptr);
+  EXPECT_EQ(rope->GetName(), "data\\Lua\\Levels\\Rope.lua");
+  EXPECT_EQ(rope->GetPanel()->GetMode(), 3);
+  Frames(60);
+  // Let go beyond the hooks (and beyond its reach), the rope reels back in
+  // toward the eyelet at (300, 150).
+  DragRopeEndTo(820, 520);
+  EXPECT_GT(RopeEndFromEyelet(), 300);
+  Frames(120);
+  EXPECT_LT(RopeEndFromEyelet(), 90);
+  // Let go in the upper hook's bowl, the end stays there: won.
+  DragRopeEndTo(626, 327);
+  Frames(30);
+  EXPECT_FLOAT_EQ(RopeEndX(), 640 - 11 * 1.25f);
+  EXPECT_FLOAT_EQ(RopeEndY(), 300 + 22 * 1.25f);
+  EXPECT_EQ(GM().GetCurrentScreen(), rope);
+  EXPECT_EQ(Starting(LuaRows(), "Rope"),
+            (Rows{"RopeTaken", "RopeLetGo", "RopeTaken", "RopeHooked HookHigh", "RopeWon"}));
+  // A moment later, a fresh menu; nothing of the rope stays behind.
+  for (int i = 0; i < 64 * 2 && GM().GetCurrentScreen() == rope; ++i) Frames(1);
+  EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
+  Frames(2);
+  EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Rope.lua"), nullptr);
+  EXPECT_TRUE(Bool("play_field == nil and ROPE == nil"));
   ExpectCleanLog();
 }
 
-TEST_F(LevelPlaythroughTest, EscapeOpensTheInGameMenuThatResumesOrLeavesForTheMenuReleasingTheCarriedKey) {
+TEST_F(LevelPlaythroughTest, AStalledRopeIsHungAnewAndTheRopeSkippedAfterItsCountdownEndsAtTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  // Straight into the mini-game, as the study's end starts it.
+  ASSERT_TRUE(Run(R"(MENU:ScreenDestroy() MENU = nil load_level('data\\Lua\\Levels\\Rope.lua'))"));
+  CLevelScreen* rope = StepUntilCurrent<CLevelScreen>(4);
+  ASSERT_NE(rope, nullptr);
+  CPanel& panel = *rope->GetPanel();
+  EXPECT_EQ(panel.GetMode(), 3);
+  EXPECT_TRUE(panel.IsInMiniGame());
+  // The skip button's faces stand in for the hint's: the waiting one while
+  // the countdown runs, and a press then does nothing.
+  const auto visible = [&panel](const char* name) { return panel.GetObject(name)->IsVisible(); };
+  EXPECT_FALSE(visible("hint"));
+  EXPECT_FALSE(visible("hint_mouse_pressed"));
+  EXPECT_FALSE(visible("skip"));
+  EXPECT_TRUE(visible("skip_mouse_pressed"));
+  ClickRopeScene(936, 704);  // the ring of the skip button
+  EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{});
+  // Frames far longer than the springs can follow throw the rope apart; it
+  // is hung anew and soon hangs from the eyelet again.
+  Step(10, 0.2f);
+  EXPECT_FALSE(Starting(LuaRows(), "RopeHungAnew").empty());
+  Frames(120);
+  EXPECT_LT(RopeEndFromEyelet(), 90);
+
+  // How long the countdown runs is the panel's business; here it runs out
+  // in a few frames, to keep the run short.
+  panel.SetDelayTimer(0.25f);
+  for (int i = 0; i < 64 && !panel.IsHintEnabled(); ++i) Frames(1);
+  ASSERT_TRUE(panel.IsHintEnabled());
+  EXPECT_TRUE(visible("skip"));
+  EXPECT_FALSE(visible("skip_mouse_pressed"));
+  ClickRopeScene(936, 704);
+  Frames(2);
+  EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{"Skip"});
+  EXPECT_EQ(Starting(LuaRows(), "RopeSkipped"), Rows{"RopeSkipped"});
+  EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
+  ExpectCleanLog();
+}
+
+TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesReleasingTheCarriedKey) {
   ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
   Rows comicsSeen;
   CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
   ASSERT_NE(level, nullptr);
   CPlayField& field = *level->GetPlayField();
   ASSERT_NO_FATAL_FAILURE(TakeTheKey(*level));
+  // The key on anything but the chest goes back to its slot, and finds nothing.
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kStudy[0]));
+  EXPECT_EQ(Starting(LuaRows(), "OnToolApply "), Rows{"OnToolApply Key Book"});
+  EXPECT_EQ(field.GetTool(), "");
+  EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
+  EXPECT_EQ(level->GetInventory()->GetToolInfo("Key").GetTool()->GetParent(), level->GetInventory()->GetObject("slot"));
+  EXPECT_TRUE(field.HasObject("Book"));
+  CGameObject* icon = level->GetInventory()->GetObject("KeyIcon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_FLOAT_EQ(icon->GetOpacity(), 1);
+  ClickAt(kSlotX, kSlotY);
+  ASSERT_EQ(field.GetTool(), "Key");
 
   // Escape: the in-game menu becomes current and the level stands still.
   TapKey(kEscape);

@@ -22,8 +22,12 @@ function PanelOnSceneLoad(panel)
   Part(panel, 'button_l_skip', 'Panel\\HintDial.png', 964, 704, 19)
   Part(panel, 'hint', 'Panel\\HintDial.png', 964, 704, 22)
   Part(panel, 'hint_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 22)
-  Part(panel, 'skip', 'Panel\\HintDial.png', 964, 704, 18)
-  Part(panel, 'skip_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 18)
+  -- The skip button's faces, ready and waiting, lie where the hint button's
+  -- do; a mini-game shows them in place of the hint's.
+  Part(panel, 'skip', 'Panel\\Skip.png', 964, 704, 22)
+  Part(panel, 'skip_mouse_pressed', 'Panel\\SkipWait.png', 964, 704, 22)
+  panel:GetObject('skip'):Hide()
+  panel:GetObject('skip_mouse_pressed'):Hide()
   -- The glow of the hint button as its wait runs out: the resource script's
   -- animation decides its size, frames, rate and mode.
   local glow = GetAnimation('timer_activation_anim')
@@ -53,6 +57,14 @@ function PanelOnObjectMouseUp(o)
     if panel:IsHintEnabled() then
       Log('Hint')
       panel:ButtonPress('Hint')
+    end
+  elseif o:GetName() == 'button_l_skip' then
+    -- Usable once its countdown has run out; the level decides what skipping does.
+    local panel = play_field:GetLevelScreen():GetPanel()
+    if panel:IsInMiniGame() and panel:IsHintEnabled() then
+      Log('Skip')
+      panel:ButtonPress('Skip')
+      play_field:GetLevelScreen():ButtonPress('Skip')
     end
   end
 end
@@ -89,9 +101,11 @@ function OnIngameExit()
 end
 
 -- Ends the level: its script releases what would outlive it ("OnLevelLeave",
--- when it has one), then the level screen and everything on it go.
+-- when it has one, and only once: the next level brings its own), then the
+-- level screen and everything on it go.
 function LeaveLevel()
   if OnLevelLeave then OnLevelLeave() end
+  OnLevelLeave = nil
   local level = play_field:GetLevelScreen()
   level:DestroySelf()
   play_field:Stop()

@@ -150,7 +150,8 @@ function OnObjectMouseUp(o)
 end
 function OnToolApply(tool, o)
   Log('OnToolApply ' .. tool .. ' ' .. NameOf(o))
-  if tool == 'Key' and NameOf(o) == 'Chest' then OpenChest() end
+  -- The key fits the chest only; on anything else it goes back to its slot.
+  if tool == 'Key' and NameOf(o) == 'Chest' then OpenChest() else PutToolBack() end
 end
 function OnSetTool(tool)
   Log('OnSetTool ' .. tool)
@@ -166,7 +167,7 @@ function OnObjectFound(o) Log('OnObjectFound ' .. NameOf(o)) end
 function OnToolFound(o) Log('OnToolFound ' .. NameOf(o)) end
 -- While the letter is shut in the chest, the hint points at the key or the chest.
 function GetAdditionalHintObjects(list)
-  if play_field:HasObject('Key') then list:push_back('Key') end
+  if play_field:HasObject('Key') and not Inventory():IsTool('Key') then list:push_back('Key') end
   if play_field:HasObject('Chest') then list:push_back('Chest') end
 end
 function GetHintZ(o) return 0 end
@@ -187,12 +188,12 @@ function OnLevelLeave()
   AMBIENT = nil
   THEME = nil
 end
--- Everything found: the study is kept as done, and back to a fresh menu.
+-- Everything found: the study is kept as done, and the rope mini-game follows.
 function OnAllItemsFound()
   Log('OnAllItemsFound')
   MarkLevelDone('Study')
   LeaveLevel()
-  ShowMenu()
+  load_level('data\\Lua\\Levels\\Rope.lua')
 end
 function OnButtonPress(button) Log('OnButtonPress ' .. button) end
 function OnClose() Log('OnClose') end
