@@ -224,7 +224,7 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   for (int i = 0; i < 120 && Entities().FindEntity(CPauseScreen::kName); ++i) Step();
   EXPECT_EQ(Entities().FindEntity(CPauseScreen::kName), nullptr);
   EXPECT_FALSE(field.IsPaused());
-  ClickAt(936, 704);  // the ring of the hint button
+  ClickAt(964, 704);  // the middle of the hint dial
   EXPECT_EQ(Starting(LuaRows(), "Hint"), Rows{"Hint"});
   // The hint button's glow is the resource script's animation; it plays as
   // the wait runs out.
@@ -402,8 +402,13 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   ClickAt(kSlotX, kSlotY);
   ASSERT_EQ(field.GetTool(), "Key");
 
-  // Escape: the in-game menu becomes current and the level stands still.
+  // Escape: the in-game menu becomes current and the level stands still;
+  // the door's cursor is not kept over it.
+  MoveMouse(kDoorX, kDoorY);
+  Step();
+  ASSERT_EQ(CursorName(), "CursorDoor");
   TapKey(kEscape);
+  EXPECT_EQ(CursorName(), "CursorDefault");
   EXPECT_EQ(Starting(LuaRows(), "StartIngameMenu"), Rows{"StartIngameMenu"});
   ASSERT_TRUE(Bool("INGAME_MENU ~= nil"));
   EXPECT_NE(GM().GetCurrentScreen(), level);
@@ -412,6 +417,9 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   ClickAt(512, 342);
   EXPECT_EQ(GM().GetCurrentScreen(), level);
   EXPECT_FALSE(field.IsPaused());
+  MoveMouse(kDoorX, kDoorY);
+  Step();
+  EXPECT_EQ(CursorName(), "CursorDoor");
   EXPECT_TRUE(Bool("INGAME_MENU == nil"));
   EXPECT_EQ(field.GetTool(), "Key");
 
