@@ -227,20 +227,27 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
     return;
   }
   const TextureView& t = *state.texture;
-  const std::uint32_t* texels = t.pixels[m.level];
   int width = t.width[m.level], height = t.height[m.level];
   std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
   // Untinted texels read one to one, in place (a background, most sprites):
-  // the whole rectangle is one blend call, with no per-column tables.
+  // the whole rectangle is one blend call, with no per-column tables. Rows
+  // the level stores tight are read as they are stored.
   int rows = m.bottom - m.top;
   int firstColumn = WholeTexelRun(m.u, m.du, n, width, state.filter);
   int firstRow = WholeTexelRun(m.v, m.dv, rows, height, state.filter);
   if (white && t.alphaFill == 0 && firstColumn >= 0 && firstRow >= 0) {
-    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * width + firstColumn, width, target,
-              state.pitch, n, rows);
+    const SurfacePixels& stored = t.stored[m.level];
+    if (firstColumn + n <= stored.width && firstRow + rows <= stored.height) {
+      BlendRows(state, stored.pixels + static_cast<std::size_t>(firstRow) * stored.pitch + firstColumn,
+                stored.pitch, target, state.pitch, n, rows);
+    } else {
+      BlendRows(state, LevelTexels(t, m.level) + static_cast<std::size_t>(firstRow) * width + firstColumn, width,
+                target, state.pitch, n, rows);
+    }
     return;
   }
+  const std::uint32_t* texels = LevelTexels(t, m.level);
   RowReading reading;
   reading.columnsWeighted = PrepareColumns(state, m, width, n);
   // One texel per pixel, in order, inside the level: rows are read in place.
