@@ -81,11 +81,9 @@ bool FinitePosition(const Vertex& v) {
 
 }  // namespace
 
-const std::uint32_t* StoreLevelWhole(const TextureView& view, int level) {
-  SurfacePixels whole = view.texture->LevelPixels(level);
-  view.pixels[level] = whole.pixels;
-  view.stored[level] = whole;
-  return whole.pixels;
+void MakeWholeLevels(const TextureView& view) {
+  for (int level = 0; level < view.levels; ++level) view.pixels[level] = view.texture->LevelPixels(level).pixels;
+  view.tight = false;
 }
 
 // ---- Draw state ---------------------------------------------------------------------------
@@ -116,13 +114,14 @@ bool RenderDevice::BuildDrawContext(DrawContext& c) {
     if (!texture) continue;
     TextureView& view = c.textures[stage];
     view.levels = std::min(texture->LevelCount(), kMaxTextureLevels);
+    view.tight = false;
     for (int level = 0; level < view.levels; ++level) {
       SurfacePixels stored = stage == 1 ? texture->LevelPixels(level) : texture->StoredPixels(level);
-      view.width[level] = texture->Width(level);
-      view.height[level] = texture->Height(level);
+      view.width[level] = texture->levels_[static_cast<std::size_t>(level)].width;
+      view.height[level] = texture->levels_[static_cast<std::size_t>(level)].height;
       bool whole = stored.width == view.width[level] && stored.height == view.height[level];
       view.pixels[level] = whole ? stored.pixels : nullptr;
-      view.stored[level] = stored;
+      view.tight = view.tight || !whole;
     }
     view.alphaFill = HasAlphaChannel(texture->Format()) ? 0u : 0xFF000000u;
     view.texture = texture;

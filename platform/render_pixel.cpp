@@ -620,7 +620,7 @@ struct LevelView {
 
 LevelView ViewOf(const DrawState& state, int level) {
   const TextureView& texture = *state.texture;
-  return {LevelTexels(texture, level), texture.width[level], texture.height[level], texture.alphaFill};
+  return {texture.pixels[level], texture.width[level], texture.height[level], texture.alphaFill};
 }
 
 // Four clear texels mix to alpha 0, which changes nothing under these

@@ -208,6 +208,7 @@ void Rasterizer::DrawTriangle(const DrawState& state, const ScreenVertex* v) {
 
 void Rasterizer::DrawPolygon(const DrawState& state, const ScreenVertex* v, int count) {
   if (!WithinRasterRange(v, count)) return;
+  if (state.texture) MakeWhole(*state.texture);
   std::int64_t sx[4], sy[4];
   double xs[4], ys[4];
   for (int i = 0; i < count; ++i) {
@@ -325,13 +326,12 @@ void ApplyStage0(const DrawState& state, SpanValues& values, int n, std::uint32_
 void ApplyStage1(const DrawState& state, SpanValues& values, int n, std::uint32_t* pixels) {
   const TextureView& t = *state.secondTexture;
   const auto& m = state.secondTransform;
-  const std::uint32_t* texels = LevelTexels(t, 0);
   for (int i = 0; i < n; ++i) {
     double u = values.u2 * m[0][0] + values.v2 * m[1][0] + m[2][0];
     double v = values.u2 * m[0][1] + values.v2 * m[1][1] + m[2][1];
     int x = AddressTexel(ToFixed16(u * t.width[0]) >> 16, t.width[0], TextureAddress::Clamp);
     int y = AddressTexel(ToFixed16(v * t.height[0]) >> 16, t.height[0], TextureAddress::Clamp);
-    std::uint32_t texel = texels[static_cast<std::size_t>(y) * t.width[0] + x] | t.alphaFill;
+    std::uint32_t texel = t.pixels[0][static_cast<std::size_t>(y) * t.width[0] + x] | t.alphaFill;
     pixels[i] = ModulatePixel(texel, pixels[i]);
     values.u2 += values.du2;
     values.v2 += values.dv2;
@@ -379,6 +379,7 @@ void Rasterizer::ShadeSpan(const DrawState& state, SpanValues values, int x, int
 // up to but not including its last, the minor coordinate rounded to the
 // nearest pixel centre.
 void Rasterizer::DrawLine(const DrawState& state, const ScreenVertex& a, const ScreenVertex& b) {
+  if (state.texture) MakeWhole(*state.texture);
   double dx = b.x - a.x, dy = b.y - a.y;
   bool alongX = std::abs(dx) >= std::abs(dy);
   double length = alongX ? dx : dy;

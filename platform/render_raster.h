@@ -16,24 +16,24 @@ constexpr int kMaxTextureSize = 4096;
 // The levels of a texture as the pixel loops read them.
 struct TextureView {
   int levels = 0;
-  // Each level whole, rows width apart (read it through LevelTexels): null
-  // for a level the texture still keeps tight until a loop needs it whole.
+  // Each level whole, rows width apart: null for a level the texture keeps
+  // tight (Texture::StoredPixels), until the rasterizer lays it out whole
+  // (MakeWhole) to draw anything but rows read one to one from inside what
+  // is stored.
   mutable const std::uint32_t* pixels[kMaxTextureLevels] = {};
-  // What each level holds in memory (Texture::StoredPixels); loops that read
-  // only texels inside it can read it as it is.
-  mutable SurfacePixels stored[kMaxTextureLevels] = {};
   int width[kMaxTextureLevels] = {};   // powers of two
   int height[kMaxTextureLevels] = {};
   std::uint32_t alphaFill = 0;  // 0xFF000000 for formats whose alpha reads as 255
-  Texture* texture = nullptr;   // lays tight levels out whole
+  Texture* texture = nullptr;
+  mutable bool tight = false;  // some level is kept tight
 };
 
-// Lays a tight level out whole, for good, and updates the view.
-const std::uint32_t* StoreLevelWhole(const TextureView& view, int level);
+void MakeWholeLevels(const TextureView& view);
 
-// A level whole, rows width apart.
-inline const std::uint32_t* LevelTexels(const TextureView& view, int level) {
-  return view.pixels[level] ? view.pixels[level] : StoreLevelWhole(view, level);
+// Lays the texture's tight levels out whole, for good (it stays so for
+// later draws), and points the view at them.
+inline void MakeWhole(const TextureView& view) {
+  if (view.tight) MakeWholeLevels(view);
 }
 
 // How the blend stage treats a pixel; the first three are the common cases

@@ -237,17 +237,24 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   int firstColumn = WholeTexelRun(m.u, m.du, n, width, state.filter);
   int firstRow = WholeTexelRun(m.v, m.dv, rows, height, state.filter);
   if (white && t.alphaFill == 0 && firstColumn >= 0 && firstRow >= 0) {
-    const SurfacePixels& stored = t.stored[m.level];
-    if (firstColumn + n <= stored.width && firstRow + rows <= stored.height) {
-      BlendRows(state, stored.pixels + static_cast<std::size_t>(firstRow) * stored.pitch + firstColumn,
-                stored.pitch, target, state.pitch, n, rows);
-    } else {
-      BlendRows(state, LevelTexels(t, m.level) + static_cast<std::size_t>(firstRow) * width + firstColumn, width,
-                target, state.pitch, n, rows);
+    const std::uint32_t* texels = t.pixels[m.level];
+    int pitch = width;
+    if (!texels) {
+      SurfacePixels stored = t.texture->StoredPixels(m.level);
+      if (firstColumn + n <= stored.width && firstRow + rows <= stored.height) {
+        texels = stored.pixels;
+        pitch = stored.pitch;
+      } else {
+        MakeWhole(t);
+        texels = t.pixels[m.level];
+      }
     }
+    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * pitch + firstColumn, pitch, target, state.pitch,
+              n, rows);
     return;
   }
-  const std::uint32_t* texels = LevelTexels(t, m.level);
+  MakeWhole(t);
+  const std::uint32_t* texels = t.pixels[m.level];
   RowReading reading;
   reading.columnsWeighted = PrepareColumns(state, m, width, n);
   // One texel per pixel, in order, inside the level: rows are read in place.
