@@ -12,7 +12,8 @@ import shutil
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DATA = os.path.join(ROOT, "data")
+# The output folder: data/ unless make-data.sh names another.
+DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 DEJAVU_COPYRIGHT = "/usr/share/doc/fonts-dejavu-core/copyright"
 DEJAVU_LICENCE = "Bitstream Vera Fonts licence with DejaVu changes in the public domain"

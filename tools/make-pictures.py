@@ -25,7 +25,9 @@ import subprocess
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TEXTURE = os.path.join(ROOT, "data", "Texture")
+# The output folder: data/ unless make-data.sh names another.
+DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
+TEXTURE = os.path.join(DATA, "Texture")
 TANGO = "/usr/share/icons/Tango/scalable/"
 BACKGROUNDS = "/usr/share/backgrounds/gnome/"
 FONTS = "/usr/share/fonts/truetype/dejavu/"
@@ -67,20 +69,26 @@ CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/",
            "GUI/Buttons/Button.png")
 
 
-def save(image, relative, sprite=None, states=1):
+def save(image, relative, sprite=None, states=1, group=0):
     """Saves a picture and declares it in the resource script: a texture of
     the picture's name and a sprite called `sprite` (default: the file's
     base name). A picture of `states` stacked states gets one sprite per
-    state, named sprite, sprite + "Over", sprite + "Down"."""
+    state, named sprite, sprite + "Over", sprite + "Down". A picture of a
+    resource group (loaded and freed with its group) is declared in it, with
+    an animation of the same name for screens that show animations by name."""
     path = os.path.join(TEXTURE, relative)
     name = sprite or os.path.splitext(os.path.basename(relative))[0]
     w, h = image.size[0], image.size[1] // states
     centred = relative.startswith(CENTRED) and not relative.endswith(".jpg")
     hot = (w // 2, h // 2) if centred else (0, 0)
-    blocks = ['Texture %s { filename = "data\\Texture\\%s" }' % (name, relative.replace("/", "\\"))]
+    in_group = " resgroup = %d" % group if group else ""
+    blocks = ['Texture %s { filename = "data\\Texture\\%s"%s }' % (name, relative.replace("/", "\\"), in_group)]
     for i, suffix in enumerate(["", "Over", "Down"][:states]):
-        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d }"
-                      % (name, suffix, name, i * h, w, h, hot[0], hot[1]))
+        blocks.append("Sprite %s%s { texture = %s rect = 0, %d, %d, %d hotspot = %d, %d%s }"
+                      % (name, suffix, name, i * h, w, h, hot[0], hot[1], in_group))
+    if group:
+        blocks.append("Animation %s { texture = %s rect = 0, 0, %d, %d hotspot = %d, %d frames = 1 fps = 1%s }"
+                      % (name, name, w, h, w // 2, h // 2, in_group))
     resources.extend(blocks)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if relative.endswith(".jpg"):
@@ -161,25 +169,76 @@ def background(file, box, use):
     return Image.open(path).convert("RGB").crop((x, y, x + w, y + h)).resize((1024, 768), Image.LANCZOS)
 
 
+def draw_door(scene):
+    """A dark panelled door with its frame and a brass knob, x 22 to 142 and y 300 to 650
+    (the level's door region)."""
+    shade = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
+    ImageDraw.Draw(shade).rectangle([20, 298, 150, 650], fill=(0, 0, 0, 110))
+    scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(5)))
+    scene.alpha_composite(vertical_gradient((132, 356), (118, 76, 40, 255), (84, 52, 26, 255)), (16, 294))
+    scene.alpha_composite(vertical_gradient((120, 350), (92, 54, 28, 255), (62, 36, 18, 255)), (22, 300))
+    draw = ImageDraw.Draw(scene)
+    draw.rectangle([16, 294, 147, 650], outline=(40, 24, 12, 255), width=2)
+    for top, bottom in ((318, 460), (486, 632)):
+        draw.rectangle([36, top, 128, bottom], outline=(44, 26, 12, 255), width=3)
+        draw.line([(39, bottom - 1), (127, bottom - 1)], fill=(130, 88, 50, 255), width=1)
+    draw.ellipse([116, 466, 130, 480], fill=(226, 184, 84, 255), outline=(110, 80, 20, 255), width=2)
+
+
 def draw_study():
-    """Wooden wall with three shelves and a floor: the level's scene."""
+    """Wooden wall with a door on the left, three shelves and a floor: the level's scene."""
     scene = background("wood-l.webp", (0, 800, 3072, 2304), "data/Texture/Scenes/Study.jpg").convert("RGBA")
     draw = ImageDraw.Draw(scene)
+    draw_door(scene)
     for y in (250, 430, 610):
         shade = Image.new("RGBA", (1024, 26), (0, 0, 0, 0))
-        ImageDraw.Draw(shade).rectangle([40, 0, 984, 25], fill=(0, 0, 0, 90))
+        ImageDraw.Draw(shade).rectangle([160, 0, 984, 25], fill=(0, 0, 0, 90))
         scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(6)), (0, y + 10))
-        scene.alpha_composite(vertical_gradient((944, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (40, y))
-        draw.line([(40, y), (984, y)], fill=(196, 140, 90, 255), width=2)
+        scene.alpha_composite(vertical_gradient((824, 18), (150, 98, 58, 255), (92, 56, 30, 255)), (160, y))
+        draw.line([(160, y), (984, y)], fill=(196, 140, 90, 255), width=2)
     scene.alpha_composite(vertical_gradient((1024, 118), (70, 44, 26, 255), (40, 24, 14, 255)), (0, 650))
     draw.line([(0, 650), (1024, 650)], fill=(120, 80, 48, 255), width=3)
     return scene
 
 
+# Where the rope of the mini-game hangs from; the level script uses the same point.
+ROPE_ANCHOR = (300, 150)
+
+
+def draw_rope_scene():
+    """A dark plank wall lit from above, a beam across its top with the eyelet
+    the rope hangs from, and a stone floor: the rope mini-game's scene."""
+    scene = background("wood-d.webp", (512, 0, 3072, 2304), "data/Texture/Minigames/Rope/Background.jpg")
+    scene = scene.convert("RGBA")
+    draw = ImageDraw.Draw(scene)
+    shade = Image.new("RGBA", (1024, 40), (0, 0, 0, 0))
+    ImageDraw.Draw(shade).rectangle([0, 0, 1023, 24], fill=(0, 0, 0, 120))
+    scene.alpha_composite(shade.filter(ImageFilter.GaussianBlur(8)), (0, 138))
+    scene.alpha_composite(vertical_gradient((1024, 48), (128, 84, 46, 255), (62, 38, 18, 255)), (0, 92))
+    draw.line([(0, 92), (1024, 92)], fill=(186, 132, 80, 255), width=2)
+    draw.line([(0, 139), (1024, 139)], fill=(36, 20, 8, 255), width=2)
+    for x in range(60, 1024, 180):
+        draw.ellipse([x - 5, 111, x + 5, 121], fill=(70, 70, 76, 255), outline=(30, 30, 34, 255))
+    ax, ay = ROPE_ANCHOR
+    steel, dark = (176, 180, 190, 255), (60, 62, 70, 255)
+    draw.rectangle([ax - 14, 126, ax + 14, 140], fill=steel, outline=dark)
+    draw.ellipse([ax - 10, ay - 12, ax + 10, ay + 8], outline=dark, width=6)
+    draw.ellipse([ax - 9, ay - 11, ax + 9, ay + 7], outline=steel, width=3)
+    floor = vertical_gradient((1024, 158), (74, 70, 66, 255), (30, 28, 26, 255))
+    fdraw = ImageDraw.Draw(floor)
+    for y in (40, 90):
+        fdraw.line([(0, y), (1024, y)], fill=(40, 38, 36, 255), width=2)
+    for row, y0 in enumerate((0, 40, 90)):
+        for x in range(40 + row * 60, 1024, 170):
+            fdraw.line([(x, y0), (x - 8, y0 + (40 if row < 2 else 68))], fill=(40, 38, 36, 255), width=2)
+    scene.alpha_composite(floor, (0, 610))
+    draw.line([(0, 610), (1024, 610)], fill=(110, 104, 96, 255), width=3)
+    return scene
+
+
 def draw_backgrounds():
     save(draw_study(), "Scenes/Study.jpg", "StudyScene")
-    save(background("adwaita-d.webp", (512, 1024, 3072, 2304), "data/Texture/Minigames/Rope/Background.jpg"),
-         "Minigames/Rope/Background.jpg", "RopeBackground")
+    save(draw_rope_scene(), "Minigames/Rope/Background.jpg", "RopeBackground")
     save(background("truchet-d.webp", (1024, 512, 2048, 1536), "data/Texture/Screens/Menu.jpg"),
          "Screens/Menu.jpg", "MenuBackground")
 
@@ -322,6 +381,21 @@ def draw_timer():
     return back, fill
 
 
+def draw_timer_activation():
+    """Eight frames (72 x 72 each, side by side) of a ring of light swelling and fading around the
+    hint dial; the first and the last are blank."""
+    size, frames = 72, 8
+    strip = Image.new("RGBA", (size * frames, size), (0, 0, 0, 0))
+    for i in range(1, frames - 1):
+        glow = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        strength = math.sin(math.pi * i / (frames - 1))
+        r = 26 + 2 * i
+        ImageDraw.Draw(glow).ellipse([36 - r, 36 - r, 35 + r, 35 + r], outline=(255, 236, 150, int(230 * strength)),
+                                     width=6)
+        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * size, 0))
+    return strip
+
+
 def draw_hint_dial():
     """The hint button's dial: a ring that the hint timer fills."""
     size = 64
@@ -334,6 +408,18 @@ def draw_hint_dial():
         draw.line([(c + r1 * math.sin(a), c - r1 * math.cos(a)), (c + r2 * math.sin(a), c - r2 * math.cos(a))],
                   fill=(255, 240, 200, 255), width=2)
     return dial
+
+
+def draw_skip_faces():
+    """The skip button's face over the dial, ready and waiting: two arrows."""
+    faces = []
+    for fill in ((255, 230, 140, 255), (130, 116, 96, 255)):
+        face = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(face)
+        for x in (18, 32):
+            draw.polygon([(x, 20), (x + 14, 32), (x, 44)], fill=fill, outline=(70, 44, 20, 255))
+        faces.append(face)
+    return faces
 
 
 def draw_window():
@@ -398,7 +484,15 @@ def draw_gui():
     back, fill = draw_timer()
     save(back, "GUI/Panel/Timer/timer_back.png")
     save(fill, "GUI/Panel/Timer/timer_fill.png")
+    save(draw_timer_activation(), "GUI/Panel/Timer/timer_activation.png")
+    # The glow the hint button gives as its wait runs out: once through,
+    # blank at both ends so that nothing shows before and after.
+    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 72, 72 "
+                     "hotspot = 36, 36 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
     save(draw_hint_dial(), "GUI/Panel/HintDial.png")
+    ready, waiting = draw_skip_faces()
+    save(ready, "GUI/Panel/Skip.png")
+    save(waiting, "GUI/Panel/SkipWait.png")
     slot = rounded((64, 64), 10, (60, 38, 18, 220), (90, 60, 30, 220), outline=(200, 150, 80, 255))
     save(slot, "GUI/Panel/InventorySlot.png")
     save(draw_window(), "GUI/Window04.png")
@@ -425,27 +519,49 @@ def draw_gui():
 
 
 def draw_rope():
-    """One rope link (a twisted strand, 12 x 24), the clamp at its end and the hook it must reach."""
-    link = Image.new("RGBA", (12, 24), (0, 0, 0, 0))
+    """One rope link (a twisted strand, 16 x 32), the clamp at its end and the hook it must reach.
+
+    The rope stretches each of its pictures over a whole link, and a texture
+    is kept at power-of-two sizes: the link and the clamp have such sizes, so
+    that no transparent margin opens a gap between the links."""
+    # A strand that fills its width, so that link joins link without a gap:
+    # rounded by its shading, twisted by its diagonal grooves.
+    link = Image.new("RGBA", (16, 32), (0, 0, 0, 0))
+    for x in range(16):
+        t = abs(x - 7.5) / 7.5
+        shade = tuple(int(a + (b - a) * t * t) for a, b in zip((232, 198, 132), (116, 82, 40))) + (255,)
+        ImageDraw.Draw(link).line([(x, 0), (x, 31)], fill=shade)
     draw = ImageDraw.Draw(link)
-    draw.ellipse([1, 0, 10, 23], fill=(196, 160, 100, 255), outline=(110, 80, 40, 255))
-    draw.line([(3, 4), (9, 12)], fill=(130, 96, 50, 255), width=2)
-    draw.line([(3, 12), (9, 20)], fill=(130, 96, 50, 255), width=2)
+    for y in (-8, 0, 8, 16, 24):
+        draw.line([(0, y), (15, y + 8)], fill=(108, 74, 34, 255), width=2)
     save(link, "Minigames/Rope/link.png")
 
-    klema = Image.new("RGBA", (40, 48), (0, 0, 0, 0))
+    # The clamp is drawn over the last link with the picture's top at the
+    # free end: a ring there, the brass collar that binds the rope below it.
+    klema = Image.new("RGBA", (32, 64), (0, 0, 0, 0))
     draw = ImageDraw.Draw(klema)
     steel, dark = (176, 180, 190, 255), (60, 62, 70, 255)
-    draw.rectangle([14, 0, 25, 14], fill=steel, outline=dark)
-    draw.polygon([(4, 14), (36, 14), (30, 46), (10, 46)], fill=steel, outline=dark)
-    draw.rectangle([17, 20, 22, 40], fill=dark)
+    draw.ellipse([1, 0, 30, 26], fill=dark)
+    draw.ellipse([8, 7, 23, 19], fill=(0, 0, 0, 0))
+    draw.ellipse([3, 2, 28, 24], outline=steel, width=4)
+    draw.polygon([(3, 24), (28, 24), (25, 63), (6, 63)], fill=(204, 164, 72, 255), outline=(110, 80, 30, 255))
+    for y in (32, 42, 52):
+        draw.line([(6, y), (25, y)], fill=(120, 90, 36, 255), width=3)
     save(klema, "Minigames/Rope/klema.png")
 
-    hook = Image.new("RGBA", (56, 72), (0, 0, 0, 0))
+    # A hook screwed to the wall on a plate, its bowl open upward.
+    hook = Image.new("RGBA", (56, 80), (0, 0, 0, 0))
     draw = ImageDraw.Draw(hook)
-    draw.rectangle([24, 0, 31, 34], fill=steel, outline=dark)
-    draw.arc([6, 22, 50, 66], 0, 200, fill=dark, width=9)
-    draw.arc([8, 24, 48, 64], 0, 200, fill=steel, width=5)
+    draw.rounded_rectangle([16, 0, 44, 22], 4, fill=(92, 60, 30, 255), outline=(40, 24, 10, 255), width=2)
+    for x in (23, 37):
+        draw.ellipse([x - 3, 8, x + 3, 14], fill=steel, outline=dark)
+    draw.rectangle([26, 18, 34, 54], fill=dark)
+    draw.rectangle([28, 18, 32, 54], fill=steel)
+    draw.arc([4, 34, 34, 74], 0, 180, fill=dark, width=9)
+    draw.arc([6, 36, 32, 72], 0, 180, fill=steel, width=5)
+    draw.rectangle([3, 44, 11, 56], fill=dark)
+    draw.rectangle([5, 44, 9, 56], fill=steel)
+    draw.polygon([(3, 44), (11, 44), (7, 36)], fill=dark)
     save(hook, "Minigames/Rope/hook.png")
 
 
@@ -480,6 +596,7 @@ def draw_logos():
          "TolvaneLogoMini")
     quill = draw_logo("Quillbury", "Ziravoz of Marrowdale", 88, gold)
     save(quill, "Logos/Quillbury.png", "QuillburyLogo")
+    draw_intro(quill)
     save(quill.resize((quill.width // 2, quill.height // 2), Image.LANCZOS), "Logos/QuillburyCredits.png",
          "QuillburyLogoCredits")
 
@@ -505,6 +622,36 @@ def draw_character(face_icon, robe, hat, name):
     return shadowed(image)
 
 
+# The title movie's card, in the resource group the movie loads and frees.
+INTRO_GROUP = 1
+
+
+def draw_intro(title):
+    """The game's title on a dark blue card with a soft glow behind it."""
+    card = vertical_gradient((1024, 768), (14, 18, 40, 255), (4, 6, 14, 255))
+    glow = Image.new("RGBA", (1024, 768), (0, 0, 0, 0))
+    ImageDraw.Draw(glow).ellipse([212, 204, 812, 564], fill=(90, 110, 190, 120))
+    card.alpha_composite(glow.filter(ImageFilter.GaussianBlur(60)))
+    card.alpha_composite(title, ((1024 - title.width) // 2, (768 - title.height) // 2))
+    save(card.convert("RGB"), "Screens/Intro.jpg", "IntroCard", group=INTRO_GROUP)
+
+
+def draw_mist():
+    """Soft white wisps in a band that repeats sideways without a seam: drawn
+    on three copies side by side and blurred, the middle copy kept."""
+    width, height = 1024, 160
+    band = Image.new("RGBA", (3 * width, height), (255, 255, 255, 0))
+    draw = ImageDraw.Draw(band)
+    wisps = [(60, 70, 260, 40), (330, 95, 200, 34), (520, 60, 300, 46), (830, 100, 240, 36),
+             (150, 120, 180, 26), (700, 125, 220, 28)]
+    for copy in range(3):
+        for x, y, w, h in wisps:
+            left = copy * width + x - w // 2
+            draw.ellipse([left, y - h // 2, left + w, y + h // 2], fill=(235, 240, 255, 120))
+    band = band.filter(ImageFilter.GaussianBlur(18)).crop((width, 0, 2 * width, height))
+    save(band, "Screens/MenuMist.png")
+
+
 def draw_comics():
     save(draw_character("emotes/face-glasses", (110, 60, 160, 255), (70, 40, 120, 255), "Ziravoz"),
          "Comics/Ziravoz.png")
@@ -520,8 +667,9 @@ def main():
     draw_gui()
     draw_rope()
     draw_logos()
+    draw_mist()
     draw_comics()
-    with open(os.path.join(ROOT, "data", "Resource", "pictures.res"), "w") as out:
+    with open(os.path.join(DATA, "Resource", "pictures.res"), "w") as out:
         out.write("; The pictures under data/Texture/: a texture and its sprites each.\n")
         out.write("".join(block + "\n" for block in resources))
     if args.sources:

@@ -17,7 +17,8 @@ import sys
 from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DATA = os.path.join(ROOT, "data")
+# The output folder: data/ unless make-data.sh names another.
+DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
 CONTENT = os.path.join(ROOT, "tools", "content")
 
 # File name (without ".fnt") and pixel size of each font.

@@ -23,7 +23,8 @@ import numpy as np
 import soundfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DATA = os.path.join(ROOT, "data")
+# The output folder: data/ unless make-data.sh names another.
+DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
 RATE = 44100
 OGG_SERIAL = 0x51424D55
 FREEDESKTOP = "/usr/share/sounds/freedesktop/stereo/"

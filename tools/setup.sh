@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, tests and runs with.
 # The only place in the project that installs system packages; safe to run again.
+# With --check it installs nothing: it names what is missing and exits with 1
+# if anything is (tools/check-data.py asks it whether the content packages are there).
 set -euo pipefail
+
+check_only=0
+if [ "${1:-}" = --check ]; then
+  check_only=1
+elif [ $# -gt 0 ]; then
+  echo "usage: setup.sh [--check]" >&2
+  exit 2
+fi
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
@@ -73,6 +83,11 @@ apt_get() {
     if [ "$rc" -eq 0 ] || ! apt_locked || [ "$SECONDS" -ge "$deadline" ]; then return "$rc"; fi
   done
 }
+
+if [ "$check_only" = 1 ]; then
+  [ ${#missing[@]} -eq 0 ] || { echo "setup: missing: ${missing[*]}"; exit 1; }
+  exit 0
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || { echo "setup: need root to install: ${missing[*]}" >&2; exit 1; }

@@ -1,26 +1,67 @@
--- The sample game's start: a logo, the loading screen, the players
--- screen (new, delete, OK, scrolling; names typed into a text field) and the
--- menu (options, credits, exit).
+-- The sample game's start: a logo, a short title movie, the loading screen,
+-- the players screen (new, delete, OK, scrolling; names typed into a text
+-- field) and the menu (options, credits, exit).
 function PreloadSounds()
   LoadSound('MouseOver', 'data\\Sound\\MouseOver.wav')
   LoadSound('OnButtonPress', 'data\\Sound\\OnButtonPress.wav')
   LoadSound('BtnPress', 'data\\Sound\\BtnPress.wav')
 end
 
--- What the application and the console tell the scripts.
-function AppFocusLost() end
-function AppFocusGain() end
-function FullScreenChange() end
-function RegisterConsoleCommands() end
-function DisplayMessage(caption, text, code)
-  Log(caption .. ': ' .. text)
+-- What the application tells the scripts. While the window is away the
+-- level's music rests, and comes back with the window.
+function AppFocusLost()
+  Log('AppFocusLost')
+  if THEME then THEME:Stop(true) end
 end
+
+function AppFocusGain()
+  Log('AppFocusGain')
+  if THEME then THEME:Play(true) end
+end
+
+-- The window switched between full screen and windowed by Alt+Enter: the
+-- options' check box shows the mode the window is in now.
+function FullScreenChange()
+  local full = APP:IsFullScreen()
+  Log('FullScreenChange ' .. tostring(full))
+  if FULL_SCREEN_BOX then FULL_SCREEN_BOX:SetState(full and 1 or 0) end
+end
+
+-- The tester's console (the key left of 1): "find <object>" finds a hidden
+-- object of the level being played, as a click on it would.
+function RegisterConsoleCommands()
+  Log('RegisterConsoleCommands')
+  Console:RegisterCommand('find')
+end
+
+function ProcessConsoleCommand(line)
+  Log('ProcessConsoleCommand ' .. line)
+  local command, argument = string.match(line, '^(%S+)%s*(.*)$')
+  if command ~= 'find' then return 'unknown command: ' .. line end
+  if argument == '' then return 'find <object name>' end
+  if not play_field then return 'no level is being played' end
+  local object = play_field:GetObject(argument)
+  if not object then return 'no object ' .. argument end
+  play_field:OnObjectFound(object)
+  return 'found ' .. argument
+end
+-- A message for the player: 57 is the refused switch to windowed mode.
+function DisplayMessage(caption, text, code)
+  Log('DisplayMessage ' .. code .. ' ' .. caption .. ': ' .. text)
+end
+
+-- Depths on a screen: its background picture, then what moves over it, then
+-- the controls on top.
+DEPTH_OVER_BACKGROUND = 1
+DEPTH_TITLE = 2
+DEPTH_CONTROLS = 3
 
 -- A button of the shell screens: label, top-left corner, and the global
 -- function its press calls. The button's pictures and caption are centred on
 -- its position.
 function AddButton(screen, caption, x, y, handler)
   local button = CButtonExEntity('Button', 'ButtonOver', 'ButtonDown', caption, nil)
+  button:SetZ(DEPTH_CONTROLS)
   button:SetXY(x + 110, y + 26)
   button:SetRect(x, y, 220, 52)
   button:SetTitle(caption)
@@ -35,6 +76,22 @@ function ShowLogo()
   logo:SetDuration(LOGO_SECONDS or 3)
   logo:Show()
   GM:SetCurrentScreen(logo)
+end
+
+-- The title movie: the game's title on a dark card for a few seconds (a key
+-- cuts it short). Its pictures form a resource group of their own, loaded
+-- as it starts and freed once it has finished.
+INTRO_GROUP = 1
+
+function ShowMovie()
+  MOVIE = CreateMovieScreen('movie')
+  MOVIE:Precache(INTRO_GROUP)
+  MOVIE:CreateAnimationByRef('IntroCard'):SetXY(512, 384)
+  MOVIE:SetDuration(MOVIE_SECONDS or 3)
+  MOVIE:SetFadesOutOnEnd(true)
+  MOVIE:Show()
+  GM:SetCurrentScreen(MOVIE)
+  Log('ShowMovie')
 end
 
 function ShowLoading()
@@ -61,48 +118,136 @@ function ShowPlayers()
 end
 
 function OnNewPlayer()
-  if GM:AddPlayer(NAME_FIELD:GetText()) then
-    GM:SetCurrPlayer(NAME_FIELD:GetText())
+  local name = NAME_FIELD:GetText()
+  if GM:AddPlayer(name) then
+    Log('OnNewPlayer ' .. name)
+    GM:SetCurrPlayer(name)
     NAME_FIELD:SetText('')
     PLAYERS:ReloadData()
   end
 end
 
+-- Deleting the current player makes the first one left current.
 function OnDeletePlayer()
-  GM:DeletePlayer(PLAYERS:GetSelectedPlayer())
-  PLAYERS:ReloadData()
+  local name = PLAYERS:GetSelectedPlayer()
+  if GM:DeletePlayer(name) then
+    Log('OnDeletePlayer ' .. name)
+    PLAYERS:ReloadData()
+  end
 end
 
+-- The list shows ten players at a time.
 function OnScrollUp()
-  if PLAYERS:ScrollUpEnabled() then PLAYERS:ScrollUp() end
+  if PLAYERS:ScrollUpEnabled() then
+    PLAYERS:ScrollUp()
+    Log('OnScrollUp')
+  end
 end
 
 function OnScrollDown()
-  if PLAYERS:ScrollDownEnabled() then PLAYERS:ScrollDown() end
+  if PLAYERS:ScrollDownEnabled() then
+    PLAYERS:ScrollDown()
+    Log('OnScrollDown')
+  end
 end
 
+-- A deleted player may still be the list's last choice: only a player that
+-- exists goes on to the menu.
 function OnPlayersOK()
-  if PLAYERS:GetSelectedPlayer() == '' then return end
+  local name = PLAYERS:GetSelectedPlayer()
+  if name == '' or not GM:GetPlayer(name) then return end
+  Log('OnPlayersOK ' .. name)
   PLAYERS:PerformOK()
   PLAYERS:ScreenDestroy()
   ShowMenu()
 end
 
+-- Mist drifting slowly along the foot of the menu's picture: a texture
+-- that repeats sideways, scrolled by a texture effector.
+local function AddMenuMist(screen)
+  local mist = screen:CreateAnimation('data\\Texture\\Screens\\MenuMist.png')
+  mist:SetXY(512, 700)
+  mist:SetZ(DEPTH_OVER_BACKGROUND)
+  local effector = CreateTextureEffector()
+  effector:AttachToAnimation(mist)
+  effector:SetSpeed(MIST_SPEED or 24)
+  effector:Play()
+end
+
+-- The game's title composed over the menu: the title drops in and settles
+-- with a slow sway, and the studio's mark, hanging on the title, follows it.
+local function AddMenuTitle(screen)
+  local title = CreateCompositionElement('data\\Texture\\Logos\\Quillbury.png')
+  title:SetName('Title')
+  title:SetHotSpot(255, 86)
+  local moves = title:GetEffector()
+  moves:SetKey(1, 0, 512)
+  moves:SetKey(2, 0, 40)
+  moves:SetKey(2, 0.8, 170)
+  moves:SetKey(4, 0, 0)
+  moves:SetKey(4, 0.8, 1)
+  moves:SetKey(3, 0.8, 0)
+  moves:SetKey(3, 2.4, 0.03)
+  moves:SetKey(3, 4.0, -0.03)
+  moves:SetKey(3, 4.8, 0)
+  local studio = CreateCompositionElement('data\\Texture\\Logos\\TolvaneMini.png')
+  studio:SetName('Studio')
+  studio:SetHotSpot(75, 26)
+  local follows = studio:GetEffector()
+  follows:SetKey(1, 0, 420)
+  follows:SetKey(2, 0, 200)
+  follows:SetKey(4, 0, 0)
+  follows:SetKey(4, 0.8, 0)
+  follows:SetKey(4, 1.4, 1)
+  local sequence = CreateCompositionSequence()
+  sequence:AddElement(title)
+  sequence:AddElement(studio)
+  sequence:RegisterParentInfo('Studio', 'Title')
+  sequence:SetDuration(4.8)
+  sequence:SetDestroysOnEnd(false)
+  sequence:SetEndAction('OnMenuTitleSettled')
+  sequence:SetZ(DEPTH_TITLE)
+  sequence:AttachTo(screen)
+  sequence:Play()
+  MENU_TITLE = sequence
+end
+
+function OnMenuTitleSettled(sequence)
+  Log('OnMenuTitleSettled')
+end
+
 function ShowMenu()
   MENU = CreateMenuScreen('menu')
   MENU:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
-  AddButton(MENU, 'Play', 402, 340, 'OnPlay')
+  AddMenuMist(MENU)
+  AddMenuTitle(MENU)
+  -- P plays from the menu as the button does.
+  AddButton(MENU, 'Play', 402, 340, 'OnPlay'):SetKeyEquivalent(80)
   AddButton(MENU, 'Options', 402, 420, 'OnOptions')
   AddButton(MENU, 'Credits', 402, 500, 'OnCredits')
   AddButton(MENU, 'Exit', 402, 580, 'OnExit')
   GM:SetCurrentScreen(MENU)
+  Log('ShowMenu')
 end
 
 -- The menu gives way to the level; finding everything brings a new menu.
+-- The Play key does nothing while the options or the credits are open.
 function OnPlay()
+  if OPTIONS or CREDITS then return end
+  Log('OnPlay')
+  MENU_TITLE = nil
   MENU:ScreenDestroy()
   MENU = nil
   load_level('data\\Lua\\Levels\\Study.lua')
+end
+
+-- A level won is kept in the current player's game state, saved with the
+-- player's profile.
+function MarkLevelDone(name)
+  local state = GM:GetCurrPlayer().m_gameState
+  local flag = name .. 'Done'
+  if state:HasState(flag) then state:SetState(flag, '1') else state:AddState(flag, '1') end
+  Log('Level done ' .. name)
 end
 
 -- The options: each control shows the current player's preference and
@@ -155,7 +300,17 @@ end
 
 function OnMusicVolume() GM:SetMusicVolume(MUSIC_SLIDER:GetValue()) end
 function OnSoundVolume() GM:SetSoundVolume(SOUND_SLIDER:GetValue()) end
-function OnFullScreenBox() GM:SetFullScreen(FULL_SCREEN_BOX:GetState() == 1) end
+-- A switch the application refuses (windowed on a desktop no larger than the
+-- window) leaves the screen as it was: the box and the player's preference
+-- go back to what the screen shows.
+function OnFullScreenBox()
+  local wanted = FULL_SCREEN_BOX:GetState() == 1
+  GM:SetFullScreen(wanted)
+  if APP:IsFullScreen() ~= wanted then
+    GM:SetFullScreen(APP:IsFullScreen())
+    FULL_SCREEN_BOX:SetState(APP:IsFullScreen() and 1 or 0)
+  end
+end
 function OnCustomCursorBox() GM:SetShowCustomCursor(CURSOR_BOX:GetState() == 1) end
 
 function OnOptionsBack()
@@ -168,25 +323,55 @@ function OnOptionsBack()
   CURSOR_BOX = nil
 end
 
+-- The credits roll once over the hidden menu and give it back at their end
+-- or on "Back"; a button opens the studio's web page.
 function OnCredits()
+  Log('OnCredits')
+  MENU:ScreenHide()
   local credits = CreateCreditsScreen()
+  credits:SetCyclic(false)
+  credits:SetSpeed(CREDITS_SPEED or 60)
   AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')
+  AddButton(credits, 'Website', 24, 700, 'OnCreditsWebsite')
   CREDITS = credits
   GM:SetCurrentScreen(credits)
 end
 
-function OnCreditsBack()
+local function CloseCredits()
   CREDITS:ButtonPress('Back')
+  CREDITS = nil
   GM:SetCurrentScreen(MENU)
 end
 
+function OnCreditsBack()
+  Log('OnCreditsBack')
+  CloseCredits()
+end
+
+function CreditsFinished()
+  Log('CreditsFinished')
+  CloseCredits()
+end
+
+function OnCreditsWebsite()
+  Log('OnCreditsWebsite')
+  APP:OpenUrlFromFile('data\\text\\url.txt')
+end
+
 function OnExit()
+  Log('OnExit')
   APP:PerformExit()
 end
 
 function ScreenDidFinish(screen)
   local name = screen:GetName()
+  Log('ScreenDidFinish ' .. name)
   if name == 'logo' then
+    ShowMovie()
+  elseif name == 'movie' then
+    -- The movie is no longer drawn: its pictures can go.
+    MOVIE:Purge(INTRO_GROUP)
+    MOVIE = nil
     ShowLoading()
   elseif name == 'loading' then
     ShowPlayers()

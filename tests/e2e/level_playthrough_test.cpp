@@ -1,34 +1,39 @@
 // The sample game on its real data/, headless: through the logo, the loading
 // screen and the players screen to the menu, "Play" into the study (two
 // comics clicked through, some objects sparkling, wind and music playing, a
-// pause opened from the panel and closed by a key), a click on every hidden
-// object, and back to the menu once all are found; and the menu's options
-// screen changing the player's preferences.
+// pause opened from the panel and closed by a key, the locked door, the key
+// found, carried and opening the chest), a click on every hidden object, then
+// the rope mini-game won by dragging the rope's end onto a hook, and back to
+// the menu; the rope hung anew after a stall and skipped once its countdown
+// has run out; the in-game menu on Escape; and the menu's options screen
+// changing the player's preferences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Entities/animation.h"
+#include "Entities/mouse_holder.h"
 #include "Screens/Level/PlayField/play_field.h"
 #include "framework/audio_manager.h"
 #include "framework/track.h"
 #include "Screens/Level/game_object.h"
+#include "Screens/Level/inventory.h"
 #include "Screens/Level/level_screen.h"
+#include "Screens/Level/panel.h"
 #include "Screens/comic_screen.h"
-#include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
 #include "Screens/pause_screen.h"
-#include "Screens/players_screen.h"
 #include "Screens/screen_ex.h"
 #include "game_app.h"
-#include "tests/game/game_fixture.h"
+#include "tests/e2e/sample_game_fixture.h"
+#include "tests/framework/temp_folder.h"
 
 namespace e2etest {
 namespace {
-
-using Rows = std::vector<std::string>;
 
 // The study's hidden objects with where the level places them.
 struct Hidden {
@@ -38,23 +43,23 @@ struct Hidden {
 };
 constexpr Hidden kStudy[] = {{"Book", 170, 210},      {"Camera", 430, 160},     {"Globe", 770, 230},
                              {"Clock", 900, 430},     {"Scissors", 300, 470},   {"Paperclip1", 560, 390},
-                             {"Paperclip2", 650, 540}, {"Paperclip3", 120, 560}};
+                             {"Paperclip2", 650, 540}, {"Paperclip3", 230, 560}};
+// The key on the middle shelf, the chest holding the letter, and the door.
+constexpr Hidden kKey = {"Key", 470, 402};
+constexpr Hidden kChest = {"Chest", 840, 556};
+constexpr Hidden kLetter = {"Letter", 840, 548};
+constexpr int kDoorX = 80;
+constexpr int kDoorY = 450;
+// The inventory's slot on the panel's left end.
+constexpr int kSlotX = 60;
+constexpr int kSlotY = 704;
+constexpr int kEscape = 27;
 
-class LevelPlaythroughTest : public gametest::GameTest {
+class LevelPlaythroughTest : public SampleGameTest {
  protected:
-  std::unique_ptr<CApplication> MakeApplication() override { return std::make_unique<GameApp>(); }
-
-  void PrepareStart(CApplication& app) override {
-    // The fixture's window is small; the game's is the size its screens are laid out for.
-    app.m_width = 1024;
-    app.m_height = 768;
-    std::filesystem::copy(QB_GAME_DATA, dir_ / "data", std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(QB_GAME_DATA) + "/app.ini", dir_ / "app.ini",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
   void TearDown() override {
-    Run("PLAYERS = nil NAME_FIELD = nil MENU = nil OPTIONS = nil play_field = nil AMBIENT = nil THEME = nil");
-    GameTest::TearDown();
+    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil");
+    SampleGameTest::TearDown();
   }
 
   // A point near the object's place where picking (by pixel) finds it.
@@ -74,70 +79,101 @@ class LevelPlaythroughTest : public gametest::GameTest {
     }
     return false;
   }
-  // Through the logo, the loading screen and the players screen, where a
-  // new player "Ann" is made and chosen, to the menu.
-  void ReachMenuAsNewPlayer() {
-    CLoadScreen* loading = StepUntilCurrent<CLoadScreen>(40);
-    ASSERT_NE(loading, nullptr);
-    for (int i = 0; i < 400 && !loading->IsPromptShown(); ++i) Step();
-    ASSERT_TRUE(loading->IsPromptShown());
-    PressKey(32);
+  void ClickOn(const CPlayField& field, const Hidden& object) {
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(PointOn(field, object, x, y)) << object.name;
+    ClickAt(x, y);
+  }
+  void TapKey(int key) {
+    PressKey(key);
     Step();
-    ReleaseKey(32);
+    ReleaseKey(key);
+    Step();
+  }
+  std::string CursorName() { return App().GetCursor() ? App().GetCursor()->GetName() : std::string(); }
 
-    ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
-    Step();
-    for (char c : std::string("Ann")) {
-      TypeChar(c);
-      Step();
+  // "Play" from the menu, then a click through each comic until the search
+  // starts; the comics seen with their character standing, in order.
+  CLevelScreen* PlayIntoTheStudy(Rows& comicsSeen) {
+    ClickAt(512, 366);  // Play
+    auto* level = StepUntilCurrent<CLevelScreen>(4);
+    if (!level) return nullptr;
+    Step(2);
+    CPlayField& field = *level->GetPlayField();
+    EXPECT_EQ(field.GetQueuedComicsCount(), 2u);
+    for (int i = 0; i < 60 && field.GetQueuedComicsCount() != 0; ++i) {
+      for (const char* path : {"data/Comics/StudyIntro.xml", "data/Comics/StudyHint.xml"}) {
+        auto* comic = dynamic_cast<ComicScreen*>(Entities().FindEntity(path));
+        const char* character = std::string(path) == "data/Comics/StudyIntro.xml" ? "Mira" : "Ziravoz";
+        const bool standing = comic && std::any_of(comic->GetChildren().begin(), comic->GetChildren().end(),
+                                                   [&](const auto* child) { return child->GetName() == character; });
+        if (standing && (comicsSeen.empty() || comicsSeen.back() != path)) comicsSeen.push_back(path);
+      }
+      ClickAt(600, 80);
+      Step(10);
     }
-    ASSERT_EQ(Text("NAME_FIELD:GetText()"), "Ann");
-    ClickAt(150, 446);  // New
-    ASSERT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Ann");
-    ClickAt(150, 706);  // OK
-    ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
-    Step(4);
+    return level;
   }
-  void ExpectCleanLog() {
-    EXPECT_EQ(LuaErrors(), Rows{});
-    EXPECT_EQ(Starting(LogRows(), "Error: "), Rows{});
-    EXPECT_EQ(Starting(LogRows(), "Warning: "), Rows{});
+  // The key found in the scene and taken up from the inventory's slot.
+  void TakeTheKey(CLevelScreen& level) {
+    ASSERT_NO_FATAL_FAILURE(ClickOn(*level.GetPlayField(), kKey));
+    Step(2);
+    ASSERT_TRUE(level.GetInventory()->IsTool("Key"));
+    ClickAt(kSlotX, kSlotY);
+    ASSERT_EQ(level.GetPlayField()->GetTool(), "Key");
   }
-  static Rows Starting(const Rows& rows, const std::string& prefix) {
-    Rows kept;
-    for (const std::string& row : rows)
-      if (row.compare(0, prefix.size(), prefix) == 0) kept.push_back(row);
-    return kept;
+  // Frames at the game's own rate: the rope's springs are stepped with the
+  // frame time, and follow frames of a few hundredths of a second only.
+  void Frames(int frames) { Step(frames, 1.0f / 64); }
+  float RopeEndX() { return static_cast<float>(Number("ROPE:GetPosition().x")); }
+  float RopeEndY() { return static_cast<float>(Number("ROPE:GetPosition().y")); }
+  float RopeEndFromEyelet() { return std::hypot(RopeEndX() - 300, RopeEndY() - 150); }
+  // Takes the rope's end where it hangs and drags it, a few pixels a frame,
+  // to (x, y), where it lets go.
+  void DragRopeEndTo(float x, float y) {
+    const float fromX = RopeEndX();
+    const float fromY = RopeEndY();
+    MoveMouse(static_cast<int>(fromX), static_cast<int>(fromY));
+    Frames(1);
+    PressMouse(1);
+    Frames(1);
+    const int steps = 60;
+    for (int i = 1; i <= steps; ++i) {
+      MoveMouse(static_cast<int>(fromX + (x - fromX) * i / steps), static_cast<int>(fromY + (y - fromY) * i / steps));
+      Frames(1);
+    }
+    Frames(10);
+    ReleaseMouse(1);
+    Frames(1);
+  }
+  // A click at the rope's pace.
+  void ClickRopeScene(int x, int y) {
+    MoveMouse(x, y);
+    Frames(1);
+    PressMouse(1);
+    Frames(1);
+    ReleaseMouse(1);
+    Frames(1);
+  }
+  std::string StateFile() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path()))
+      if (entry.path().filename() == "Ann_state.xml") return frameworktest::ReadFile(entry.path().string());
+    return std::string();
   }
 };
 
-TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAtTheMenu) {
+TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBackToTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
-
-  ClickAt(512, 366);  // Play
-  auto* level = StepUntilCurrent<CLevelScreen>(4);
+  Rows comicsSeen;
+  CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
   ASSERT_NE(level, nullptr);
-  Step(2);
-  ASSERT_EQ(level->GetNTasks(), 6u);
+  ASSERT_EQ(level->GetNTasks(), 7u);
+  CPlayField& field = *level->GetPlayField();
 
   // Two comics come first, one after the other, each clicked through; a
   // character stands in each while it plays.
-  CPlayField& field = *level->GetPlayField();
-  ASSERT_EQ(field.GetQueuedComicsCount(), 2u);
-  const std::pair<const char*, const char*> comics[] = {{"data/Comics/StudyIntro.xml", "Mira"},
-                                                        {"data/Comics/StudyHint.xml", "Ziravoz"}};
-  Rows comicsSeen;
-  for (int i = 0; i < 60 && field.GetQueuedComicsCount() != 0; ++i) {
-    for (const auto& [path, character] : comics) {
-      auto* comic = dynamic_cast<ComicScreen*>(Entities().FindEntity(path));
-      const bool standing = comic && std::any_of(comic->GetChildren().begin(), comic->GetChildren().end(),
-                                                 [&](const auto* child) { return child->GetName() == character; });
-      if (standing && (comicsSeen.empty() || comicsSeen.back() != path)) comicsSeen.push_back(path);
-    }
-    ClickAt(600, 80);
-    Step(10);
-  }
-  EXPECT_EQ(comicsSeen, (Rows{comics[0].first, comics[1].first}));
+  EXPECT_EQ(comicsSeen, (Rows{"data/Comics/StudyIntro.xml", "data/Comics/StudyHint.xml"}));
   EXPECT_EQ(Starting(LuaRows(), "OnComicsEnd"), Rows{"OnComicsEnd"});
   EXPECT_EQ(Starting(LuaRows(), "OnObjectFound "), Rows{});
   // Sparkles on a few objects only; the wind loops and the theme plays.
@@ -152,37 +188,237 @@ TEST_F(LevelPlaythroughTest, FromTheMenuIntoTheStudyFindingEveryObjectEndsBackAt
   ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
   ASSERT_NE(theme, nullptr);
   EXPECT_TRUE(theme->IsPlaying());
+
+  // The inventory's slot stands on the panel in the search's mode.
+  EXPECT_EQ(level->GetPanel()->GetMode(), 1);
+  CGameObject* slot = level->GetInventory()->GetObject("slot");
+  ASSERT_NE(slot, nullptr);
+  EXPECT_TRUE(slot->IsVisible());
+  EXPECT_FLOAT_EQ(slot->GetScrX(), kSlotX);
+  EXPECT_FLOAT_EQ(slot->GetScrY(), kSlotY);
+
+  // The door: its cursor while the mouse is over it, a note on a click.
+  MoveMouse(kDoorX, kDoorY);
+  Step();
+  EXPECT_EQ(CursorName(), "CursorDoor");
+  ClickAt(kDoorX, kDoorY);
+  EXPECT_EQ(Starting(LuaRows(), "Door locked"), Rows{"Door locked"});
+  EXPECT_EQ(Text("DOOR_NOTE:GetText()"), "The door is locked.");
+  MoveMouse(400, 300);
+  Step();
+  EXPECT_EQ(CursorName(), "CursorDefault");
+  Step(130);  // the note goes after two seconds
+  EXPECT_TRUE(Bool("DOOR_NOTE == nil"));
+
   // The panel's pause button opens the pause screen over the level; a key
   // closes it and the search goes on.
   ClickAt(840, 704);
   ASSERT_NE(dynamic_cast<CPauseScreen*>(Entities().FindEntity(CPauseScreen::kName)), nullptr);
   EXPECT_TRUE(field.IsPaused());
-  PressKey(32);
-  Step();
-  ReleaseKey(32);
+  TapKey(32);
   for (int i = 0; i < 120 && Entities().FindEntity(CPauseScreen::kName); ++i) Step();
   EXPECT_EQ(Entities().FindEntity(CPauseScreen::kName), nullptr);
   EXPECT_FALSE(field.IsPaused());
   ClickAt(936, 704);  // the ring of the hint button
   EXPECT_EQ(Starting(LuaRows(), "Hint"), Rows{"Hint"});
+  // The hint button's glow is the resource script's animation; it plays as
+  // the wait runs out.
+  CGameObject* glow = level->GetPanel()->GetObject("timer_activation_anim");
+  ASSERT_NE(glow, nullptr);
+  EXPECT_EQ(glow->GetAnimation()->GetFrames(), Number("GetAnimation('timer_activation_anim'):GetFrames()"));
+  EXPECT_GT(glow->GetAnimation()->GetFrames(), 1);
+  EXPECT_FALSE(glow->GetAnimation()->IsPlaying());
+  Run("play_field:GetLevelScreen():GetPanel():SetDelayTimer(0.2)");
+  Step();
+  EXPECT_TRUE(glow->GetAnimation()->IsPlaying());
 
   Rows expectedFinds;
   for (const Hidden& object : kStudy) {
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(PointOn(*level->GetPlayField(), object, x, y)) << object.name;
-    ClickAt(x, y);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(field, object));
     expectedFinds.push_back(std::string("OnObjectFound ") + object.name);
   }
   Step(40);
+  EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});  // the letter is still shut in the chest
+  EXPECT_FALSE(field.GetObject("Letter")->IsVisible());
+
+  // The key: found as a tool, its icon in the slot; taken up from there it
+  // hangs under the mouse, beside the pointer.
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kKey));
+  Step(2);
+  CInventory& inventory = *level->GetInventory();
+  ASSERT_TRUE(inventory.IsTool("Key"));
+  CGameObject* icon = inventory.GetObject("KeyIcon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_FLOAT_EQ(icon->GetScrX(), kSlotX);
+  EXPECT_FLOAT_EQ(icon->GetScrY(), kSlotY);
+  CGameObject* key = inventory.GetToolInfo("Key").GetTool();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetParent(), slot);  // resting on the slot, hidden behind its icon
+  EXPECT_FALSE(key->IsVisible());
+  ClickAt(kSlotX, kSlotY);
+  EXPECT_EQ(field.GetTool(), "Key");
+  EXPECT_EQ(key->GetParent(), GetMouseHolder());
+  EXPECT_TRUE(key->IsVisible());
+  MoveMouse(600, 300);
+  Step();
+  EXPECT_NEAR(key->GetScrX(), 634, 0.5);
+  EXPECT_NEAR(key->GetScrY(), 334, 0.5);
+  // Applied to the chest, it opens it and is gone; the letter shows.
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kChest));
+  EXPECT_EQ(field.GetTool(), "");
+  EXPECT_FALSE(inventory.IsTool("Key"));
+  EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
+  EXPECT_FALSE(field.HasObject("Chest"));
+  EXPECT_TRUE(field.HasObject("ChestOpen"));
+  EXPECT_TRUE(Bool("CHEST_SPARKS ~= nil"));
+  Step(100);  // the sparks go after a moment
+  EXPECT_TRUE(Bool("CHEST_SPARKS == nil"));
+  ASSERT_TRUE(field.GetObject("Letter")->IsVisible());
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kLetter));
+  expectedFinds.push_back("OnObjectFound Letter");
+  // The letter's flight arrives, and the rope mini-game follows the study.
+  for (int i = 0; i < 64 * 5 && GM().GetCurrentScreen() == level; ++i) Frames(1);
+  Frames(2);
 
   const Rows lua = LuaRows();
+  EXPECT_EQ(Starting(lua, "OnToolFound "), Rows{"OnToolFound Key"});
+  EXPECT_EQ(Starting(lua, "OnSetTool "), Rows{"OnSetTool Key"});
+  EXPECT_EQ(Starting(lua, "OnToolApply "), Rows{"OnToolApply Key Chest"});
   EXPECT_EQ(Starting(lua, "OnObjectFound "), expectedFinds);
-  EXPECT_EQ(Starting(lua, "OnObjectReachPanel ").size(), std::size(kStudy));
+  EXPECT_EQ(Starting(lua, "OnObjectReachPanel ").size(), std::size(kStudy) + 1);
   EXPECT_EQ(Starting(lua, "OnAllItemsFound"), Rows{"OnAllItemsFound"});
-  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the level
   EXPECT_FALSE(App().GetAudioManager()->GetSound("Wind")->GetStream().IsPlaying());
+  // The study is kept as done in the player's saved state.
+  EXPECT_TRUE(Bool("GM:GetCurrPlayer().m_gameState:HasState('StudyDone')"));
+  EXPECT_NE(StateFile().find("<State Name=\"StudyDone\" Value=\"1\"/>"), std::string::npos);
+  EXPECT_TRUE(Bool("DOOR == nil and AMBIENT == nil"));
+  EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Study.lua"), nullptr);
+
+  // The rope mini-game: the panel shows the skip button alone.
+  auto* rope = dynamic_cast<CLevelScreen*>(GM().GetCurrentScreen());
+  ASSERT_NE(rope, nullptr);
+  EXPECT_EQ(rope->GetName(), "data\\Lua\\Levels\\Rope.lua");
+  EXPECT_EQ(rope->GetPanel()->GetMode(), 3);
+  Frames(60);
+  // Let go beyond the hooks (and beyond its reach), the rope reels back in
+  // toward the eyelet at (300, 150).
+  DragRopeEndTo(820, 520);
+  EXPECT_GT(RopeEndFromEyelet(), 300);
+  Frames(120);
+  EXPECT_LT(RopeEndFromEyelet(), 90);
+  // Let go in the upper hook's bowl, the end stays there: won.
+  DragRopeEndTo(626, 327);
+  Frames(30);
+  EXPECT_FLOAT_EQ(RopeEndX(), 640 - 11 * 1.25f);
+  EXPECT_FLOAT_EQ(RopeEndY(), 300 + 22 * 1.25f);
+  EXPECT_EQ(GM().GetCurrentScreen(), rope);
+  EXPECT_EQ(Starting(LuaRows(), "Rope"),
+            (Rows{"RopeTaken", "RopeLetGo", "RopeTaken", "RopeHooked HookHigh", "RopeWon"}));
+  // A moment later, a fresh menu; nothing of the rope stays behind.
+  for (int i = 0; i < 64 * 2 && GM().GetCurrentScreen() == rope; ++i) Frames(1);
+  EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
+  Frames(2);
+  EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Rope.lua"), nullptr);
+  EXPECT_TRUE(Bool("play_field == nil and ROPE == nil"));
+  ExpectCleanLog();
+}
+
+TEST_F(LevelPlaythroughTest, AStalledRopeIsHungAnewAndTheRopeSkippedAfterItsCountdownEndsAtTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  // Straight into the mini-game, as the study's end starts it.
+  ASSERT_TRUE(Run(R"(MENU:ScreenDestroy() MENU = nil load_level('data\\Lua\\Levels\\Rope.lua'))"));
+  CLevelScreen* rope = StepUntilCurrent<CLevelScreen>(4);
+  ASSERT_NE(rope, nullptr);
+  CPanel& panel = *rope->GetPanel();
+  EXPECT_EQ(panel.GetMode(), 3);
+  EXPECT_TRUE(panel.IsInMiniGame());
+  // The skip button's faces stand in for the hint's: the waiting one while
+  // the countdown runs, and a press then does nothing.
+  const auto visible = [&panel](const char* name) { return panel.GetObject(name)->IsVisible(); };
+  EXPECT_FALSE(visible("hint"));
+  EXPECT_FALSE(visible("hint_mouse_pressed"));
+  EXPECT_FALSE(visible("skip"));
+  EXPECT_TRUE(visible("skip_mouse_pressed"));
+  ClickRopeScene(936, 704);  // the ring of the skip button
+  EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{});
+  // Frames far longer than the springs can follow throw the rope apart; it
+  // is hung anew and soon hangs from the eyelet again.
+  Step(10, 0.2f);
+  EXPECT_FALSE(Starting(LuaRows(), "RopeHungAnew").empty());
+  Frames(120);
+  EXPECT_LT(RopeEndFromEyelet(), 90);
+
+  // How long the countdown runs is the panel's business; here it runs out
+  // in a few frames, to keep the run short.
+  panel.SetDelayTimer(0.25f);
+  for (int i = 0; i < 64 && !panel.IsHintEnabled(); ++i) Frames(1);
+  ASSERT_TRUE(panel.IsHintEnabled());
+  EXPECT_TRUE(visible("skip"));
+  EXPECT_FALSE(visible("skip_mouse_pressed"));
+  ClickRopeScene(936, 704);
+  Frames(2);
+  EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{"Skip"});
+  EXPECT_EQ(Starting(LuaRows(), "RopeSkipped"), Rows{"RopeSkipped"});
+  EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
+  ExpectCleanLog();
+}
+
+TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesReleasingTheCarriedKey) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  Rows comicsSeen;
+  CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
+  ASSERT_NE(level, nullptr);
+  CPlayField& field = *level->GetPlayField();
+  ASSERT_NO_FATAL_FAILURE(TakeTheKey(*level));
+  // The key on anything but the chest goes back to its slot, and finds nothing.
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kStudy[0]));
+  EXPECT_EQ(Starting(LuaRows(), "OnToolApply "), Rows{"OnToolApply Key Book"});
+  EXPECT_EQ(field.GetTool(), "");
+  EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
+  EXPECT_EQ(level->GetInventory()->GetToolInfo("Key").GetTool()->GetParent(), level->GetInventory()->GetObject("slot"));
+  EXPECT_TRUE(field.HasObject("Book"));
+  CGameObject* icon = level->GetInventory()->GetObject("KeyIcon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_FLOAT_EQ(icon->GetOpacity(), 1);
+  ClickAt(kSlotX, kSlotY);
+  ASSERT_EQ(field.GetTool(), "Key");
+
+  // Escape: the in-game menu becomes current and the level stands still.
+  TapKey(kEscape);
+  EXPECT_EQ(Starting(LuaRows(), "StartIngameMenu"), Rows{"StartIngameMenu"});
+  ASSERT_TRUE(Bool("INGAME_MENU ~= nil"));
+  EXPECT_NE(GM().GetCurrentScreen(), level);
+  EXPECT_TRUE(field.IsPaused());
+  // Resume: the level again, going on.
+  ClickAt(512, 342);
+  EXPECT_EQ(GM().GetCurrentScreen(), level);
+  EXPECT_FALSE(field.IsPaused());
+  EXPECT_TRUE(Bool("INGAME_MENU == nil"));
+  EXPECT_EQ(field.GetTool(), "Key");
+
+  // Exit to menu: the level ends; the carried key is released and nothing
+  // of the level stays behind.
+  TapKey(kEscape);
+  ASSERT_TRUE(Bool("INGAME_MENU ~= nil"));
+  ClickAt(512, 422);
+  Step(4);
+  EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
+  EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Study.lua"), nullptr);
+  EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
+  EXPECT_TRUE(Bool("INGAME_MENU == nil and play_field == nil and DOOR == nil and AMBIENT == nil and THEME == nil"));
+  EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});
+  EXPECT_FALSE(Bool("GM:GetCurrPlayer().m_gameState:HasState('StudyDone')"));
+  // The menu plays on: a new study starts from scratch.
+  comicsSeen.clear();
+  CLevelScreen* again = PlayIntoTheStudy(comicsSeen);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetNTasks(), 7u);
+  EXPECT_TRUE(again->GetPlayField()->HasObject("Key"));
   ExpectCleanLog();
 }
 

@@ -393,6 +393,41 @@ TEST_F(RopeTest, ChainsThatCannotHangAreRefusedWithAWarning) {
   Step(5);  // the refused ropes stay idle under the entity manager
 }
 
+// A link can grow beyond any int: the end pinned far away, or a stiff chain
+// stepped with frames longer than its springs can follow (the engine's
+// frames go up to 0.2 s), which throws the masses apart without bound. Its
+// quad is still built across it, and what no longer has a place on the
+// screen is not drawn.
+TEST_F(RopeTest, LinksLongerThanAnyIntStillGetTheirQuads) {
+  RopeSimulation* pinned = Rope();
+  pinned->Fixed(4e10f, 4e10f);
+  Tick(pinned);
+  const kiteQuad& end = pinned->GetQuads().back();
+  EXPECT_EQ(end.v[0].x, 4e10f - 3);  // across the diagonal: trunc(5 / sqrt(2)) to either side
+  EXPECT_EQ(end.v[0].y, 4e10f + 3);
+  EXPECT_EQ(end.v[1].x, 4e10f + 3);
+  EXPECT_EQ(end.v[1].y, 4e10f - 3);
+
+  Chain stiff;
+  stiff.count = 24;
+  stiff.stiffness = 900;
+  stiff.airFriction = 2;
+  stiff.springFriction = 1;
+  stiff.restLength = 16;
+  RopeSimulation* thrown = Rope(stiff);
+  for (int frame = 0; frame < 40; ++frame) thrown->Update(0.2f);
+  const RopeMass& free = thrown->GetMasses().back();
+  EXPECT_FALSE(std::isfinite(free.x) && std::abs(free.x) < 1e9f);
+  // Drawn are the hanging quads whose corners all compare at or beyond 100;
+  // a corner that is no number at all compares with nothing.
+  int drawable = 0;
+  const std::vector<kiteQuad>& quads = thrown->GetQuads();
+  for (std::size_t i = thrown->GetFirstLiveIndex(); i < quads.size(); ++i)
+    drawable += std::all_of(std::begin(quads[i].v), std::end(quads[i].v),
+                            [](const kiteVertex& v) { return v.x >= 100 && v.y >= 100; });
+  EXPECT_EQ(QuadsDrawn(thrown), drawable);
+}
+
 TEST_F(RopeTest, ASecondInitializationReplacesTheChain) {
   RopeSimulation* rope = Rope();
   Tick(rope, 30);

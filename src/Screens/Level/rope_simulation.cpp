@@ -31,14 +31,16 @@ void Warn(const std::string& text) { ROZOFramework::CLog::GetInstance()->Warning
 
 // The offset from a quad's edge centre to one of its two corners: across the
 // direction, kQuadHalfWidth long, in whole pixels. Zero length: no offset,
-// and the edge's corners go to the origin (the caller's business).
+// and the edge's corners go to the origin (the caller's business). The length
+// is truncated as a float: a chain thrown apart by long frames has links
+// longer than any int.
 struct EdgeOffset {
   bool degenerate;
   float x, y;
 };
 
 EdgeOffset OffsetAcross(float dx, float dy) {
-  const int length = static_cast<int>(Length(dx, dy));
+  const float length = std::trunc(Length(dx, dy));
   if (length == 0) return {true, 0, 0};
   return {false, std::trunc(-dy / length * kQuadHalfWidth), std::trunc(dx / length * kQuadHalfWidth)};
 }

@@ -1,4 +1,6 @@
--- The study: six tasks of hidden objects, three paperclips among them.
+-- The study: seven tasks of hidden objects, three paperclips among them; a
+-- key found as a tool opens the chest that holds the last one, a letter; the
+-- door is locked.
 local level = play_field:GetLevelScreen()
 local function Place(name, picture, x, y, z)
   return play_field:CreateObject(name, CreateAnimationByTextureName(picture), x, y, z, 0, 1, 1)
@@ -12,13 +14,23 @@ Place('Clock', 'data\\Texture\\Objects\\Clock.png', 900, 430, 10)
 Place('Scissors', 'data\\Texture\\Objects\\Scissors.png', 300, 470, 10)
 Place('Paperclip1', 'data\\Texture\\Objects\\Paperclip.png', 560, 390, 10)
 Place('Paperclip2', 'data\\Texture\\Objects\\Paperclip.png', 650, 540, 10)
-Place('Paperclip3', 'data\\Texture\\Objects\\Paperclip.png', 120, 560, 10)
+Place('Paperclip3', 'data\\Texture\\Objects\\Paperclip.png', 230, 560, 10)
+-- The chest on the bottom shelf holds the letter, which shows once the key
+-- has opened it; the key lies on the middle shelf.
+Place('Chest', 'data\\Texture\\Objects\\Chest.png', 840, 556, 10)
+Place('Letter', 'data\\Texture\\Objects\\Envelope.png', 840, 548, 12):SetVisible(false)
+play_field:IgnoreOnTestPoint('Letter')
+Place('Key', 'data\\Texture\\Tools\\Key.png', 470, 402, 10)
+-- The key's icon shows in the inventory's slot, over the slot's frame.
+Place('KeyIcon', 'data\\Texture\\Tools\\KeyIcon.png', 470, 402, 40):SetVisible(false)
+play_field:IgnoreOnTestPoint('KeyIcon')
 do local task = CTask('TASK_BOOK') task:AddObject('Book') level:AddTask(task) end
 do local task = CTask('TASK_CAMERA') task:AddObject('Camera') level:AddTask(task) end
 do local task = CTask('TASK_GLOBE') task:AddObject('Globe') level:AddTask(task) end
 do local task = CTask('TASK_CLOCK') task:AddObject('Clock') level:AddTask(task) end
 do local task = CTask('TASK_SCISSORS') task:AddObject('Scissors') level:AddTask(task) end
 do local task = CTask('TASK_PAPERCLIP', 'TASK_PAPERCLIPS') task:AddObject('Paperclip1') task:AddObject('Paperclip2') task:AddObject('Paperclip3') level:AddTask(task) end
+do local task = CTask('TASK_LETTER') task:AddObject('Letter') level:AddTask(task) end
 -- A few objects sparkle to draw the eye.
 play_field:GetObject('Globe'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
 play_field:GetObject('Clock'):AddParticleSystem('data\\ParticleSystem\\Sparkle.psi', 'HintNewParticle', true)
@@ -42,39 +54,146 @@ THEME = CreateMusicEntity('Theme')
 THEME:AttachTo(play_field)
 THEME:Play(true)
 
+-- The door: a region over its picture; the mouse over it shows the door
+-- cursor, a click on it tells that it is locked.
+DOOR = CreateRegionEntity()
+DOOR:AddPoint(22, 300)
+DOOR:AddPoint(142, 300)
+DOOR:AddPoint(142, 650)
+DOOR:AddPoint(22, 650)
+local overDoor = false
+local function ShowDoorNote()
+  Log('Door locked')
+  PlaySound('BtnPress')
+  if DOOR_NOTE then return end
+  DOOR_NOTE = CreateTextEntity('data\\Font\\options.fnt', 'DOOR_LOCKED')
+  DOOR_NOTE:SetXY(128, 282)
+  DOOR_NOTE:SetTextAlignment(10)
+  DOOR_NOTE:SetZ(30)
+  DOOR_NOTE:AttachTo(play_field)
+  Timer('HideDoorNote', 2, play_field:GetTimer())
+end
+function HideDoorNote()
+  if DOOR_NOTE then DOOR_NOTE:Destroy() end
+  DOOR_NOTE = nil
+end
+
+-- The key: found in the scene as a tool, it goes to the inventory; taken
+-- from there it hangs under the mouse (beside the pointer, so that the
+-- pointer still picks what lies under it) until it opens the chest.
+local function Inventory() return play_field:GetLevelScreen():GetInventory() end
+local function ReleaseTool()
+  local tool = play_field:GetTool()
+  if tool == '' then return end
+  local info = Inventory():GetToolInfo(tool)
+  local key, icon = info.m_tool, info.m_icon
+  play_field:SetTool('')
+  Inventory():RemoveTool(tool)
+  play_field:DeleteObject(tool)
+  if key then key:Destroy() end
+  if icon then
+    play_field:DeleteObject(icon:GetName())
+    icon:Destroy()
+  end
+  Log('Tool released ' .. tool)
+end
+local function OpenChest()
+  ReleaseTool()
+  play_field:DeleteObject('Chest')
+  Place('ChestOpen', 'data\\Texture\\Objects\\ChestOpen.png', 840, 556, 10)
+  play_field:IgnoreOnTestPoint('ChestOpen')
+  play_field:GetObject('Letter'):SetVisible(true)
+  play_field:DoNotIgnoreOnTestPoint('Letter')
+  -- A burst of sparks over the open chest, gone after a moment.
+  CHEST_SPARKS = CreateParticleSystemEntity('data\\ParticleSystem\\HintNew.psi', 'HintNewParticle')
+  CHEST_SPARKS:SetXY(840, 520)
+  CHEST_SPARKS:SetZ(40)
+  CHEST_SPARKS:AttachTo(play_field)
+  Timer('EndChestSparks', 1.5, play_field:GetTimer())
+  Log('Chest opened')
+end
+function EndChestSparks()
+  if CHEST_SPARKS then CHEST_SPARKS:Destroy() end
+  CHEST_SPARKS = nil
+end
+
 local function NameOf(o) if o then return o:GetName() else return 'nil' end end
 function OnSceneLoad(field) Log('OnSceneLoad ' .. field:GetName()) end
 function OnSceneFree(field) Log('OnSceneFree') end
-function OnMouseMove(from, to) end
+function OnMouseMove(from, to)
+  local over = DOOR:Intersect(to.x, to.y)
+  if over == overDoor then return end
+  overDoor = over
+  if over then
+    Log('Door cursor')
+    APP:SetCustomCursor('CursorDoor')
+  else
+    APP:SetCustomCursor('CursorDefault')
+  end
+end
 function OnObjectMouseEnter(o) end
 function OnObjectMouseLeave(o) end
 function DefaultOnObjectMouseEnter(o) end
 function OnUpdate(dt) end
--- A press on an object that a task still asks for finds it.
+-- A press on an object that a task still asks for finds it; the key is
+-- found as a tool.
 function OnObjectMouseDown(o)
-  if o and play_field:GetLevelScreen():IsTaskObject(o:GetName()) then play_field:OnObjectFound(o) end
+  if not o then return end
+  if o:GetName() == 'Key' then
+    play_field:OnToolFound('Key', o, play_field:GetObject('KeyIcon'))
+  elseif play_field:GetLevelScreen():IsTaskObject(o:GetName()) then
+    play_field:OnObjectFound(o)
+  end
 end
-function OnObjectMouseUp(o) end
-function OnToolApply(tool, o) Log('OnToolApply ' .. tool .. ' ' .. NameOf(o)) end
-function OnSetTool(tool) Log('OnSetTool ' .. tool) end
+function OnObjectMouseUp(o)
+  if not o and overDoor then ShowDoorNote() end
+end
+function OnToolApply(tool, o)
+  Log('OnToolApply ' .. tool .. ' ' .. NameOf(o))
+  -- The key fits the chest only; on anything else it goes back to its slot.
+  if tool == 'Key' and NameOf(o) == 'Chest' then OpenChest() else PutToolBack() end
+end
+function OnSetTool(tool)
+  Log('OnSetTool ' .. tool)
+  local info = Inventory():GetToolInfo(tool)
+  info.m_tool:SetVisible(true)
+  info.m_tool:SetOpacity(1)
+  info.m_tool:AttachTo(MouseHolder)
+  info.m_tool:SetXY(34, 34)
+  info.m_tool:SetZ(60)
+  if info.m_icon then info.m_icon:SetOpacity(0.4) end
+end
 function OnObjectFound(o) Log('OnObjectFound ' .. NameOf(o)) end
 function OnToolFound(o) Log('OnToolFound ' .. NameOf(o)) end
-function GetAdditionalHintObjects(list) end
+-- While the letter is shut in the chest, the hint points at the key or the chest.
+function GetAdditionalHintObjects(list)
+  if play_field:HasObject('Key') then list:push_back('Key') end
+  if play_field:HasObject('Chest') then list:push_back('Chest') end
+end
 function GetHintZ(o) return 0 end
 function LevelLoaded(level) Log('LevelLoaded') end
 function OnLastItemFound() Log('OnLastItemFound') end
 function OnObjectReachPanel(o) Log('OnObjectReachPanel ' .. NameOf(o)) end
--- Everything found: back to a fresh menu.
-function OnAllItemsFound()
-  Log('OnAllItemsFound')
-  local finished = play_field:GetLevelScreen()
+-- What outlives the level unless released: the carried tool, the script's
+-- own entities, sounds and the door cursor.
+function OnLevelLeave()
+  ReleaseTool()
+  EndChestSparks()
+  HideDoorNote()
+  if overDoor then APP:SetCustomCursor('CursorDefault') end
+  DOOR:Destroy()
+  DOOR = nil
   AMBIENT:StopSound()
   THEME:Stop(false)
   AMBIENT = nil
   THEME = nil
-  ShowMenu()
-  finished:DestroySelf()
-  play_field:Stop()
+end
+-- Everything found: the study is kept as done, and the rope mini-game follows.
+function OnAllItemsFound()
+  Log('OnAllItemsFound')
+  MarkLevelDone('Study')
+  LeaveLevel()
+  load_level('data\\Lua\\Levels\\Rope.lua')
 end
 function OnButtonPress(button) Log('OnButtonPress ' .. button) end
 function OnClose() Log('OnClose') end

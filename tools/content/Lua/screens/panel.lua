@@ -22,9 +22,20 @@ function PanelOnSceneLoad(panel)
   Part(panel, 'button_l_skip', 'Panel\\HintDial.png', 964, 704, 19)
   Part(panel, 'hint', 'Panel\\HintDial.png', 964, 704, 22)
   Part(panel, 'hint_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 22)
-  Part(panel, 'skip', 'Panel\\HintDial.png', 964, 704, 18)
-  Part(panel, 'skip_mouse_pressed', 'Panel\\HintDial.png', 964, 704, 18)
-  Part(panel, 'timer_activation_anim', 'Panel\\Timer\\timer_fill.png', 964, 704, 24)
+  -- The skip button's faces, ready and waiting, lie where the hint button's
+  -- do; a mini-game shows them in place of the hint's.
+  Part(panel, 'skip', 'Panel\\Skip.png', 964, 704, 22)
+  Part(panel, 'skip_mouse_pressed', 'Panel\\SkipWait.png', 964, 704, 22)
+  panel:GetObject('skip'):Hide()
+  panel:GetObject('skip_mouse_pressed'):Hide()
+  -- The glow of the hint button as its wait runs out: the resource script's
+  -- animation decides its size, frames, rate and mode.
+  local glow = GetAnimation('timer_activation_anim')
+  local activation = CreateAnimation('data\\Texture\\GUI\\Panel\\Timer\\timer_activation.png', 0, 0,
+    glow:GetWidth(), glow:GetHeight(), glow:GetFrames(), glow:GetSpeed())
+  activation:SetMode(glow:GetMode())
+  activation:SetHotSpot(glow:GetHotX(), glow:GetHotY())
+  panel:CreateObject('timer_activation_anim', activation, 964, 704, 24, 0, 1, 1)
   -- The timer and the button faces lie over the hint button; the mouse goes
   -- through them.
   for _, name in ipairs({ 'timer_back', 'timer_arrow', 'timer_top', 'timer_activation_anim', 'hint',
@@ -47,6 +58,56 @@ function PanelOnObjectMouseUp(o)
       Log('Hint')
       panel:ButtonPress('Hint')
     end
+  elseif o:GetName() == 'button_l_skip' then
+    -- Usable once its countdown has run out; the level decides what skipping does.
+    local panel = play_field:GetLevelScreen():GetPanel()
+    if panel:IsInMiniGame() and panel:IsHintEnabled() then
+      Log('Skip')
+      panel:ButtonPress('Skip')
+      play_field:GetLevelScreen():ButtonPress('Skip')
+    end
   end
 end
-function StartIngameMenu() Log('StartIngameMenu') end
+
+-- Escape: the in-game menu over the level, made current so that the level
+-- stands still behind it.
+function StartIngameMenu()
+  Log('StartIngameMenu')
+  if INGAME_MENU then return end
+  INGAME_MENU = CreateScreen()
+  INGAME_MENU:SetLayer(50000)
+  INGAME_MENU:CreateAnimation('data\\Texture\\GUI\\Window04.png'):SetXY(512, 384)
+  AddButton(INGAME_MENU, 'Resume', 402, 316, 'OnIngameResume')
+  AddButton(INGAME_MENU, 'Exit to menu', 402, 396, 'OnIngameExit')
+  GM:SetCurrentScreen(INGAME_MENU)
+end
+
+local function CloseIngameMenu()
+  INGAME_MENU:ScreenDestroy()
+  INGAME_MENU = nil
+end
+
+function OnIngameResume()
+  Log('OnIngameResume')
+  GM:SetCurrentScreen(play_field:GetLevelScreen())
+  CloseIngameMenu()
+end
+
+function OnIngameExit()
+  Log('OnIngameExit')
+  CloseIngameMenu()
+  LeaveLevel()
+  ShowMenu()
+end
+
+-- Ends the level: its script releases what would outlive it ("OnLevelLeave",
+-- when it has one, and only once: the next level brings its own), then the
+-- level screen and everything on it go.
+function LeaveLevel()
+  if OnLevelLeave then OnLevelLeave() end
+  OnLevelLeave = nil
+  local level = play_field:GetLevelScreen()
+  level:DestroySelf()
+  play_field:Stop()
+  play_field = nil
+end

@@ -1,0 +1,177 @@
+// The sample game's shell on its real data/, headless: the title movie with
+// its resource group, the players screen with eleven profiles (scrolling,
+// deleting), the menu's title composition, mist and Play key, the tester's
+// console command in the level, the window's focus and full-screen events,
+// and credits that roll once, open the studio's page and give the menu back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "App/console.h"
+#include "Screens/Level/level_screen.h"
+#include "Screens/credits_screen.h"
+#include "Screens/load_screen.h"
+#include "Screens/menu_screen.h"
+#include "Screens/movie_screen.h"
+#include "Screens/players_screen.h"
+#include "engine/kite_resource_desc.h"
+#include "engine/kite_resource_manager.h"
+#include "engine/kite.h"
+#include "framework/audio_manager.h"
+#include "framework/track.h"
+#include "game_app.h"
+#include "tests/e2e/sample_game_fixture.h"
+#include "platform/window.h"
+
+namespace e2etest {
+namespace {
+
+constexpr int kConsoleKey = 192;
+
+class ShellScreensTest : public SampleGameTest {
+ protected:
+  void PrepareStart(CApplication& app) override {
+    SampleGameTest::PrepareStart(app);
+    // The credits roll in about a second instead of a minute.
+    ASSERT_TRUE(Run("CREDITS_SPEED = 4000"));
+  }
+
+  // The movie's group: its card's sprite is loaded with the group and, as
+  // nothing asked for it, freed with it.
+  bool IntroLoaded() {
+    const ResDesc* card = App().GetResourceManager()->FindDesc(RESKIND_SPRITE, "IntroCard");
+    return card && card->handle != 0;
+  }
+  void TypeLine(const std::string& line) {
+    for (char c : line) {
+      TypeChar(c);
+      Step();
+    }
+    TypeChar('\r');
+    Step();
+  }
+};
+
+// Eleven profiles fill more than the list's ten rows: Up and Down scroll it
+// and stop at its ends; deleting one brings the count back to ten, where
+// neither scrolls. The menu's P key then plays, and in the level the console
+// finds an object by name while the window's focus rests and wakes the music.
+TEST_F(ShellScreensTest, ElevenProfilesScrollDeleteOneThenPlayKeyConsoleFindAndFocus) {
+  ASSERT_NE(StepUntilCurrent<CMovieScreen>(40), nullptr);
+  EXPECT_TRUE(IntroLoaded());
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  EXPECT_FALSE(IntroLoaded());
+  const Rows names = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kim"};
+  for (const std::string& name : names) NewPlayer(name);
+  ASSERT_EQ(Number("GM:GetProfilesCount()"), 11);
+  // The newest is chosen and shown on the last row.
+  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Kim");
+  EXPECT_TRUE(Bool("PLAYERS:ScrollUpEnabled()"));
+  EXPECT_FALSE(Bool("PLAYERS:ScrollDownEnabled()"));
+  ClickAt(380, 446);  // Up
+  EXPECT_FALSE(Bool("PLAYERS:ScrollUpEnabled()"));
+  EXPECT_TRUE(Bool("PLAYERS:ScrollDownEnabled()"));
+  ClickAt(380, 446);  // Up at the top: nothing
+  ClickAt(380, 526);  // Down
+  ClickAt(380, 526);  // Down at the bottom: nothing
+  EXPECT_EQ(Starting(LuaRows(), "OnScroll"), (Rows{"OnScrollUp", "OnScrollDown"}));
+
+  // The chosen one goes; the first player left is chosen instead.
+  ClickAt(150, 526);  // Delete
+  EXPECT_EQ(Starting(LuaRows(), "OnDeletePlayer"), Rows{"OnDeletePlayer Kim"});
+  EXPECT_EQ(Number("GM:GetProfilesCount()"), 10);
+  EXPECT_FALSE(Bool("GM:GetPlayer('Kim') ~= nil"));
+  Step();
+  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Ann");
+  EXPECT_FALSE(Bool("PLAYERS:ScrollUpEnabled()"));
+  EXPECT_FALSE(Bool("PLAYERS:ScrollDownEnabled()"));
+  ClickAt(150, 706);  // OK
+  ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
+  Step(4);
+
+  // P plays, with the mouse nowhere near the Play button.
+  MoveMouse(900, 100);
+  PressKey(80);
+  Step();
+  ReleaseKey(80);
+  CLevelScreen* level = StepUntilCurrent<CLevelScreen>(4);
+  ASSERT_NE(level, nullptr);
+  Step(2);
+  EXPECT_EQ(Starting(LuaRows(), "OnPlay").back(), "OnPlay");
+
+  // The console: its command is offered, a wrong name is answered, a right
+  // one finds the object as a click would.
+  PressKey(kConsoleKey);
+  Step();
+  ReleaseKey(kConsoleKey);
+  TypeLine("find Nothing");
+  TypeLine("find Book");
+  Step(2);
+  const Rows lua = LuaRows();
+  EXPECT_EQ(Starting(lua, "RegisterConsoleCommands"), Rows{"RegisterConsoleCommands"});
+  EXPECT_EQ(Starting(lua, "ProcessConsoleCommand"),
+            (Rows{"ProcessConsoleCommand find Nothing", "ProcessConsoleCommand find Book"}));
+  EXPECT_EQ(Starting(lua, "OnObjectFound"), Rows{"OnObjectFound Book"});
+  PressKey(kConsoleKey);
+  Step();
+  ReleaseKey(kConsoleKey);
+
+  // The music rests while the window is away.
+  ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
+  ASSERT_NE(theme, nullptr);
+  ASSERT_TRUE(theme->IsPlaying());
+  Post(platform::ActivateMessage(false));
+  Step(40);
+  EXPECT_FALSE(theme->IsPlaying());
+  // Each step runs the engine's loop afresh, which starts active: the gain
+  // is the engine's callback itself.
+  static_cast<GameApp&>(App()).OnFocusGain();
+  Step(4);
+  EXPECT_TRUE(theme->IsPlaying());
+  EXPECT_EQ(Starting(LuaRows(), "AppFocus"), (Rows{"AppFocusLost", "AppFocusGain"}));
+  ExpectCleanLog();
+}
+
+// The menu's title composition settles and stays; the mist's texture moves.
+// Credits: the studio's page opened once from its button, the list rolled
+// once, then the menu back in front, shown again. Alt+Enter and the options'
+// box both switch the window, and the box shows the mode each time.
+TEST_F(ShellScreensTest, MenuTitleMistCreditsRollOnceAndFullScreenFollowsTheOptionsBox) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  CMenuScreen* menu = dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen());
+  ASSERT_NE(menu, nullptr);
+  const std::uint32_t mistBefore = Pixel(300, 700);
+  Step(40);
+  EXPECT_EQ(Starting(LuaRows(), "OnMenuTitleSettled"), Rows{"OnMenuTitleSettled"});
+  EXPECT_FALSE(Bool("MENU_TITLE:GetElementByName('Title') == nil"));
+  EXPECT_NE(Pixel(300, 700), mistBefore);
+
+  ClickAt(512, 526);  // Credits
+  ASSERT_NE(dynamic_cast<CreditsScreen*>(GM().GetCurrentScreen()), nullptr);
+  ClickAt(134, 726);  // Website
+  EXPECT_EQ(opened_, Rows{"https://www.example.org/quillbury"});
+  for (int i = 0; i < 60 && GM().GetCurrentScreen() != menu; ++i) Step();
+  EXPECT_EQ(GM().GetCurrentScreen(), menu);
+  EXPECT_TRUE(Bool("CREDITS == nil"));
+  Step(8);
+  EXPECT_FALSE(menu->IsHiddenInChain());
+  EXPECT_EQ(Starting(LuaRows(), "CreditsFinished"), Rows{"CreditsFinished"});
+  EXPECT_EQ(opened_.size(), 1u);
+
+  ClickAt(512, 446);  // Options
+  const bool before = App().IsFullScreen();
+  ClickAt(676, 416);  // the full-screen box
+  EXPECT_NE(App().IsFullScreen(), before);
+  EXPECT_EQ(Number("FULL_SCREEN_BOX:GetState()"), App().IsFullScreen() ? 1 : 0);
+  Post(platform::KeyMessage(platform::MessageKind::SysKeyDown, KITEK_ENTER));
+  Step();
+  EXPECT_EQ(App().IsFullScreen(), before);
+  EXPECT_EQ(Number("FULL_SCREEN_BOX:GetState()"), before ? 1 : 0);
+  EXPECT_EQ(Starting(LuaRows(), "FullScreenChange"), Rows{std::string("FullScreenChange ") + (before ? "true" : "false")});
+  ExpectCleanLog();
+}
+
+}  // namespace
+}  // namespace e2etest
