@@ -54,6 +54,11 @@ constexpr int kDoorY = 450;
 constexpr int kSlotX = 60;
 constexpr int kSlotY = 704;
 constexpr int kEscape = 27;
+// The names the level adds to the hint's choice, space-separated (a table
+// standing in for the list the play field hands over).
+constexpr const char* kHintExtras =
+    "(function() local names = {} GetAdditionalHintObjects({ push_back = function(_, name) "
+    "names[#names + 1] = name end }) return table.concat(names, ' ') end)()";
 
 class LevelPlaythroughTest : public SampleGameTest {
  protected:
@@ -241,6 +246,14 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   Step(40);
   EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});  // the letter is still shut in the chest
   EXPECT_FALSE(field.GetObject("Letter")->IsVisible());
+  // With the letter shut away the hint points at the key or the chest: the
+  // key while it lies in the scene, then the chest.
+  EXPECT_EQ(Text(kHintExtras), "Key Chest");
+  Run("play_field:GetLevelScreen():GetPanel():SetDelayTimer(0)");
+  ClickAt(936, 704);
+  ASSERT_NE(field.GetHintTarget(), nullptr);
+  EXPECT_TRUE(field.GetHintTarget()->GetName() == "Key" || field.GetHintTarget()->GetName() == "Chest")
+      << field.GetHintTarget()->GetName();
 
   // The key: found as a tool, its icon in the slot; taken up from there it
   // hangs under the mouse, beside the pointer.
@@ -257,6 +270,7 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->GetParent(), slot);  // resting on the slot, hidden behind its icon
   EXPECT_FALSE(key->IsVisible());
+  EXPECT_EQ(Text(kHintExtras), "Chest");
   ClickAt(kSlotX, kSlotY);
   EXPECT_EQ(field.GetTool(), "Key");
   EXPECT_EQ(key->GetParent(), GetMouseHolder());

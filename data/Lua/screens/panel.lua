@@ -101,9 +101,11 @@ function OnIngameExit()
 end
 
 -- Ends the level: its script releases what would outlive it ("OnLevelLeave",
--- when it has one), then the level screen and everything on it go.
+-- when it has one, and only once: the next level brings its own), then the
+-- level screen and everything on it go.
 function LeaveLevel()
   if OnLevelLeave then OnLevelLeave() end
+  OnLevelLeave = nil
   local level = play_field:GetLevelScreen()
   level:DestroySelf()
   play_field:Stop()

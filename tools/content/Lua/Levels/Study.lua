@@ -167,7 +167,7 @@ function OnObjectFound(o) Log('OnObjectFound ' .. NameOf(o)) end
 function OnToolFound(o) Log('OnToolFound ' .. NameOf(o)) end
 -- While the letter is shut in the chest, the hint points at the key or the chest.
 function GetAdditionalHintObjects(list)
-  if play_field:HasObject('Key') then list:push_back('Key') end
+  if play_field:HasObject('Key') and not Inventory():IsTool('Key') then list:push_back('Key') end
   if play_field:HasObject('Chest') then list:push_back('Chest') end
 end
 function GetHintZ(o) return 0 end
