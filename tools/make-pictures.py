@@ -62,10 +62,11 @@ sources = []
 resources = []
 
 # Sprites whose hot spot is their centre: things placed, dragged and flown by
-# their middle, and the captioned button, whose caption is drawn centred on the
+# their middle, the logos the credits draw on their centre line, and the
+# captioned button, whose caption is drawn centred on the
 # button's position. Everything else (screens, panels, the other buttons)
 # hangs from its top-left corner.
-CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/",
+CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/", "Logos/",
            "GUI/Buttons/Button.png")
 
 

@@ -282,6 +282,7 @@ local function AddCheckBox(screen, x, y, on, handler)
 end
 
 function OnOptions()
+  Log('OnOptions')
   OPTIONS = CreateScreen()
   OPTIONS:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
   -- The menu's buttons stay under this screen and would take the mouse, so
@@ -305,15 +306,21 @@ function OnSoundVolume() GM:SetSoundVolume(SOUND_SLIDER:GetValue()) end
 -- go back to what the screen shows.
 function OnFullScreenBox()
   local wanted = FULL_SCREEN_BOX:GetState() == 1
+  Log('OnFullScreenBox ' .. tostring(wanted))
   GM:SetFullScreen(wanted)
   if APP:IsFullScreen() ~= wanted then
     GM:SetFullScreen(APP:IsFullScreen())
     FULL_SCREEN_BOX:SetState(APP:IsFullScreen() and 1 or 0)
   end
 end
-function OnCustomCursorBox() GM:SetShowCustomCursor(CURSOR_BOX:GetState() == 1) end
+function OnCustomCursorBox()
+  local show = CURSOR_BOX:GetState() == 1
+  Log('OnCustomCursorBox ' .. tostring(show))
+  GM:SetShowCustomCursor(show)
+end
 
 function OnOptionsBack()
+  Log('OnOptionsBack')
   GM:SetCurrentScreen(MENU)
   OPTIONS:ScreenDestroy()
   OPTIONS = nil
@@ -329,6 +336,11 @@ function OnCredits()
   Log('OnCredits')
   MENU:ScreenHide()
   local credits = CreateCreditsScreen()
+  -- The menu's picture, dimmed, under the list the screen draws itself.
+  local backdrop = credits:CreateAnimation('data\\Texture\\Screens\\Menu.jpg')
+  backdrop:SetXY(512, 384)
+  backdrop:SetZ(-1)
+  backdrop:SetOpacity(0.3)
   credits:SetCyclic(false)
   credits:SetSpeed(CREDITS_SPEED or 60)
   AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')

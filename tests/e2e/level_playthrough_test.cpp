@@ -404,8 +404,13 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   ClickAt(kSlotX, kSlotY);
   ASSERT_EQ(field.GetTool(), "Key");
 
-  // Escape: the in-game menu becomes current and the level stands still.
+  // Escape: the in-game menu becomes current and the level stands still;
+  // the door's cursor is not kept over it.
+  MoveMouse(kDoorX, kDoorY);
+  Step();
+  ASSERT_EQ(CursorName(), "CursorDoor");
   TapKey(kEscape);
+  EXPECT_EQ(CursorName(), "CursorDefault");
   EXPECT_EQ(Starting(LuaRows(), "StartIngameMenu"), Rows{"StartIngameMenu"});
   ASSERT_TRUE(Bool("INGAME_MENU ~= nil"));
   EXPECT_NE(GM().GetCurrentScreen(), level);
@@ -414,6 +419,9 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   ClickAt(512, 342);
   EXPECT_EQ(GM().GetCurrentScreen(), level);
   EXPECT_FALSE(field.IsPaused());
+  MoveMouse(kDoorX, kDoorY);
+  Step();
+  EXPECT_EQ(CursorName(), "CursorDoor");
   EXPECT_TRUE(Bool("INGAME_MENU == nil"));
   EXPECT_EQ(field.GetTool(), "Key");
 

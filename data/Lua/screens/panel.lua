@@ -80,6 +80,7 @@ function StartIngameMenu()
   AddButton(INGAME_MENU, 'Resume', 402, 316, 'OnIngameResume')
   AddButton(INGAME_MENU, 'Exit to menu', 402, 396, 'OnIngameExit')
   GM:SetCurrentScreen(INGAME_MENU)
+  APP:SetCustomCursor('CursorDefault')
 end
 
 local function CloseIngameMenu()

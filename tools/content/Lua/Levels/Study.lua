@@ -120,16 +120,13 @@ end
 local function NameOf(o) if o then return o:GetName() else return 'nil' end end
 function OnSceneLoad(field) Log('OnSceneLoad ' .. field:GetName()) end
 function OnSceneFree(field) Log('OnSceneFree') end
+-- The cursor is set again on every move: a screen over the level (the
+-- in-game menu) may have put back the default one meanwhile.
 function OnMouseMove(from, to)
   local over = DOOR:Intersect(to.x, to.y)
-  if over == overDoor then return end
+  if over and not overDoor then Log('Door cursor') end
   overDoor = over
-  if over then
-    Log('Door cursor')
-    APP:SetCustomCursor('CursorDoor')
-  else
-    APP:SetCustomCursor('CursorDefault')
-  end
+  APP:SetCustomCursor(over and 'CursorDoor' or 'CursorDefault')
 end
 function OnObjectMouseEnter(o) end
 function OnObjectMouseLeave(o) end
