@@ -1,5 +1,6 @@
 #include "engine/kite_resource_script.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,9 @@ struct Keyword {
   int code;
 };
 
-// Tried in this order; the first that starts the remaining text wins, so an
-// unquoted word that begins with a keyword is split after it.
+// Tried in this order; the first that matches wins. A keyword of letters
+// matches a whole word only, so a name that merely begins with one (a sprite
+// "MusicNote", a colour "falsey") stays one word.
 constexpr Keyword kKeywords[] = {
     {"=", TOKEN_EQUALS},
     {":", TOKEN_COLON},
@@ -88,6 +90,11 @@ bool IsHexLetter(char c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f
 bool EndsWord(char c) {
   return c == '\0' || std::strchr(" \t\r\n,={}:", c) != nullptr;
 }
+
+bool IsWordKeyword(const Keyword& keyword) { return std::isalpha(static_cast<unsigned char>(keyword.text[0])) != 0; }
+
+// What may follow a keyword of letters: the end of the word or a comment.
+bool EndsKeyword(char c) { return EndsWord(c) || c == ';'; }
 
 // A hexadecimal digit's value; any other character counts as the largest digit.
 std::uint32_t HexValue(char c) {
@@ -160,7 +167,7 @@ int ResScriptReader::ReadQuoted() {
 int ResScriptReader::ReadKeyword() {
   for (const Keyword& keyword : kKeywords) {
     const std::size_t length = std::strlen(keyword.text);
-    if (std::strncmp(pos_, keyword.text, length) == 0) {
+    if (std::strncmp(pos_, keyword.text, length) == 0 && (!IsWordKeyword(keyword) || EndsKeyword(pos_[length]))) {
       text_ = keyword.text;
       pos_ += length;
       return keyword.code;

@@ -137,8 +137,11 @@ void CEntityManager::RemoveFromRenderList(CEntity* entity) {
   m_renderList.erase(found);
 }
 
+// Stable: entities of equal layer and depth (a screen's picture and the
+// controls over it) keep the order in which they entered the list, so they
+// are drawn alike in every frame instead of as the sort happens to leave them.
 void CEntityManager::SortRenderList() {
-  std::sort(m_renderList.begin(), m_renderList.end(), CompareRenderOrder);
+  std::stable_sort(m_renderList.begin(), m_renderList.end(), CompareRenderOrder);
   m_sortNeeded = false;
 }
 

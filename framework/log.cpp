@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/window.h"
 
 namespace ROZOFramework {
 
@@ -191,6 +192,24 @@ bool WriteText(std::FILE* file, const std::string& text) {
 
 CLog* g_instance = nullptr;
 
+// Messages carry the game's CP1252 text, and the document names no
+// character set: every byte beyond ASCII goes in as a character reference,
+// which reads the same whatever encoding a reader assumes. Everything else
+// is written as it is, markup included.
+std::string MessageText(const std::string& message) {
+  std::string text;
+  text.reserve(message.size());
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += "&#" + std::to_string(platform::Cp1252CodePoint(byte)) + ";";
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 CLog* CLog::GetInstance() {
@@ -239,10 +258,10 @@ bool CLog::WriteHeader() {
   return RewriteWhole(std::string());
 }
 
-void CLog::Info(const std::string& message) { WriteRow(kInfoLabel + message); }
-void CLog::Debug(const std::string& message) { WriteRow(kDebugLabel + message); }
-void CLog::Warning(const std::string& message) { WriteRow(kWarningLabel + message); }
-void CLog::Error(const std::string& message) { WriteRow(kErrorLabel + message); }
+void CLog::Info(const std::string& message) { WriteRow(kInfoLabel + MessageText(message)); }
+void CLog::Debug(const std::string& message) { WriteRow(kDebugLabel + MessageText(message)); }
+void CLog::Warning(const std::string& message) { WriteRow(kWarningLabel + MessageText(message)); }
+void CLog::Error(const std::string& message) { WriteRow(kErrorLabel + MessageText(message)); }
 
 bool CLog::WriteRow(const std::string& cellText) {
   if (m_path.empty()) return false;

@@ -358,10 +358,14 @@ std::string Utf8ToCp1252(const std::string& utf8) {
   return out;
 }
 
+std::uint32_t Cp1252CodePoint(unsigned char byte) {
+  return (byte >= 0x80 && byte < 0xA0) ? kCp1252High[byte - 0x80] : byte;
+}
+
 std::string Cp1252ToUtf8(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    std::uint32_t cp = (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c;
+    const std::uint32_t cp = Cp1252CodePoint(c);
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {

@@ -161,9 +161,16 @@ class Texture {
   // Bytes WriteBlocks expects for a level.
   std::size_t BlockBytes(int level) const;
 
-  // The level as 32-bit pixels; compressed levels are decoded once and kept
-  // until they change.
+  // The whole level as 32-bit pixels, rows Width(level) apart; compressed
+  // levels are decoded once and kept until they change.
   SurfacePixels LevelPixels(int level);
+  // What the level holds in memory: its top-left width x height texels, rows
+  // pitch apart; every texel outside that rectangle is 0. An uncompressed
+  // level written whole keeps only the rectangle around its non-zero texels
+  // (an image padded out to a power of two is stored without its padding, so
+  // reading its rows skips nothing) until something needs the whole level:
+  // LockRect and LevelPixels lay it out whole, for good.
+  SurfacePixels StoredPixels(int level);
 
   ~Texture();
   Texture(const Texture&) = delete;
@@ -172,6 +179,9 @@ class Texture {
  private:
   struct Level {
     int width = 0, height = 0;
+    // The stored rectangle from the top left; the whole level, rows width
+    // apart, unless the level is kept tight.
+    int storedWidth = 0, storedHeight = 0, pitch = 0;
     std::vector<std::uint32_t> pixels;  // ARGB; for compressed levels the decoded copy
     std::vector<std::uint8_t> blocks;   // compressed levels only
     bool pixelsCurrent = true;          // the decoded copy matches the blocks
@@ -182,6 +192,7 @@ class Texture {
   Texture(int width, int height, int levels, PixelFormat format, TextureUsage usage);
   Level* FindLevel(int level);
   const Level* FindLevel(int level) const;
+  static void StoreWhole(Level& level);
 
   PixelFormat format_;
   TextureUsage usage_;

@@ -81,6 +81,11 @@ bool FinitePosition(const Vertex& v) {
 
 }  // namespace
 
+void MakeWholeLevels(const TextureView& view) {
+  for (int level = 0; level < view.levels; ++level) view.pixels[level] = view.texture->LevelPixels(level).pixels;
+  view.tight = false;
+}
+
 // ---- Draw state ---------------------------------------------------------------------------
 
 bool RenderDevice::BuildDrawContext(DrawContext& c) {
@@ -101,19 +106,25 @@ bool RenderDevice::BuildDrawContext(DrawContext& c) {
   s.clipBottom = viewport_.y + viewport_.height;
   if (s.clipLeft >= s.clipRight || s.clipTop >= s.clipBottom) return false;
 
+  // Stage 1 samples anywhere, so its levels are laid out whole, and first:
+  // a texture bound to both stages is then whole before stage 0 looks at it.
   const TextureView* views[2] = {nullptr, nullptr};
-  for (int stage = 0; stage < 2; ++stage) {
+  for (int stage = 1; stage >= 0; --stage) {
     Texture* texture = stageTexture_[stage];
     if (!texture) continue;
     TextureView& view = c.textures[stage];
     view.levels = std::min(texture->LevelCount(), kMaxTextureLevels);
+    view.tight = false;
     for (int level = 0; level < view.levels; ++level) {
-      SurfacePixels pixels = texture->LevelPixels(level);
-      view.pixels[level] = pixels.pixels;
-      view.width[level] = pixels.width;
-      view.height[level] = pixels.height;
+      SurfacePixels stored = stage == 1 ? texture->LevelPixels(level) : texture->StoredPixels(level);
+      view.width[level] = texture->levels_[static_cast<std::size_t>(level)].width;
+      view.height[level] = texture->levels_[static_cast<std::size_t>(level)].height;
+      bool whole = stored.width == view.width[level] && stored.height == view.height[level];
+      view.pixels[level] = whole ? stored.pixels : nullptr;
+      view.tight = view.tight || !whole;
     }
     view.alphaFill = HasAlphaChannel(texture->Format()) ? 0u : 0xFF000000u;
+    view.texture = texture;
     views[stage] = &view;
   }
   s.texture = views[0];

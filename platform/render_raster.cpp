@@ -208,6 +208,7 @@ void Rasterizer::DrawTriangle(const DrawState& state, const ScreenVertex* v) {
 
 void Rasterizer::DrawPolygon(const DrawState& state, const ScreenVertex* v, int count) {
   if (!WithinRasterRange(v, count)) return;
+  if (state.texture) MakeWhole(*state.texture);
   std::int64_t sx[4], sy[4];
   double xs[4], ys[4];
   for (int i = 0; i < count; ++i) {
@@ -378,6 +379,7 @@ void Rasterizer::ShadeSpan(const DrawState& state, SpanValues values, int x, int
 // up to but not including its last, the minor coordinate rounded to the
 // nearest pixel centre.
 void Rasterizer::DrawLine(const DrawState& state, const ScreenVertex& a, const ScreenVertex& b) {
+  if (state.texture) MakeWhole(*state.texture);
   double dx = b.x - a.x, dy = b.y - a.y;
   bool alongX = std::abs(dx) >= std::abs(dy);
   double length = alongX ? dx : dy;

@@ -16,11 +16,25 @@ constexpr int kMaxTextureSize = 4096;
 // The levels of a texture as the pixel loops read them.
 struct TextureView {
   int levels = 0;
-  const std::uint32_t* pixels[kMaxTextureLevels] = {};
+  // Each level whole, rows width apart: null for a level the texture keeps
+  // tight (Texture::StoredPixels), until the rasterizer lays it out whole
+  // (MakeWhole) to draw anything but rows read one to one from inside what
+  // is stored.
+  mutable const std::uint32_t* pixels[kMaxTextureLevels] = {};
   int width[kMaxTextureLevels] = {};   // powers of two
   int height[kMaxTextureLevels] = {};
   std::uint32_t alphaFill = 0;  // 0xFF000000 for formats whose alpha reads as 255
+  Texture* texture = nullptr;
+  mutable bool tight = false;  // some level is kept tight
 };
+
+void MakeWholeLevels(const TextureView& view);
+
+// Lays the texture's tight levels out whole, for good (it stays so for
+// later draws), and points the view at them.
+inline void MakeWhole(const TextureView& view) {
+  if (view.tight) MakeWholeLevels(view);
+}
 
 // How the blend stage treats a pixel; the first three are the common cases
 // with loops of their own.

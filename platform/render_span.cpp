@@ -227,20 +227,34 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
     return;
   }
   const TextureView& t = *state.texture;
-  const std::uint32_t* texels = t.pixels[m.level];
   int width = t.width[m.level], height = t.height[m.level];
   std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
   // Untinted texels read one to one, in place (a background, most sprites):
-  // the whole rectangle is one blend call, with no per-column tables.
+  // the whole rectangle is one blend call, with no per-column tables. Rows
+  // the level stores tight are read as they are stored.
   int rows = m.bottom - m.top;
   int firstColumn = WholeTexelRun(m.u, m.du, n, width, state.filter);
   int firstRow = WholeTexelRun(m.v, m.dv, rows, height, state.filter);
   if (white && t.alphaFill == 0 && firstColumn >= 0 && firstRow >= 0) {
-    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * width + firstColumn, width, target,
-              state.pitch, n, rows);
+    const std::uint32_t* texels = t.pixels[m.level];
+    int pitch = width;
+    if (!texels) {
+      SurfacePixels stored = t.texture->StoredPixels(m.level);
+      if (firstColumn + n <= stored.width && firstRow + rows <= stored.height) {
+        texels = stored.pixels;
+        pitch = stored.pitch;
+      } else {
+        MakeWhole(t);
+        texels = t.pixels[m.level];
+      }
+    }
+    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * pitch + firstColumn, pitch, target, state.pitch,
+              n, rows);
     return;
   }
+  MakeWhole(t);
+  const std::uint32_t* texels = t.pixels[m.level];
   RowReading reading;
   reading.columnsWeighted = PrepareColumns(state, m, width, n);
   // One texel per pixel, in order, inside the level: rows are read in place.

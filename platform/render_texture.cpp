@@ -89,6 +89,10 @@ std::uint32_t Quantise(std::uint32_t argb, PixelFormat format) {
   return a << 24 | r << 16 | g << 8 | b;
 }
 
+// A tight level stores its columns in steps of a 64-byte cache line, so that
+// its rows begin at the same place in a line.
+constexpr int kStoredColumnStep = 16;
+
 }  // namespace
 
 // ---- Texture ---------------------------------------------------------------------------
@@ -100,7 +104,10 @@ Texture::Texture(int width, int height, int levels, PixelFormat format, TextureU
     Level& level = levels_[static_cast<std::size_t>(i)];
     level.width = std::max(1, width >> i);
     level.height = std::max(1, height >> i);
-    level.pixels.assign(static_cast<std::size_t>(level.width) * level.height, 0u);
+    // A new level is all zeros, so one that can be kept tight stores nothing
+    // until it is written. Render targets are drawn into, and compressed
+    // levels decoded, whole.
+    if (usage == TextureUsage::RenderTarget || IsCompressed(format)) StoreWhole(level);
     if (IsCompressed(format)) {
       level.blocks.assign(BlockBytes(i), 0u);
       level.pixelsCurrent = false;
@@ -109,6 +116,18 @@ Texture::Texture(int width, int height, int levels, PixelFormat format, TextureU
 }
 
 Texture::~Texture() = default;
+
+void Texture::StoreWhole(Level& level) {
+  if (level.storedWidth == level.width && level.storedHeight == level.height) return;
+  std::vector<std::uint32_t> whole(static_cast<std::size_t>(level.width) * level.height, 0u);
+  for (int y = 0; y < level.storedHeight; ++y) {
+    std::copy_n(level.pixels.data() + static_cast<std::size_t>(y) * level.pitch, level.storedWidth,
+                whole.data() + static_cast<std::size_t>(y) * level.width);
+  }
+  level.pixels.swap(whole);
+  level.storedWidth = level.pitch = level.width;
+  level.storedHeight = level.height;
+}
 
 Texture::Level* Texture::FindLevel(int level) {
   if (level < 0 || level >= LevelCount()) return nullptr;
@@ -140,6 +159,7 @@ std::uint32_t* Texture::LockRect(int level, const Rect* area, bool /*readOnly*/)
       r.left >= r.right || r.top >= r.bottom) {
     return nullptr;
   }
+  StoreWhole(*l);  // callers step through rows Width(level) apart
   l->locked = true;
   return l->pixels.data() + static_cast<std::size_t>(r.top) * l->width + r.left;
 }
@@ -159,10 +179,31 @@ bool Texture::IsLocked(int level) const {
 bool Texture::WritePixels(int level, const std::uint32_t* argb, int pitch) {
   Level* l = FindLevel(level);
   if (!l || !argb || IsCompressed(format_) || pitch < l->width) return false;
-  for (int y = 0; y < l->height; ++y) {
-    const std::uint32_t* from = argb + static_cast<std::size_t>(y) * pitch;
-    std::uint32_t* to = l->pixels.data() + static_cast<std::size_t>(y) * l->width;
-    for (int x = 0; x < l->width; ++x) to[x] = Quantise(from[x], format_);
+  auto row = [&](int y) { return argb + static_cast<std::size_t>(y) * pitch; };
+  // The rectangle from the top left that holds every non-zero texel. Render
+  // targets, and a level locked (its pixels handed out), stay whole.
+  int usedWidth = l->width, usedHeight = l->height;
+  if (usage_ != TextureUsage::RenderTarget && !l->locked) {
+    usedWidth = usedHeight = 0;
+    for (int y = 0; y < l->height; ++y) {
+      const std::uint32_t* from = row(y);
+      int last = l->width;
+      while (last > 0 && Quantise(from[last - 1], format_) == 0) --last;
+      if (last == 0) continue;
+      usedWidth = std::max(usedWidth, last);
+      usedHeight = y + 1;
+    }
+  }
+  int storedWidth = std::min(l->width, (usedWidth + kStoredColumnStep - 1) / kStoredColumnStep * kStoredColumnStep);
+  if (storedWidth != l->storedWidth || usedHeight != l->storedHeight) {
+    std::vector<std::uint32_t>(static_cast<std::size_t>(storedWidth) * usedHeight).swap(l->pixels);
+    l->storedWidth = l->pitch = storedWidth;
+    l->storedHeight = usedHeight;
+  }
+  for (int y = 0; y < usedHeight; ++y) {
+    const std::uint32_t* from = row(y);
+    std::uint32_t* to = l->pixels.data() + static_cast<std::size_t>(y) * storedWidth;
+    for (int x = 0; x < storedWidth; ++x) to[x] = Quantise(from[x], format_);
   }
   return true;
 }
@@ -188,7 +229,15 @@ SurfacePixels Texture::LevelPixels(int level) {
     DecodeDxtLevel(format_, l->blocks.data(), l->width, l->height, l->pixels.data());
     l->pixelsCurrent = true;
   }
+  StoreWhole(*l);
   return {l->pixels.data(), l->width, l->height, l->width, HasAlphaChannel(format_)};
+}
+
+SurfacePixels Texture::StoredPixels(int level) {
+  Level* l = FindLevel(level);
+  if (!l) return {};
+  if (IsCompressed(format_)) return LevelPixels(level);
+  return {l->pixels.data(), l->storedWidth, l->storedHeight, l->pitch, HasAlphaChannel(format_)};
 }
 
 // ---- DepthSurface -------------------------------------------------------------------------

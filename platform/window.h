@@ -204,6 +204,8 @@ int TranslateKey(int vk, bool shift, bool capsLock, bool numLock);
 // malformed sequences); CP1252 to UTF-8 is complete.
 std::string Utf8ToCp1252(const std::string& utf8);
 std::string Cp1252ToUtf8(const std::string& text);
+// The code point a CP1252 byte stands for.
+std::uint32_t Cp1252CodePoint(unsigned char byte);
 
 // Video subsystem lifetime: started on first use by Window::Create and the
 // desktop queries; SIGTERM is turned into a close command for the window.

@@ -16,8 +16,15 @@ sign. Codes that Windows-1252 leaves undefined are skipped.
 
 Every letter is one line high (ascent + descent, grown to hold accents that
 reach above the ascent), so letters drawn at the same pen position line up
-on their baseline; "before" and "after" make the
-pen advance by the font's own advance width.
+on their baseline; "before" and "after" make the pen advance by the font's
+own advance width.
+
+A program may draw a font with its own tracking (pixels added after every
+letter) or line spacing (a factor on the letter height per line). Give those
+values and the file makes up for them: "after" takes back the tracking, so
+the pen still advances by the font's advance, and the letters are made taller
+(clear rows below the ink), so lines drawn at that spacing stand one line
+apart.
 
 Example:
     tools/make-font.py --size 14 --chars 32-126 --out tests/engine/data/sans14
@@ -25,6 +32,7 @@ writes tests/engine/data/sans14.png and tests/engine/data/sans14.fnt.
 """
 
 import argparse
+import math
 import os
 import sys
 
@@ -94,7 +102,13 @@ def main():
     parser.add_argument("--size", type=int, required=True, help="pixel size")
     parser.add_argument("--chars", default="32-126", help="Windows-1252 codes, e.g. 32-126,0xE9")
     parser.add_argument("--out", required=True, help="output path without extension")
+    parser.add_argument("--tracking", type=int, default=0,
+                        help="pixels the program adds after every letter, made up for in 'after'")
+    parser.add_argument("--line-spacing", type=float, default=1.0,
+                        help="line-height factor the program draws with, made up for in the letter height")
     args = parser.parse_args()
+    if not 0 < args.line_spacing <= 1:
+        parser.error("--line-spacing must be above 0 and at most 1")
 
     font = ImageFont.truetype(args.font, args.size)
     ascent, descent = font.getmetrics()
@@ -109,7 +123,9 @@ def main():
                        "bottom": bottom, "advance": advance})
     # Ink above the ascent line (capital accents) moves every letter down alike.
     raise_by = max([0] + [-g["top"] for g in glyphs])
-    line_height = max([ascent + descent] + [g["bottom"] for g in glyphs]) + raise_by
+    ink_height = max([ascent + descent] + [g["bottom"] for g in glyphs]) + raise_by
+    # A line feed moves down by the letter height times the spacing.
+    line_height = math.ceil(ink_height / args.line_spacing)
 
     height = place(glyphs, line_height)
     atlas = Image.new("L", (ATLAS_WIDTH, height), 0)
@@ -129,7 +145,7 @@ def main():
     for glyph in glyphs:
         width = glyph["right"] - glyph["left"]
         before = glyph["left"]
-        after = glyph["advance"] - glyph["right"]
+        after = glyph["advance"] - glyph["right"] - args.tracking
         lines.append("Char = %s,%d,%d,%d,%d,%d,%d" % (
             char_field(glyph["code"]), glyph["x"], glyph["y"], width, line_height, before, after))
     with open(args.out + ".fnt", "w", newline="\r\n") as fnt:

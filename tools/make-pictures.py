@@ -62,10 +62,11 @@ sources = []
 resources = []
 
 # Sprites whose hot spot is their centre: things placed, dragged and flown by
-# their middle, and the captioned button, whose caption is drawn centred on the
+# their middle, the logos the credits draw on their centre line, and the
+# captioned button, whose caption is drawn centred on the
 # button's position. Everything else (screens, panels, the other buttons)
 # hangs from its top-left corner.
-CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/",
+CENTRED = ("Objects/", "Tools/", "Particles/", "Minigames/Rope/", "Cursors/", "Logos/",
            "GUI/Buttons/Button.png")
 
 
@@ -320,7 +321,11 @@ def three_states(width, height, radius, colours, label=None, label_size=20):
     states = [(top, bottom, 0), (lighter, lighter_bottom, 0), (bottom, top, 2)]
     for i, (a, b, shift) in enumerate(states):
         plate = rounded((width, height), radius, a, b, outline=(40, 28, 16, 255))
-        draw = ImageDraw.Draw(plate)
+        # Drawing on an RGBA picture replaces its pixels, alpha included: the
+        # sheen and the caption's shadow go on a layer of their own that is
+        # then laid over the plate, so they do not punch see-through holes.
+        layer = Image.new("RGBA", plate.size, (0, 0, 0, 0))
+        draw = ImageDraw.Draw(layer)
         draw.rounded_rectangle([3, 3, width - 4, height // 2], radius - 2, outline=(255, 255, 255, 60), width=1)
         if label:
             f = font("DejaVuSerif-Bold.ttf", label_size)
@@ -329,6 +334,7 @@ def three_states(width, height, radius, colours, label=None, label_size=20):
             y = (height - (box[3] - box[1])) // 2 - box[1] + shift
             draw.text((x + 1, y + 1), label, font=f, fill=(0, 0, 0, 140))
             draw.text((x, y), label, font=f, fill=(255, 244, 214, 255))
+        plate.alpha_composite(layer)
         strip.alpha_composite(plate, (0, i * height))
     return strip
 
@@ -397,10 +403,17 @@ def draw_timer_activation():
 
 
 def draw_hint_dial():
-    """The hint button's dial: a ring that the hint timer fills."""
+    """The hint button's dial: a ring that the hint timer fills, round a face
+    of tinted glass. Picking is by pixel, so the face is nowhere fully clear
+    and a click anywhere on the dial hits it; the timer's hand under the
+    button still shows through."""
     size = 64
     dial = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(dial)
+    face = vertical_gradient((size, size), (110, 72, 36, 110), (60, 38, 18, 140))
+    disc = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(disc).ellipse([2, 2, size - 3, size - 3], fill=255)
+    dial.paste(face, (0, 0), disc)
     draw.ellipse([2, 2, size - 3, size - 3], outline=(230, 190, 110, 255), width=6)
     for i in range(12):
         a = i * math.pi / 6
@@ -452,6 +465,22 @@ def draw_arrow():
     return arrow
 
 
+def draw_progress_frame():
+    """The progress bar's frame (400 x 24). The bar draws it over its fill, so
+    only the rim is solid: the inside is clear glass with a sheen on its upper
+    half, letting the fill and the screen behind show through."""
+    w, h = 400, 24
+    frame = rounded((w, h), 12, (70, 46, 24, 255), (40, 26, 14, 255), outline=(200, 150, 80, 255), width=2)
+    hole = Image.new("L", (w, h), 0)
+    # The fill spans the bar less its 5-pixel margins.
+    ImageDraw.Draw(hole).rounded_rectangle([5, 5, w - 6, h - 6], 7, fill=255)
+    frame.putalpha(ImageChops.subtract(frame.getchannel("A"), hole))
+    sheen = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(sheen).rounded_rectangle([6, 6, w - 7, h // 2], 5, fill=(255, 255, 255, 60))
+    frame.alpha_composite(sheen)
+    return frame
+
+
 def draw_controls():
     """Slider track and thumb, check box (off, on stacked), progress bar back and fill, text field."""
     track = rounded((300, 14), 7, (50, 32, 16, 255), (100, 66, 34, 255), outline=(200, 150, 80, 255), width=1)
@@ -463,7 +492,7 @@ def draw_controls():
         if i:
             ImageDraw.Draw(box).line([(7, 16), (14, 24), (26, 7)], fill=(40, 120, 40, 255), width=4)
         check.alpha_composite(box, (0, 32 * i))
-    bar_back = rounded((400, 24), 12, (40, 26, 14, 255), (70, 46, 24, 255), outline=(200, 150, 80, 255), width=2)
+    bar_back = draw_progress_frame()
     bar_fill = rounded((392, 16), 8, (255, 230, 120, 255), (220, 120, 30, 255))
     field = rounded((320, 40), 6, (250, 244, 226, 255), (232, 220, 190, 255), outline=(80, 50, 20, 255))
     return track, thumb, check, bar_back, bar_fill, field

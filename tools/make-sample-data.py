@@ -21,11 +21,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
 CONTENT = os.path.join(ROOT, "tools", "content")
 
-# File name (without ".fnt") and pixel size of each font.
+# File name (without ".fnt"), pixel size, and the tracking and line spacing
+# the program draws each font with, which the files make up for. The game
+# application sets tracking -8 on the fonts it preloads, and line spacing 0.5
+# on "Score"; the comic screen draws "comics" at line spacing 0.7.
 FONTS = [
-    ("default", 20), ("options", 22), ("minion_pro_20", 20), ("comics", 18), ("Score", 24),
-    ("default14", 14), ("defaultcontourless", 20), ("Vuvodod_45_player_name", 45),
-    ("numbers", 24), ("main", 28), ("Vuvodod_bold_40", 40),
+    ("default", 20, -8, 1), ("options", 22, -8, 1), ("minion_pro_20", 20, -8, 1), ("comics", 18, -8, 0.7),
+    ("Score", 24, -8, 0.5), ("default14", 14, -8, 1), ("defaultcontourless", 20, -8, 1),
+    ("Vuvodod_45_player_name", 45, -8, 1), ("numbers", 24, 0, 1), ("main", 28, 0, 1),
+    ("Vuvodod_bold_40", 40, 0, 1),
 ]
 
 # Cursor animations: name and the frame's left edge in the cursor picture.
@@ -35,8 +39,8 @@ RESOURCE_SCRIPT = """; The sample game's resources: the cursor animations.
 Texture cursors { filename = "data\\Resource\\cursors.png" }
 """ + "".join(
     'Animation %s { texture = cursors rect = %d, 0, 32, 32 frames = 1 fps = 1 }\n' % (name, x)
-    for name, x in CURSORS) + """; The players list's font.
-Font IngameMenu { filename = "data\\Font\\default.fnt" }
+    for name, x in CURSORS) + """; The players list's font, with the tracking its letters are made for.
+Font IngameMenu { filename = "data\\Font\\default.fnt" tracking = -8 }
 ; The pictures the content tools draw, each as a texture and its sprites.
 Include "data\\Resource\\pictures.res"
 """
@@ -79,8 +83,9 @@ def draw_cursors():
 def main():
     font_maker = os.path.join(ROOT, "tools", "make-font.py")
     os.makedirs(os.path.join(DATA, "Font"), exist_ok=True)
-    for name, size in FONTS:
+    for name, size, tracking, spacing in FONTS:
         subprocess.check_call([sys.executable, font_maker, "--size", str(size), "--chars", "32-126",
+                               "--tracking", str(tracking), "--line-spacing", str(spacing),
                                "--out", os.path.join(DATA, "Font", name)])
     draw_cursors()
     write(os.path.join("Resource", "main.res"), RESOURCE_SCRIPT)

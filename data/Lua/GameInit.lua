@@ -96,7 +96,15 @@ end
 
 function ShowLoading()
   local loading = CreateLoadScreen('loading')
-  loading:SetProgressBar(CreateProgressBar())
+  loading:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
+  loading:CreateAnimation('data\\Texture\\Logos\\Quillbury.png'):SetXY(512, 300)
+  -- A frame over a fill that grows inside its 5-pixel margins, above the
+  -- prompt.
+  local bar = CreateProgressBar()
+  bar:SetRect(312, 620, 400, 24)
+  bar:SetBackgroundTexture('data\\Texture\\GUI\\Controls\\ProgressBack.png')
+  bar:SetProgressTexture('data\\Texture\\GUI\\Controls\\ProgressFill.png')
+  loading:SetProgressBar(bar)
   loading:Show()
   GM:SetCurrentScreen(loading)
 end
@@ -252,8 +260,11 @@ end
 
 -- The options: each control shows the current player's preference and
 -- writes its change straight back to it.
+-- A label starting at x, its line centred on y; the font by the name the
+-- application preloads it under, so the label shares its settings.
 local function AddOptionLabel(screen, text, x, y)
-  local label = CreateTextEntityWOLocalization('data\\Font\\options.fnt', text)
+  local label = CreateTextEntityWOLocalization('data/Font/options.fnt', text)
+  label:SetTextAlignment(0)
   label:SetXY(x, y)
   screen:AttachElement(label)
 end
@@ -282,19 +293,22 @@ local function AddCheckBox(screen, x, y, on, handler)
 end
 
 function OnOptions()
+  Log('OnOptions')
   OPTIONS = CreateScreen()
   OPTIONS:CreateAnimation('data\\Texture\\Screens\\Menu.jpg'):SetXY(512, 384)
-  -- The menu's buttons stay under this screen and would take the mouse, so
-  -- the controls keep to the right of them.
   AddOptionLabel(OPTIONS, 'Music', 660, 160)
   MUSIC_SLIDER = AddSlider(OPTIONS, 660, 200, GM:GetMusicVolume(), 'OnMusicVolume')
   AddOptionLabel(OPTIONS, 'Sound', 660, 260)
   SOUND_SLIDER = AddSlider(OPTIONS, 660, 300, GM:GetSoundVolume(), 'OnSoundVolume')
-  AddOptionLabel(OPTIONS, 'Full screen', 710, 400)
+  AddOptionLabel(OPTIONS, 'Full screen', 710, 416)
   FULL_SCREEN_BOX = AddCheckBox(OPTIONS, 660, 400, GM:GetFullScreen(), 'OnFullScreenBox')
-  AddOptionLabel(OPTIONS, 'Custom cursor', 710, 480)
+  AddOptionLabel(OPTIONS, 'Custom cursor', 710, 496)
   CURSOR_BOX = AddCheckBox(OPTIONS, 660, 480, GM:GetShowCustomCursor(), 'OnCustomCursorBox')
   AddButton(OPTIONS, 'Back', 780, 700, 'OnOptionsBack')
+  -- The menu draws on a higher layer and its buttons would still take the
+  -- mouse: it fades out (its buttons pause) and fades in again when it gets
+  -- the focus back.
+  MENU:ScreenHide()
   GM:SetCurrentScreen(OPTIONS)
 end
 
@@ -305,15 +319,21 @@ function OnSoundVolume() GM:SetSoundVolume(SOUND_SLIDER:GetValue()) end
 -- go back to what the screen shows.
 function OnFullScreenBox()
   local wanted = FULL_SCREEN_BOX:GetState() == 1
+  Log('OnFullScreenBox ' .. tostring(wanted))
   GM:SetFullScreen(wanted)
   if APP:IsFullScreen() ~= wanted then
     GM:SetFullScreen(APP:IsFullScreen())
     FULL_SCREEN_BOX:SetState(APP:IsFullScreen() and 1 or 0)
   end
 end
-function OnCustomCursorBox() GM:SetShowCustomCursor(CURSOR_BOX:GetState() == 1) end
+function OnCustomCursorBox()
+  local show = CURSOR_BOX:GetState() == 1
+  Log('OnCustomCursorBox ' .. tostring(show))
+  GM:SetShowCustomCursor(show)
+end
 
 function OnOptionsBack()
+  Log('OnOptionsBack')
   GM:SetCurrentScreen(MENU)
   OPTIONS:ScreenDestroy()
   OPTIONS = nil
@@ -329,6 +349,11 @@ function OnCredits()
   Log('OnCredits')
   MENU:ScreenHide()
   local credits = CreateCreditsScreen()
+  -- The menu's picture, dimmed, under the list the screen draws itself.
+  local backdrop = credits:CreateAnimation('data\\Texture\\Screens\\Menu.jpg')
+  backdrop:SetXY(512, 384)
+  backdrop:SetZ(-1)
+  backdrop:SetOpacity(0.3)
   credits:SetCyclic(false)
   credits:SetSpeed(CREDITS_SPEED or 60)
   AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')

@@ -231,8 +231,11 @@ void RegisterTextEntityClass(lua_State* L) {
       luabind::def("CreateTextEntity", &CreateTextEntity)];
 }
 
+// The listener class comes with the buttons that report to it, so that
+// every screen registered later can name it as a base.
 void RegisterButtonClass(lua_State* L) {
   luabind::module(L)[
+      luabind::class_<CButtonListener>("ButtonListener"),
       EntityClass<CButtonExEntity, CGUIControl>("CButtonExEntity")
           .def("__init", &ConstructButton)
           .def("GetCaption", &CButtonExEntity::GetCaption)

@@ -48,7 +48,7 @@ void RegisterLogoScreenClass(lua_State* L) {
 
 void RegisterMenuScreenClass(lua_State* L) {
   luabind::module(L)[
-      EntityClass<CMenuScreen, CScreenEx>("CMenuScreen"),
+      EntityClass<CMenuScreen, CScreenEx, ROZOFramework::CButtonListener>("CMenuScreen"),
       luabind::def("CreateMenuScreen", &CreateMenuScreen)];
 }
 

@@ -224,7 +224,7 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   for (int i = 0; i < 120 && Entities().FindEntity(CPauseScreen::kName); ++i) Step();
   EXPECT_EQ(Entities().FindEntity(CPauseScreen::kName), nullptr);
   EXPECT_FALSE(field.IsPaused());
-  ClickAt(936, 704);  // the ring of the hint button
+  ClickAt(964, 704);  // the middle of the hint dial
   EXPECT_EQ(Starting(LuaRows(), "Hint"), Rows{"Hint"});
   // The hint button's glow is the resource script's animation; it plays as
   // the wait runs out.

@@ -58,12 +58,11 @@ std::vector<Token> Tokenize(const std::string& text) {
 TEST(ResScriptReaderTest, SplitsTextIntoKeywordsNumbersAndTexts) {
   const std::vector<Token> expected = {
       {TOKEN_SIZE, "size", 1},        {TOKEN_EQUALS, "=", 1},    {TOKEN_NUMBER, "10", 1},
-      {TOKEN_COMMA, ",", 1},          {TOKEN_NUMBER, "-2.5", 1}, {TOKEN_SIZE, "size", 2},
-      {TOKEN_TEXT, "Big", 2},         {TOKEN_TEXT, "a b;c", 2},  {TOKEN_TEXT, "80FFFFFF", 3},
-      {TOKEN_TEXT, "FF00AA00", 3},    {TOKEN_TEXT, "8A8A8A8A", 3}, {TOKEN_BOOL, "true", 4},
-      {TOKEN_BOOL, "false", 4},       {TOKEN_TEXT, "y", 4},      {TOKEN_OPEN, "{", 4},
-      {TOKEN_CLOSE, "}", 4},          {TOKEN_COLON, ":", 4},     {TOKEN_SPRITE, "Sprite", 5},
-      {TOKEN_SPRITE_PARAM, "sprite", 5}, {TOKEN_TEXT, "data\\x.png", 6},
+      {TOKEN_COMMA, ",", 1},          {TOKEN_NUMBER, "-2.5", 1}, {TOKEN_TEXT, "sizeBig", 2},
+      {TOKEN_TEXT, "a b;c", 2},       {TOKEN_TEXT, "80FFFFFF", 3}, {TOKEN_TEXT, "FF00AA00", 3},
+      {TOKEN_TEXT, "8A8A8A8A", 3},    {TOKEN_BOOL, "true", 4},   {TOKEN_TEXT, "falsey", 4},
+      {TOKEN_OPEN, "{", 4},           {TOKEN_CLOSE, "}", 4},     {TOKEN_COLON, ":", 4},
+      {TOKEN_SPRITE, "Sprite", 5},    {TOKEN_SPRITE_PARAM, "sprite", 5}, {TOKEN_TEXT, "data\\x.png", 6},
   };
   EXPECT_EQ(Tokenize("size=10,-2.5 ; a comment\r\n"
                      "sizeBig \"a b;c\"\n"
@@ -71,6 +70,21 @@ TEST(ResScriptReaderTest, SplitsTextIntoKeywordsNumbersAndTexts) {
                      "true falsey{}:\n"
                      "Sprite sprite\n"
                      "data\\x.png"),
+            expected);
+}
+
+// Names that begin with a keyword are names; a keyword still ends where a
+// word does: at a blank, a sign or a comment.
+TEST(ResScriptReaderTest, KeywordsMatchWholeWordsOnly) {
+  const std::vector<Token> expected = {
+      {TOKEN_SPRITE, "Sprite", 1},   {TOKEN_TEXT, "MusicNote", 1}, {TOKEN_OPEN, "{", 1},
+      {TOKEN_TEXT, "Font_2", 1},     {TOKEN_TEXT, "Textures", 1},  {TOKEN_TEXT, "rectangle", 1},
+      {TOKEN_TEXT, "Music.ogg", 1},  {TOKEN_MUSIC, "Music", 2},    {TOKEN_OPEN, "{", 2},
+      {TOKEN_FILENAME, "filename", 2}, {TOKEN_EQUALS, "=", 2},     {TOKEN_BOOL, "true", 2},
+      {TOKEN_CLOSE, "}", 3},
+  };
+  EXPECT_EQ(Tokenize("Sprite MusicNote{ Font_2 Textures rectangle Music.ogg\n"
+                     "Music{filename=true;comment\n}"),
             expected);
 }
 

@@ -157,6 +157,28 @@ TEST_F(EntityTest, DepthChangesReorderTheDrawing) {
   EXPECT_EQ(Entries("render"), (Journal{"render:b", "render:a"}));
 }
 
+// A screen's picture and the controls over it often share their layer and
+// depth; they must then be drawn in the order they entered the render list,
+// the same in every frame, however many entities the list holds.
+TEST_F(EntityTest, EntitiesWithEqualLayerAndDepthAreDrawnInTheOrderTheyCameIn) {
+  Journal expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::string tag = "equal" + std::to_string(i);
+    Admit(tag);
+    expected.push_back("render:" + tag);
+  }
+  ProbeEntity* front = Admit("front");
+  front->SetZ(1);
+  ProbeEntity* back = Admit("back");
+  back->SetZ(-1);
+  expected.insert(expected.begin(), "render:back");
+  expected.push_back("render:front");
+
+  manager->Render();
+
+  EXPECT_EQ(Entries("render"), expected);
+}
+
 TEST_F(EntityTest, NaNLayerOrDepthSortsAsZero) {
   // Enough entries for the sort to partition rather than insert.
   for (int i = 0; i < 40; ++i) {

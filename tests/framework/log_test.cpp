@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -109,6 +110,19 @@ TEST_F(LogTest, MessagesAreWrittenLiterally) {
   log.Info(message);
   const std::string text = ReadFile(log.GetPath());
   EXPECT_NE(text.find("</STRONG></FONT>" + message + "\t</FONT></TD>\n</TR>\n" + kFooter), std::string::npos);
+}
+
+// The game's texts are CP1252; the page names no character set, so bytes
+// beyond ASCII become character references instead of raw bytes.
+TEST_F(LogTest, TextBeyondAsciiIsWrittenAsCharacterReferences) {
+  CLog log;
+  Prepare(log, "Log.html");
+  ASSERT_TRUE(log.WriteHeader());
+  log.Info("Quillbury\x99 caf\xE9 \x80 \x81 <b>&</b>");
+  const std::string text = ReadFile(log.GetPath());
+  EXPECT_NE(text.find("</STRONG></FONT>Quillbury&#8482; caf&#233; &#8364; &#129; <b>&</b>\t</FONT>"),
+            std::string::npos);
+  EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
 TEST_F(LogTest, SevenStartsKeepTheLastSixRunsAndAlwaysEndWithTheFooter) {

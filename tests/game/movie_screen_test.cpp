@@ -218,15 +218,15 @@ TEST_F(MenuScreenTest, AHiddenMenuFadesInAgainWhenItRegainsTheFocus) {
   EXPECT_FLOAT_EQ(menu->GetOpacity(), 1.0f);
 }
 
+// A script makes the menu its buttons' listener, as C++ code does.
 TEST_F(MenuScreenTest, EnteringAButtonItListensToPlaysMouseOverOnce) {
   WritePng("button.png", 40, 40, 0xFF808080);
   ASSERT_TRUE(App().GetAudioManager()->LoadSound("MouseOver", "mouseover.wav", 1.0f));
-  auto* menu = new CMenuScreen("menu");
-  GM().SetCurrentScreen(menu);
-  auto* button = new CButtonExEntity("button.png", "button.png", "button.png", "b", menu);
-  button->SetXY(100, 100);
-  button->SetRect(80, 80, 40, 40);
-  button->AttachTo(menu);
+  ASSERT_TRUE(Run("menu = CreateMenuScreen('menu') GM:SetCurrentScreen(menu)\n"
+                  "button = CreateButton('button.png', 'button.png', 'button.png', 'b', menu)\n"
+                  "button:SetXY(100, 100) button:SetRect(80, 80, 40, 40) button:AttachTo(menu)\n"
+                  "menu = nil button = nil"));
+  EXPECT_EQ(LuaErrors(), std::vector<std::string>{});
   MoveMouse(500, 500);
   Step(4);
   auto stream = Audio().StreamOf("mouseover.wav");

@@ -320,6 +320,66 @@ TEST_F(RenderTest, OneToOneRectanglesAtTheLevelsEdgesAreAddressedAsTriangles) {
   }
 }
 
+// An image padded out to a power of two is stored without its padding (its
+// rows are then read without skipping any), yet draws exactly as the whole
+// level does: read as stored while a rectangle lies inside what is stored,
+// laid out whole, for good, once anything reads beyond it, even halfway
+// through a draw call.
+TEST_F(RenderTest, ImagesStoredWithoutTheirPaddingDrawAsTheWholeLevel) {
+  MakeDevice(64, 24);
+  std::vector<std::uint32_t> texels(40 * 5);
+  for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
+  texels[2 * 40 + 7] = 0x40FF8000u;  // one texel not opaque
+  auto padded = [&] { return MakeTexture(40, 5, texels); };  // in a 64 x 8 level
+  Texture* whole = padded();
+  whole->LevelPixels(0);
+  UseEngineStates();
+  const float s = 1 / 64.0f, t = 1 / 8.0f;
+  const Quad inside = Rectangle(2, 3, 32, 7, kWhite, 3 * s, 1 * t, 33 * s, 5 * t);
+  const std::vector<std::vector<Quad>> draws = {
+      {inside},
+      {Rectangle(0, 0, 64, 8)},                                            // the whole level
+      {Rectangle(2, 3, 22, 8, kWhite, 30 * s, 0, 50 * s, 5 * t)},         // beyond the stored columns
+      {Rectangle(2, 3, 32, 9, kWhite, 3 * s, 2 * t, 33 * s, 8 * t)},      // beyond the stored rows
+      {Rectangle(2, 3, 32, 7, 0xC080FF40u, 3 * s, 1 * t, 33 * s, 5 * t)},  // tinted
+      {inside, Rectangle(1.5f, 2.5f, 60.5f, 20.5f), Rectangle(20, 10, 50, 14, kWhite, 3 * s, 1 * t, 33 * s, 5 * t)},
+  };
+  for (TextureFilter filter : {TextureFilter::Point, TextureFilter::Linear}) {
+    for (TextureAddress address : {TextureAddress::Wrap, TextureAddress::Clamp}) {
+      device->SetTextureFilter(filter);
+      device->SetTextureAddress(address);
+      for (std::size_t d = 0; d < draws.size(); ++d) {
+        device->SetTexture(0, whole);
+        device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+        DrawQuads(draws[d]);
+        std::vector<std::uint32_t> expected = Frame();
+        device->SetTexture(0, padded());
+        device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+        DrawQuads(draws[d]);
+        EXPECT_EQ(Frame(), expected) << "filter " << int(filter) << " address " << int(address) << " draw " << d;
+      }
+    }
+  }
+
+  Texture* texture = padded();
+  SurfacePixels stored = texture->StoredPixels(0);
+  EXPECT_EQ(stored.width, 48) << "whole cache lines of each row";
+  EXPECT_EQ(stored.height, 5);
+  EXPECT_EQ(stored.pitch, 48);
+  device->SetTexture(0, texture);
+  DrawQuad(inside);
+  EXPECT_EQ(texture->StoredPixels(0).width, 48) << "reading inside what is stored leaves it as it is";
+  const std::uint32_t* locked = texture->LockRect(0, nullptr, true);
+  ASSERT_TRUE(locked);
+  int wrong = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 64; ++x) wrong += locked[y * 64 + x] != (x < 40 && y < 5 ? texels[y * 40 + x] : 0u);
+  }
+  EXPECT_EQ(wrong, 0) << "a lock hands out the whole level, rows Width() apart";
+  texture->UnlockRect(0);
+  EXPECT_EQ(texture->StoredPixels(0).width, 64);
+}
+
 // ---- Texturing ---------------------------------------------------------------------------
 
 struct FilterCase {

@@ -132,7 +132,6 @@ void GoPlayField(CPlayField* playField) { playField->Go(); }
 
 void RegisterLevelScreenClasses(lua_State* L) {
   luabind::module(L)[
-      luabind::class_<CButtonListener>("ButtonListener"),
       luabind::class_<CQuestionListener>("QuestionListener"),
       EntityClass<CLevelScreen, CScreenEx, CButtonListener, CQuestionListener>("CLevelScreen")
           .def("__init", &ConstructLevelScreen)
