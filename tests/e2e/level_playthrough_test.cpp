@@ -4,8 +4,8 @@
 // pause opened from the panel and closed by a key, the locked door, the key
 // found, carried and opening the chest), a click on every hidden object, then
 // the rope mini-game won by dragging the rope's end onto a hook, and back to
-// the menu; the rope hung anew after a stall and skipped once its countdown
-// has run out; the in-game menu on Escape; and the menu's options screen
+// the menu; the rope hanging calmly through long frames and skipped once its
+// countdown has run out; the in-game menu on Escape; and the menu's options screen
 // changing the player's preferences.
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ constexpr const char* kHintExtras =
 class LevelPlaythroughTest : public SampleGameTest {
  protected:
   void TearDown() override {
-    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil");
+    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil "
+        "ROPE_HELD = nil ROPE_DONE = nil");
     SampleGameTest::TearDown();
   }
 
@@ -340,7 +341,7 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   ExpectCleanLog();
 }
 
-TEST_F(LevelPlaythroughTest, AStalledRopeIsHungAnewAndTheRopeSkippedAfterItsCountdownEndsAtTheMenu) {
+TEST_F(LevelPlaythroughTest, TheRopeHangsThroughLongFramesAndSkippedAfterItsCountdownEndsAtTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
   // Straight into the mini-game, as the study's end starts it.
   ASSERT_TRUE(Run(R"(MENU:ScreenDestroy() MENU = nil load_level('data\\Lua\\Levels\\Rope.lua'))"));
@@ -358,12 +359,13 @@ TEST_F(LevelPlaythroughTest, AStalledRopeIsHungAnewAndTheRopeSkippedAfterItsCoun
   EXPECT_TRUE(visible("skip_mouse_pressed"));
   ClickRopeScene(936, 704);  // the ring of the skip button
   EXPECT_EQ(Starting(LuaRows(), "Skip"), Rows{});
-  // Frames far longer than the springs can follow throw the rope apart; it
-  // is hung anew and soon hangs from the eyelet again.
-  Step(10, 0.2f);
-  EXPECT_FALSE(Starting(LuaRows(), "RopeHungAnew").empty());
-  Frames(120);
-  EXPECT_LT(RopeEndFromEyelet(), 90);
+  // Frames longer than its springs can follow in one step (a slow
+  // machine's, up to the longest the engine gives) leave the rope hanging
+  // calmly from the eyelet: it is stepped in parts of each frame.
+  for (int i = 0; i < 20; ++i) {
+    Step(1, 0.2f);
+    ASSERT_LT(RopeEndFromEyelet(), 90) << i;
+  }
 
   // How long the countdown runs is the panel's business; here it runs out
   // in a few frames, to keep the run short.

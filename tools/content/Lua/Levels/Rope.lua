@@ -29,14 +29,19 @@ end
 -- 24 links of 16 pixels reach about 350 pixels from the eyelet: both hooks
 -- are in reach. Let go, the rope hangs straight down and reels in.
 ROPE = CreateRopeSimulation('data\\Texture\\Minigames\\Rope\\link.png')
-local function HangRope()
-  ROPE:Initialization(24, 1, 2, 400, 16, 1, ANCHOR_X, ANCHOR_Y, 2)
-  ROPE:SetRect(110, 110, 1000, 600)
-  ROPE:SetAngleGravity(Vector(0, 9.81))
-end
-HangRope()
 ROPE:AttachTo(play_field)
 ROPE:SetZ(20)
+ROPE:Initialization(24, 1, 3, 900, 16, 1, ANCHOR_X, ANCHOR_Y, 2)
+ROPE:SetRect(110, 110, 1000, 600)
+ROPE:SetAngleGravity(Vector(0, 9.81))
+-- The chain is laid out at its full length; a step of no time gathers it at
+-- the eyelet, from where it falls gently instead of snapping up.
+ROPE:Update(0)
+-- Its springs follow steps of a few hundredths of a second only, and a slow
+-- machine's frames are longer: the entity manager leaves the paused rope
+-- alone, and OnUpdate steps it in short enough parts of each frame.
+ROPE:Stop()
+local ROPE_STEP = 0.01
 
 local task = CreateTextEntity('data\\Font\\options.fnt', 'ROPE_TASK')
 task:SetTextAlignment(10)
@@ -49,6 +54,8 @@ task:SetZ(30)
 panel:SetMode(3)
 for _, name in ipairs({ 'hint', 'hint_mouse_pressed' }) do panel:GetObject(name):Hide() end
 for _, name in ipairs({ 'skip', 'skip_mouse_pressed' }) do panel:GetObject(name):Show() end
+-- No tool in this game: the inventory's slot goes with the panel's parts.
+level:GetInventory():GetObject('slot'):Hide()
 
 ROPE_HELD = false
 ROPE_DONE = false
@@ -81,20 +88,10 @@ function OnMouseMove(from, to) end
 function OnObjectMouseEnter(o) end
 function OnObjectMouseLeave(o) end
 function DefaultOnObjectMouseEnter(o) end
--- Frames far longer than usual (the machine stalled for a twentieth of a
--- second or more) can throw the springs apart: the end then lies farther
--- from the eyelet than the whole rope reaches, or is no number at all. The
--- rope is hung anew.
-local ROPE_REACH = 400
 function OnUpdate(dt)
-  if ROPE_DONE or not ROPE then return end
-  local tip = ROPE:GetPosition()
-  if tip.x ~= tip.x or tip.y ~= tip.y or Distance(tip.x, tip.y, ANCHOR_X, ANCHOR_Y) > ROPE_REACH then
-    Log('RopeHungAnew')
-    ROPE_HELD = false
-    ROPE:SetActive(false)
-    HangRope()
-  end
+  if not ROPE then return end
+  local steps = math.ceil(dt / ROPE_STEP)
+  for _ = 1, steps do ROPE:Update(dt / steps) end
 end
 function OnObjectMouseDown(o)
   if ROPE_DONE or ROPE_HELD then return end
