@@ -111,9 +111,20 @@ end
 
 function ShowPlayers()
   PLAYERS = CreatePlayersScreen()
+  -- The menu's picture, dimmed so the names stand out, and a faint box
+  -- under the name field, whose white letters show the name being typed.
+  local backdrop = PLAYERS:CreateAnimation('data\\Texture\\Screens\\Menu.jpg')
+  backdrop:SetXY(512, 384)
+  backdrop:SetZ(-1)
+  backdrop:SetOpacity(0.5)
+  local box = PLAYERS:CreateAnimation('data\\Texture\\GUI\\Controls\\TextField.png')
+  box:SetXY(512, 140)
+  box:SetZ(-0.5)
+  box:SetOpacity(0.3)
   NAME_FIELD = CreateTextField()
   NAME_FIELD:SetRect(352, 120, 320, 40)
   NAME_FIELD:SetEditable(true)
+  NAME_FIELD:SetAttribute('data/Font/options.fnt', 'Font name')
   PLAYERS:AttachElement(NAME_FIELD)
   -- Left of the players list, which takes the lower right of the screen
   -- and would cover any button under it.
