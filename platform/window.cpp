@@ -310,6 +310,25 @@ struct Window::Impl {
     if (sdl) SDL_GetWindowPosition(sdl, &x, &y);
   }
 
+  // Full screen is a borderless window covering the display. The window
+  // takes that place itself before it asks SDL for full screen: SDL leaves
+  // the request to the window manager, and with none running the window
+  // would keep its old place and size while SDL reported it desktop-sized,
+  // so that the picture and the mouse were scaled for a window that is not
+  // there.
+  void EnterFullScreen() {
+    SDL_SetWindowBordered(sdl, SDL_FALSE);
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(sdl);
+    if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) &&
+        SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) == 0 && bounds.w > 0 &&
+        bounds.h > 0) {
+      SDL_SetWindowPosition(sdl, bounds.x, bounds.y);
+      SDL_SetWindowSize(sdl, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
   // Where a windowed window goes: at the rectangle when it fits on the
   // desktop, else centred; a child window at its parent's origin.
   void WindowedPosition(const Rect& rect, int& x, int& y) const {
@@ -419,6 +438,15 @@ Window::Impl* ImplOf(const Window* window) {
     if (w->self == window) return w;
   return nullptr;
 }
+
+}  // namespace
+
+SDL_Window* SdlWindowOf(const Window& window) {
+  Window::Impl* impl = ImplOf(&window);
+  return impl ? impl->sdl : nullptr;
+}
+
+namespace {
 
 Uint32 EventWindowId(const SDL_Event& e) {
   switch (e.type) {
@@ -641,17 +669,22 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedu
   impl->headless = HeadlessVideo();
   impl->keyCharacter.fill(-1);
 
+  // A full-screen window starts borderless over the first display and goes
+  // full screen once it exists, the way a switch to full screen goes.
   Uint32 flags = SDL_WINDOW_SHOWN;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int w = impl->pictureWidth, h = impl->pictureHeight;
+  SDL_Rect bounds;
   if (impl->fullScreen) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    x = y = 0;
+    flags |= SDL_WINDOW_BORDERLESS;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+      x = bounds.x, y = bounds.y, w = bounds.w, h = bounds.h;
   } else {
     impl->WindowedPosition(params.windowedRect, x, y);
   }
-  impl->sdl = SDL_CreateWindow(Cp1252ToUtf8(params.title).c_str(), x, y, impl->pictureWidth,
-                               impl->pictureHeight, flags);
+  impl->sdl = SDL_CreateWindow(Cp1252ToUtf8(params.title).c_str(), x, y, w, h, flags);
   if (!impl->sdl) return nullptr;
+  if (impl->fullScreen) impl->EnterFullScreen();
   impl->sdlId = SDL_GetWindowID(impl->sdl);
 
   const SDL_Keymod mod = SDL_GetModState();
@@ -774,8 +807,7 @@ void Window::SetMode(bool fullScreen, const Rect& windowedRect) {
   if (!impl_->sdl || impl_->destroyed) return;
   impl_->fullScreen = fullScreen;
   if (fullScreen) {
-    SDL_SetWindowBordered(impl_->sdl, SDL_FALSE);
-    SDL_SetWindowFullscreen(impl_->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    impl_->EnterFullScreen();
   } else {
     SDL_SetWindowFullscreen(impl_->sdl, 0);
     SDL_SetWindowBordered(impl_->sdl, SDL_TRUE);

@@ -49,6 +49,10 @@ void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int
 void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
                      int& ox, int& oy);
 
+// The SDL window under a window (null once it is gone), for tests that check
+// where SDL was asked to put it.
+SDL_Window* SdlWindowOf(const Window& window);
+
 // ---- cursors and icon (cursors.cpp) --------------------------------------------------
 
 struct Image {

@@ -832,6 +832,64 @@ TEST_F(WindowTest, FullScreenMapsMouseIntoThePicture) {
   EXPECT_EQ(w->WindowRect().Width(), 800);
 }
 
+// Full screen must not rely on a window manager to move and size the window:
+// the window itself is asked to cover the display, whether it starts full
+// screen or switches to it, and windowed again is the picture's size at the
+// rectangle.
+TEST_F(WindowTest, FullScreenWindowCoversTheDisplayAndWindowedComesBack) {
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  auto geometry = [](const Window& w) {
+    SDL_Window* sdl = SdlWindowOf(w);
+    SDL_Rect r{0, 0, 0, 0};
+    if (!sdl) return r;
+    SDL_GetWindowPosition(sdl, &r.x, &r.y);
+    SDL_GetWindowSize(sdl, &r.w, &r.h);
+    return r;
+  };
+  auto expectCovers = [&](const Window& w, const char* when) {
+    SDL_Rect r = geometry(w);
+    EXPECT_EQ(r.x, display.x) << when;
+    EXPECT_EQ(r.y, display.y) << when;
+    EXPECT_EQ(r.w, display.w) << when;
+    EXPECT_EQ(r.h, display.h) << when;
+    // Without SDL's full-screen state, which only a window manager carries
+    // out, the window is still where full screen needs it.
+    SDL_SetWindowFullscreen(SdlWindowOf(w), 0);
+    r = geometry(w);
+    EXPECT_EQ(r.x, display.x) << when << ", full-screen state not carried out";
+    EXPECT_EQ(r.y, display.y) << when << ", full-screen state not carried out";
+    EXPECT_EQ(r.w, display.w) << when << ", full-screen state not carried out";
+    EXPECT_EQ(r.h, display.h) << when << ", full-screen state not carried out";
+    SDL_SetWindowFullscreen(SdlWindowOf(w), SDL_WINDOW_FULLSCREEN_DESKTOP);
+  };
+
+  WindowParams p;
+  p.clientWidth = 640;
+  p.clientHeight = 480;
+  p.fullScreen = true;
+  auto w = Make(p);
+  ASSERT_TRUE(w);
+  expectCovers(*w, "created full screen");
+
+  const Rect windowed{30, 40, 670, 520};
+  w->SetMode(false, windowed);
+  SDL_Rect r = geometry(*w);
+  EXPECT_EQ(r.x, 30);
+  EXPECT_EQ(r.y, 40);
+  EXPECT_EQ(r.w, 640);
+  EXPECT_EQ(r.h, 480);
+
+  w->SetMode(true, windowed);
+  expectCovers(*w, "switched to full screen");
+  w->SetMode(true, windowed);  // asked again while already there
+  expectCovers(*w, "asked twice");
+  w->SetMode(false, windowed);
+  r = geometry(*w);
+  EXPECT_EQ(r.w, 640);
+  EXPECT_EQ(r.h, 480);
+}
+
 TEST_F(WindowTest, WindowedRectThatDoesNotFitIsCentred) {
   const DisplayMode desk{1024, 768, 32};
   OverrideDesktopMode(&desk);
