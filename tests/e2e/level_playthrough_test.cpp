@@ -17,6 +17,7 @@
 
 #include "Entities/animation.h"
 #include "Entities/mouse_holder.h"
+#include "Entities/particle_system_entity.h"
 #include "Screens/Level/PlayField/play_field.h"
 #include "framework/audio_manager.h"
 #include "framework/track.h"
@@ -240,8 +241,15 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
 
   Rows expectedFinds;
   for (const Hidden& object : kStudy) {
+    CParticleSystemEntity* sparkle = field.GetObject(object.name)->GetParticleSystemEntity();
+    const std::uint64_t sparkleId = sparkle ? sparkle->GetId() : 0;
     ASSERT_NO_FATAL_FAILURE(ClickOn(field, object));
     expectedFinds.push_back(std::string("OnObjectFound ") + object.name);
+    // A found object's sparkles end with the find instead of staying at its empty place.
+    Step();
+    if (sparkleId) {
+      EXPECT_FALSE(ROZOFramework::CEntity::IsLive(sparkleId)) << object.name;
+    }
   }
   Step(40);
   EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});  // the letter is still shut in the chest
@@ -289,6 +297,13 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   EXPECT_TRUE(Bool("CHEST_SPARKS ~= nil"));
   Step(100);  // the sparks go after a moment
   EXPECT_TRUE(Bool("CHEST_SPARKS == nil"));
+  // The flights' trails ended as they reached the panel: no effect is left
+  // on the scene.
+  for (ROZOFramework::CEntity* entity : Entities().GetEntities()) {
+    if (dynamic_cast<CParticleSystemEntity*>(entity) && entity->GetParent() == &field) {
+      EXPECT_TRUE(entity->IsDestroyed()) << entity->GetName();
+    }
+  }
   ASSERT_TRUE(field.GetObject("Letter")->IsVisible());
   ASSERT_NO_FATAL_FAILURE(ClickOn(field, kLetter));
   expectedFinds.push_back("OnObjectFound Letter");

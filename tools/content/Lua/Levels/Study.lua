@@ -162,7 +162,12 @@ function OnSetTool(tool)
   info.m_tool:SetZ(60)
   if info.m_icon then info.m_icon:SetOpacity(0.4) end
 end
-function OnObjectFound(o) Log('OnObjectFound ' .. NameOf(o)) end
+-- An object's sparkles stay where they are when it flies off: they end as
+-- it is found. The trail the flight gives it ends as it reaches the panel.
+function OnObjectFound(o)
+  Log('OnObjectFound ' .. NameOf(o))
+  if o then o:ResetParticleSystem() end
+end
 function OnToolFound(o) Log('OnToolFound ' .. NameOf(o)) end
 -- While the letter is shut in the chest, the hint points at the key or the chest.
 function GetAdditionalHintObjects(list)
@@ -172,7 +177,10 @@ end
 function GetHintZ(o) return 0 end
 function LevelLoaded(level) Log('LevelLoaded') end
 function OnLastItemFound() Log('OnLastItemFound') end
-function OnObjectReachPanel(o) Log('OnObjectReachPanel ' .. NameOf(o)) end
+function OnObjectReachPanel(o)
+  Log('OnObjectReachPanel ' .. NameOf(o))
+  if o then o:ResetParticleSystem() end
+end
 -- What outlives the level unless released: the carried tool, the script's
 -- own entities, sounds and the door cursor.
 function OnLevelLeave()
