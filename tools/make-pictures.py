@@ -120,6 +120,55 @@ def silhouette(image, faint=48, shadow=120):
     return image.crop(image.getchannel("A").getbbox())
 
 
+def hit_area(image):
+    """Makes a click anywhere on an object find it.
+
+    Picking is by pixel (alpha above 0), so a thin wire such as a paperclip
+    reacts only on the wire. Every clear pixel inside the convex hull of the
+    picture gets alpha 1, invisible, with the colour of its nearest drawn
+    pixel, so that filtered edges blend towards the object's own colours and
+    do not darken.
+    """
+    w, h = image.size
+    pixels = image.load()
+    drawn = [(x, y) for y in range(h) for x in range(w) if pixels[x, y][3] > 0]
+    if len(drawn) < 3:
+        return image
+    # The hull by the monotone chain, over the drawn pixels' corners.
+    corners = sorted({(x + dx, y + dy) for x, y in drawn for dx in (0, 1) for dy in (0, 1)})
+
+    def cross(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+
+    def chain(points):
+        out = []
+        for p in points:
+            while len(out) >= 2 and cross(out[-2], out[-1], p) <= 0:
+                out.pop()
+            out.append(p)
+        return out[:-1]
+    hull = chain(corners) + chain(corners[::-1])
+    inside = Image.new("L", (w, h), 0)
+    # Pixel (x, y) covers the square from (x, y) to (x + 1, y + 1); its centre decides.
+    ImageDraw.Draw(inside).polygon([(x - 0.5, y - 0.5) for x, y in hull], fill=255)
+    inside = inside.load()
+    # Nearest drawn colour by a breadth-first spread from the drawn pixels.
+    colour = {(x, y): pixels[x, y][:3] for x, y in drawn}
+    front = drawn
+    while front:
+        grown = []
+        for x, y in front:
+            for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if 0 <= nx < w and 0 <= ny < h and (nx, ny) not in colour and inside[nx, ny]:
+                    colour[(nx, ny)] = colour[(x, y)]
+                    grown.append((nx, ny))
+        front = grown
+    for (x, y), rgb in colour.items():
+        if pixels[x, y][3] == 0:
+            pixels[x, y] = rgb + (1,)
+    return image
+
+
 def font(name, size):
     sources.append("fonts-dejavu-core|%s|%s|lettering drawn into data/Texture/" % (FONTS + name, DEJAVU_LICENCE))
     return ImageFont.truetype(FONTS + name, size)
@@ -293,11 +342,11 @@ def draw_chest(opened):
 
 def draw_objects():
     for name, icon, size in OBJECTS:
-        save(silhouette(tango(icon, size, "data/Texture/Objects/%s.png" % name)), "Objects/%s.png" % name)
+        save(hit_area(silhouette(tango(icon, size, "data/Texture/Objects/%s.png" % name))), "Objects/%s.png" % name)
     save(draw_chest(False), "Objects/Chest.png")
     save(draw_chest(True), "Objects/ChestOpen.png")
     key = silhouette(draw_key(64))
-    save(key, "Tools/Key.png")
+    save(hit_area(key.copy()), "Tools/Key.png")
     icon = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
     small = key.resize((40, 40), Image.LANCZOS)
     icon.alpha_composite(small, (8, 8))

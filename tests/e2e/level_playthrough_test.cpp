@@ -191,6 +191,15 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
     ASSERT_NE(found, nullptr) << object.name;
     EXPECT_EQ(found->HasParticleSystem(), sparkles) << object.name;
   }
+  // A click anywhere on an object finds it, between a thin wire's strands
+  // too: the middle of every hidden object and of the key picks it.
+  std::vector<Hidden> pickable(std::begin(kStudy), std::end(kStudy));
+  pickable.push_back(kKey);
+  for (const Hidden& object : pickable) {
+    CGameObject* found = level->GetPlayField()->GetObject(object.name);
+    EXPECT_EQ(FindObjectUnderPoint(static_cast<float>(object.x), static_cast<float>(object.y), {found}, {}), found)
+        << object.name;
+  }
   EXPECT_EQ(Text("tostring(AMBIENT:IsPlaying())"), "true");
   ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
   ASSERT_NE(theme, nullptr);
