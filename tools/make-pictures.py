@@ -422,7 +422,9 @@ def draw_panel():
     draw = ImageDraw.Draw(panel)
     draw.rectangle([0, 0, w - 1, 5], fill=(200, 150, 80, 255))
     draw.rectangle([0, 6, w - 1, 8], fill=(60, 36, 14, 255))
-    for x in (250, 774):
+    # The dividers frame the task lines, which run from x 212 to 817, between
+    # the inventory's slot on the left and the pause and hint buttons on the right.
+    for x in (196, 828):
         draw.line([(x, 18), (x, h - 10)], fill=(50, 30, 12, 255), width=3)
         draw.line([(x + 3, 18), (x + 3, h - 10)], fill=(150, 104, 56, 255), width=1)
     return panel

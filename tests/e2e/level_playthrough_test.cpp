@@ -228,7 +228,7 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
 
   // The panel's pause button opens the pause screen over the level; a key
   // closes it and the search goes on.
-  ClickAt(840, 704);
+  ClickAt(876, 704);
   ASSERT_NE(dynamic_cast<CPauseScreen*>(Entities().FindEntity(CPauseScreen::kName)), nullptr);
   EXPECT_TRUE(field.IsPaused());
   TapKey(32);

@@ -15,7 +15,7 @@ function PanelOnSceneLoad(panel)
   -- What the panel shows while a comic plays, and the curtain over its edge.
   Part(panel, 'background_comics', 'Panel\\Panel.png', 512, 704, 10)
   Part(panel, 'drop_curtain', 'Panel\\Panel.png', 512, 652, 11, 0.05)
-  Part(panel, 'button_pause', 'Panel\\Pause.png', 840, 704, 20)
+  Part(panel, 'button_pause', 'Panel\\Pause.png', 876, 704, 20)
   Part(panel, 'button_down_l', 'Panel\\InventorySlot.png', 140, 736, 20)
   Part(panel, 'button_down_r', 'Panel\\InventorySlot.png', 884, 736, 20)
   -- The skip button of the mini-games shares the hint button's place, under it.
