@@ -39,8 +39,10 @@ RESOURCE_SCRIPT = """; The sample game's resources: the cursor animations.
 Texture cursors { filename = "data\\Resource\\cursors.png" }
 """ + "".join(
     'Animation %s { texture = cursors rect = %d, 0, 32, 32 frames = 1 fps = 1 }\n' % (name, x)
-    for name, x in CURSORS) + """; The players list's font, with the tracking its letters are made for.
+    for name, x in CURSORS) + """; The players list's font, with the tracking its letters are made for, and
+; the main font, whose line gives a list's rows their height.
 Font IngameMenu { filename = "data\\Font\\default.fnt" tracking = -8 }
+Font Main { filename = "data\\Font\\main.fnt" }
 ; The pictures the content tools draw, each as a texture and its sprites.
 Include "data\\Resource\\pictures.res"
 """

@@ -70,12 +70,12 @@ TEST_F(ShellScreensTest, ElevenProfilesScrollDeleteOneThenPlayKeyConsoleFindAndF
   EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), "Kim");
   EXPECT_TRUE(Bool("PLAYERS:ScrollUpEnabled()"));
   EXPECT_FALSE(Bool("PLAYERS:ScrollDownEnabled()"));
-  ClickAt(380, 446);  // Up
+  ClickAt(874, 446);  // Up
   EXPECT_FALSE(Bool("PLAYERS:ScrollUpEnabled()"));
   EXPECT_TRUE(Bool("PLAYERS:ScrollDownEnabled()"));
-  ClickAt(380, 446);  // Up at the top: nothing
-  ClickAt(380, 526);  // Down
-  ClickAt(380, 526);  // Down at the bottom: nothing
+  ClickAt(874, 446);  // Up at the top: nothing
+  ClickAt(874, 526);  // Down
+  ClickAt(874, 526);  // Down at the bottom: nothing
   EXPECT_EQ(Starting(LuaRows(), "OnScroll"), (Rows{"OnScrollUp", "OnScrollDown"}));
 
   // The chosen one goes; the first player left is chosen instead.
@@ -162,7 +162,7 @@ TEST_F(ShellScreensTest, MenuTitleMistCreditsRollOnceAndFullScreenFollowsTheOpti
 
   ClickAt(512, 446);  // Options
   const bool before = App().IsFullScreen();
-  ClickAt(676, 416);  // the full-screen box
+  ClickAt(378, 416);  // the full-screen box
   EXPECT_NE(App().IsFullScreen(), before);
   EXPECT_EQ(Number("FULL_SCREEN_BOX:GetState()"), App().IsFullScreen() ? 1 : 0);
   Post(platform::KeyMessage(platform::MessageKind::SysKeyDown, KITEK_ENTER));

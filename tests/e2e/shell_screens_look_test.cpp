@@ -18,6 +18,7 @@
 #include "engine/kite_font.h"
 #include "engine/kite_resource_manager.h"
 #include "engine/kite_sprite.h"
+#include "framework/listbox_entity.h"
 #include "tests/e2e/sample_game_fixture.h"
 
 namespace e2etest {
@@ -81,6 +82,36 @@ TEST_F(ShellScreensLookTest, LoadingBarFillsInsideItsFrameAndThePlayersListShows
   // The first row, from y 209, under the selection bar, holds the name.
   EXPECT_GT(Channels(Pixel(320, 216)).r, 60);
   EXPECT_TRUE(AnyWhiteIn(490, 209, 535, 224));
+  ExpectCleanLog();
+}
+
+// Rows take their height from the main font's line: names on neighbouring
+// rows stand apart, and the list's ten rows fit inside its 350 pixels.
+TEST_F(ShellScreensLookTest, PlayersListRowsStandApartAndTenFitTheList) {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  CPlayersScreen* players = dynamic_cast<CPlayersScreen*>(GM().GetCurrentScreen());
+  ASSERT_NE(players, nullptr);
+  const float row = players->GetListBox()->GetRowHeight();
+  EXPECT_GE(row, 28.0f);
+  EXPECT_LE(row * 10, CPlayersScreen::kListHeight);
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Ann"));
+  Step(5);
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Bob"));
+  Step(20);
+  // Which pixel lines of the list's middle carry letters: two bands, one a
+  // row, with clear lines between them.
+  std::vector<int> lines;
+  for (int y = 200; y < 300; ++y)
+    if (AnyWhiteIn(480, y, 545, y)) lines.push_back(y);
+  ASSERT_FALSE(lines.empty());
+  std::vector<std::pair<int, int>> bands{{lines.front(), lines.front()}};
+  for (int y : lines) {
+    if (y > bands.back().second + 1) bands.emplace_back(y, y);
+    bands.back().second = y;
+  }
+  ASSERT_EQ(bands.size(), 2u);
+  EXPECT_GE(bands[1].first - bands[0].second, 8);
+  EXPECT_NEAR(bands[1].first - bands[0].first, row, 2.0f);
   ExpectCleanLog();
 }
 

@@ -61,6 +61,16 @@ DEPTH_OVER_BACKGROUND = 1
 DEPTH_TITLE = 2
 DEPTH_CONTROLS = 3
 
+-- A screen's heading: a text of the text table, centred at the top.
+function AddHeading(screen, key)
+  local heading = CreateTextEntity('data/Font/main.fnt', key)
+  heading:SetTextAlignment(10)
+  heading:SetXY(512, 56)
+  heading:SetZ(DEPTH_TITLE)
+  screen:AttachElement(heading)
+  return heading
+end
+
 -- A button of the shell screens: label, top-left corner, and the global
 -- function its press calls. The button's pictures and caption are centred on
 -- its position.
@@ -126,17 +136,19 @@ function ShowPlayers()
   box:SetXY(512, 140)
   box:SetZ(-0.5)
   box:SetOpacity(0.3)
+  AddHeading(PLAYERS, 'WHO_IS_PLAYING')
   NAME_FIELD = CreateTextField()
   NAME_FIELD:SetRect(352, 120, 320, 40)
   NAME_FIELD:SetEditable(true)
   NAME_FIELD:SetAttribute('data/Font/options.fnt', 'Font name')
   PLAYERS:AttachElement(NAME_FIELD)
-  -- Left of the players list, which takes the lower right of the screen
-  -- and would cover any button under it.
+  -- Beside the players list (x 297 to 727, y 209 to 559), whose rows take
+  -- the clicks over them and would cover any button under them: the
+  -- profile's buttons on its left, the scroll buttons on its right.
   AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer')
   AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer')
-  AddButton(PLAYERS, 'Up', 270, 420, 'OnScrollUp')
-  AddButton(PLAYERS, 'Down', 270, 500, 'OnScrollDown')
+  AddButton(PLAYERS, 'Up', 764, 420, 'OnScrollUp')
+  AddButton(PLAYERS, 'Down', 764, 500, 'OnScrollDown')
   AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK')
   -- The studio's mark in the upper right corner: the letters of its
   -- picture, without the line under them.
