@@ -482,20 +482,20 @@ TEST_F(LevelPlaythroughTest, OptionsSliderAndCursorBoxChangeThePlayersPreference
   const bool cursorBefore = Bool("GM:GetShowCustomCursor()");
   EXPECT_EQ(Number("CURSOR_BOX:GetState()"), cursorBefore ? 1 : 0);
 
-  // The music track runs from x 660 to 960 with a 28-pixel knob: the
-  // knob's centre at 810 is the middle.
-  MoveMouse(674, 214);
+  // The music track runs from x 362 to 662 with a 28-pixel knob: the
+  // knob's centre at 512 is the middle.
+  MoveMouse(376, 214);
   Step();
   PressMouse(1);
   Step();
-  MoveMouse(810, 214);
+  MoveMouse(512, 214);
   Step();
   ReleaseMouse(1);
   Step();
   EXPECT_NEAR(Number("GM:GetMusicVolume()"), 0.5, 0.01);
   EXPECT_NEAR(Number("MUSIC_SLIDER:GetValue()"), 0.5, 0.01);
 
-  ClickAt(676, 496);  // the custom cursor box
+  ClickAt(378, 496);  // the custom cursor box
   EXPECT_EQ(Bool("GM:GetShowCustomCursor()"), !cursorBefore);
   EXPECT_EQ(Number("APP:GetCursorMode()"), cursorBefore ? CursorSystem : CursorAnimated);
 

@@ -127,7 +127,7 @@ TEST_F(ShellScreensLookTest, OptionsAndCreditsCoverTheMenuWhoseButtonsTakeNoClic
   ASSERT_NE(options, menu);
   Step(30);
   EXPECT_TRUE(IsBlue(420, 380));
-  EXPECT_GT(Channels(Pixel(664, 404)).r, 180);  // the full-screen box, beige
+  EXPECT_GT(Channels(Pixel(366, 404)).r, 180);  // the full-screen box, beige
   ClickAt(512, 366);                            // where Play was
   Step(4);
   EXPECT_EQ(GM().GetCurrentScreen(), options);

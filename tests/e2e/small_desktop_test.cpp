@@ -38,7 +38,7 @@ TEST_F(SmallDesktopRunTest, OptionsWindowedSwitchIsRefusedThroughDisplayMessageA
   const std::string refusal = "DisplayMessage 57 Warning!: " + CLocalizedStrings::GetInstance()->GetString("CANNOT_SWITCH_WINDOWED");
   // Off is refused and the box shows full screen again; every try is told.
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    ClickAt(676, 416);  // the full-screen box
+    ClickAt(378, 416);  // the full-screen box
     EXPECT_TRUE(App().IsFullScreen());
     EXPECT_EQ(Number("FULL_SCREEN_BOX:GetState()"), 1);
     EXPECT_TRUE(Bool("GM:GetFullScreen()"));
