@@ -8,15 +8,18 @@ function PreloadSounds()
 end
 
 -- What the application tells the scripts. While the window is away the
--- level's music rests, and comes back with the window.
+-- level's music rests and the game's timed actions wait; both come back with
+-- the window.
 function AppFocusLost()
   Log('AppFocusLost')
   if THEME then THEME:Stop(true) end
+  GTimerPause()
 end
 
 function AppFocusGain()
   Log('AppFocusGain')
   if THEME then THEME:Play(true) end
+  if GTimerPaused() then GTimerContinue() end
 end
 
 -- The window switched between full screen and windowed by Alt+Enter: the
@@ -36,7 +39,9 @@ end
 
 function ProcessConsoleCommand(line)
   Log('ProcessConsoleCommand ' .. line)
-  local command, argument = string.match(line, '^(%S+)%s*(.*)$')
+  local words = ExplodeString(' ', line)
+  local command = words:size() > 0 and words:get(0) or ''
+  local argument = words:size() > 1 and words:get(1) or ''
   if command ~= 'find' then return 'unknown command: ' .. line end
   if argument == '' then return 'find <object name>' end
   if not play_field then return 'no level is being played' end
@@ -263,7 +268,7 @@ end
 -- A level won is kept in the current player's game state, saved with the
 -- player's profile.
 function MarkLevelDone(name)
-  local state = GM:GetCurrPlayer().m_gameState
+  local state = GetGameManager():GetCurrPlayer().m_gameState
   local flag = name .. 'Done'
   if state:HasState(flag) then state:SetState(flag, '1') else state:AddState(flag, '1') end
   Log('Level done ' .. name)
@@ -396,7 +401,7 @@ end
 
 function OnExit()
   Log('OnExit')
-  APP:PerformExit()
+  GetGameApp():PerformExit()
 end
 
 function ScreenDidFinish(screen)

@@ -58,12 +58,10 @@ constexpr Exception kExceptions[] = {
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
     "function CreateAnimationEffector", "function CreateAnimationEntity", "function CreateAutoRegisterEntity",
-    "function CreateButton", "function CreateSprite", "function ExplodeString", "function GTimerClear",
-    "function GTimerContinue", "function GTimerDoString", "function GTimerPause", "function GTimerPaused",
-    "function GetCurrentMusicTrackName", "function GetEngine", "function GetGameApp",
-    "function GetGameManager", "function GetTrackObjectUnderMouse", "function Input_GetKeyState",
-    "function LogFloat", "function LogInt", "function MakePositionKeysBySpline", "function PlayMusic",
-    "function PlaySoundCyclic", "function ReleaseFocus", "function SetFocusTo",
+    "function CreateButton", "function CreateSprite", "function GTimerClear", "function GTimerDoString",
+    "function GetCurrentMusicTrackName", "function GetEngine", "function GetTrackObjectUnderMouse",
+    "function Input_GetKeyState", "function LogFloat", "function LogInt", "function MakePositionKeysBySpline",
+    "function PlayMusic", "function PlaySoundCyclic", "function ReleaseFocus", "function SetFocusTo",
     "function SetTrackObjectUnderMouse", "function StopMusic", "function StopSound",
     "function TerminateMusic", "function TimerDoString", "class AutoRegAnimationEffector",
     "class CAutoRegisterEntity", "class CGameStateRecord", "class ComicScreen", "class CRenderClipper",

@@ -51,6 +51,7 @@ function PanelOnObjectMouseLeave(o) end
 function PanelOnObjectMouseDown(o) end
 function PanelOnObjectMouseUp(o)
   if o:GetName() == 'button_pause' then
+    Log('Pause')
     play_field:GetLevelScreen():ButtonPress('Pause')
   elseif o:GetName() == 'button_l_hint' then
     local panel = play_field:GetLevelScreen():GetPanel()
