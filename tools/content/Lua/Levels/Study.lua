@@ -66,7 +66,7 @@ local function ShowDoorNote()
   Log('Door locked')
   PlaySound('BtnPress')
   if DOOR_NOTE then return end
-  DOOR_NOTE = CreateTextEntity('data\\Font\\options.fnt', 'DOOR_LOCKED')
+  DOOR_NOTE = CreateTextEntity('data/Font/options.fnt', 'DOOR_LOCKED')
   DOOR_NOTE:SetXY(128, 282)
   DOOR_NOTE:SetTextAlignment(10)
   DOOR_NOTE:SetZ(30)
