@@ -138,7 +138,19 @@ function ShowPlayers()
   AddButton(PLAYERS, 'Up', 270, 420, 'OnScrollUp')
   AddButton(PLAYERS, 'Down', 270, 500, 'OnScrollDown')
   AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK')
+  -- The studio's mark in the upper right corner: the letters of its
+  -- picture, without the line under them.
+  local mark = CreateSprite()
+  mark:SetSprite('data\\Texture\\Logos\\TolvaneMini.png')
+  local part = mark:GetTextureRect()
+  part.y2 = part.y2 * 0.7
+  mark:SetTextureRect(part)
+  mark:SetHotSpot(part.x2 / 2, part.y2 / 2)
+  mark:SetXY(930, 48)
+  mark:AttachTo(PLAYERS)
   GM:SetCurrentScreen(PLAYERS)
+  -- The keys go to this screen's field while it is up.
+  SetFocusTo(PLAYERS)
 end
 
 function OnNewPlayer()
@@ -181,6 +193,8 @@ function OnPlayersOK()
   local name = PLAYERS:GetSelectedPlayer()
   if name == '' or not GM:GetPlayer(name) then return end
   Log('OnPlayersOK ' .. name)
+  LogInt(GM:GetProfilesCount())
+  ReleaseFocus(PLAYERS)
   PLAYERS:PerformOK()
   PLAYERS:ScreenDestroy()
   ShowMenu()

@@ -58,15 +58,14 @@ constexpr Exception kExceptions[] = {
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
     "function CreateAnimationEffector", "function CreateAnimationEntity", "function CreateAutoRegisterEntity",
-    "function CreateButton", "function CreateSprite", "function GTimerClear", "function GTimerDoString",
+    "function CreateButton", "function GTimerClear", "function GTimerDoString",
     "function GetCurrentMusicTrackName", "function GetEngine", "function GetTrackObjectUnderMouse",
-    "function Input_GetKeyState", "function LogFloat", "function LogInt", "function MakePositionKeysBySpline",
-    "function PlayMusic", "function PlaySoundCyclic", "function ReleaseFocus", "function SetFocusTo",
-    "function SetTrackObjectUnderMouse", "function StopMusic", "function StopSound",
-    "function TerminateMusic", "function TimerDoString", "class AutoRegAnimationEffector",
+    "function Input_GetKeyState", "function LogFloat", "function MakePositionKeysBySpline",
+    "function PlayMusic", "function PlaySoundCyclic", "function SetTrackObjectUnderMouse",
+    "function StopMusic", "function StopSound", "function TerminateMusic", "class AutoRegAnimationEffector",
     "class CAutoRegisterEntity", "class CGameStateRecord", "class ComicScreen", "class CRenderClipper",
-    "class Engine", "class kiteParticleSystem", "class kiteParticleSystemInfo", "class Rect",
-    "class ROZOAnimationEffector", "class spr", "class Sprite", "class SpriteEntity",
+    "class Engine", "class kiteParticleSystemInfo", "class ROZOAnimationEffector", "class spr",
+    "class SpriteEntity",
 };
 
 bool UpdatingGoldens() {

@@ -71,7 +71,7 @@ local function ShowDoorNote()
   DOOR_NOTE:SetTextAlignment(10)
   DOOR_NOTE:SetZ(30)
   DOOR_NOTE:AttachTo(play_field)
-  Timer('HideDoorNote', 2, play_field:GetTimer())
+  TimerDoString('HideDoorNote()', 2, play_field:GetTimer())
 end
 function HideDoorNote()
   if DOOR_NOTE then DOOR_NOTE:Destroy() end
@@ -109,6 +109,8 @@ local function OpenChest()
   CHEST_SPARKS:SetXY(840, 520)
   CHEST_SPARKS:SetZ(40)
   CHEST_SPARKS:AttachTo(play_field)
+  -- The burst starts where the chest opens, not where the entity was made.
+  CHEST_SPARKS:GetParticleSystem():Fire()
   Timer('EndChestSparks', 1.5, play_field:GetTimer())
   Log('Chest opened')
 end
