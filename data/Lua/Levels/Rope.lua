@@ -43,7 +43,7 @@ ROPE:Update(0)
 ROPE:Stop()
 local ROPE_STEP = 0.01
 
-local task = CreateTextEntity('data\\Font\\options.fnt', 'ROPE_TASK')
+local task = CreateTextEntity('data/Font/options.fnt', 'ROPE_TASK')
 task:SetTextAlignment(10)
 task:SetXY(512, 60)
 task:AttachTo(play_field)

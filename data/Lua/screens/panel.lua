@@ -89,6 +89,9 @@ end
 function StartIngameMenu()
   Log('StartIngameMenu')
   if INGAME_MENU then return end
+  -- The level takes no notice of the mouse while the menu is over it.
+  TRACKING_BEFORE_MENU = GetTrackObjectUnderMouse()
+  SetTrackObjectUnderMouse(false)
   INGAME_MENU = CreateScreen()
   INGAME_MENU:SetLayer(50000)
   INGAME_MENU:CreateAnimation('data\\Texture\\GUI\\Window04.png'):SetXY(512, 384)
@@ -99,6 +102,8 @@ function StartIngameMenu()
 end
 
 local function CloseIngameMenu()
+  SetTrackObjectUnderMouse(TRACKING_BEFORE_MENU)
+  TRACKING_BEFORE_MENU = nil
   INGAME_MENU:ScreenDestroy()
   INGAME_MENU = nil
 end
