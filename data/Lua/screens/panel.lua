@@ -45,7 +45,21 @@ function PanelOnSceneLoad(panel)
   Log('PanelOnSceneLoad')
 end
 
-function PanelOnModeChanged(panel) Log('PanelOnModeChanged ' .. panel:GetMode()) end
+-- The hint button stands on the right of this panel, so the comics' slide
+-- of the left-hand parts would carry it into the middle: while a comic plays
+-- it is put away with its faces, which do not slide.
+function PanelOnModeChanged(panel)
+  Log('PanelOnModeChanged ' .. panel:GetMode())
+  local comics = panel:GetMode() == 2
+  for _, name in ipairs({ 'button_l_hint', 'hint', 'hint_mouse_pressed' }) do
+    local part = panel:GetObject(name)
+    if comics then
+      part:Hide()
+    elseif name ~= 'button_l_hint' then
+      part:Show()
+    end
+  end
+end
 function PanelOnObjectMouseEnter(o) end
 function PanelOnObjectMouseLeave(o) end
 function PanelOnObjectMouseDown(o) end
