@@ -496,14 +496,19 @@ def draw_window():
 
 
 def draw_bubble():
-    """A comic speech bubble with its tail down left."""
-    w, h = 360, 170
+    """A comic speech bubble, wide and low: it holds the two lines of a
+    replic at the bottom of the screen, where the comic writes them, and its
+    tail points up left to the speaker (mirrored, up right). Dark inside, as
+    the comics' letters are light."""
+    w, h = 480, 76
+    body = 22
     bubble = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     draw = ImageDraw.Draw(bubble)
-    draw.polygon([(60, 110), (40, 166), (110, 118)], fill=(20, 20, 20, 255))
-    draw.ellipse([2, 2, w - 3, 134], fill=(20, 20, 20, 255))
-    draw.ellipse([5, 5, w - 6, 131], fill=(255, 253, 240, 255))
-    draw.polygon([(64, 112), (46, 158), (104, 118)], fill=(255, 253, 240, 255))
+    rim, inside = (236, 214, 160, 255), (46, 32, 22, 240)
+    draw.polygon([(62, body + 8), (30, 0), (112, body + 8)], fill=rim)
+    draw.rounded_rectangle([0, body, w - 1, h - 1], 24, fill=rim)
+    draw.rounded_rectangle([3, body + 3, w - 4, h - 4], 21, fill=inside)
+    draw.polygon([(66, body + 6), (35, 5), (106, body + 6)], fill=inside)
     return bubble
 
 

@@ -75,7 +75,7 @@ end
 -- function its press calls. The button's pictures and caption are centred on
 -- its position.
 function AddButton(screen, caption, x, y, handler)
-  local button = CButtonExEntity('Button', 'ButtonOver', 'ButtonDown', caption, nil)
+  local button = CreateButton('Button', 'ButtonOver', 'ButtonDown', caption, nil)
   button:SetZ(DEPTH_CONTROLS)
   button:SetXY(x + 110, y + 26)
   button:SetRect(x, y, 220, 52)
@@ -160,6 +160,12 @@ function ShowPlayers()
   mark:SetHotSpot(part.x2 / 2, part.y2 / 2)
   mark:SetXY(930, 48)
   mark:AttachTo(PLAYERS)
+  -- It drifts in from the right along a gentle curve in its first second.
+  local drift = CreateAnimationEffector()
+  MakePositionKeysBySpline(drift, Vector(1100, 20), Vector(1040, 90), Vector(930, 48), Vector(980, 10), 16, 1, 0)
+  drift:SetAnimationTime(1)
+  drift:AttachTo(mark)
+  drift:Play()
   GM:SetCurrentScreen(PLAYERS)
   -- The keys go to this screen's field while it is up.
   SetFocusTo(PLAYERS)
@@ -297,7 +303,7 @@ function MarkLevelDone(name)
   local state = GetGameManager():GetCurrPlayer().m_gameState
   local flag = name .. 'Done'
   if state:HasState(flag) then state:SetState(flag, '1') else state:AddState(flag, '1') end
-  Log('Level done ' .. name)
+  if state:GetState(flag):Get(0) == '1' then Log('Level done ' .. name) end
 end
 
 -- The options: each control shows the current player's preference and
@@ -378,6 +384,7 @@ function OnCustomCursorBox()
 end
 
 function OnOptionsBack()
+  LogFloat(GM:GetMusicVolume())
   Log('OnOptionsBack')
   GM:SetCurrentScreen(MENU)
   OPTIONS:ScreenDestroy()

@@ -87,10 +87,17 @@ void ReadRange(const XMLElement& element, const char* from, const char* to, Numb
   end = toText ? read(*toText) : start;
 }
 
+// A comic names its pictures by the resource script's sprites, whose
+// textures the texture cache, which knows only files, cannot find: such a
+// picture draws a copy of that sprite. Any other name is a texture file.
 // A picture whose texture cannot be found draws nothing. Asked for during a
 // script call, the texture cache reports a wrong name as an exception, which
 // must not escape a screen that the entity manager already holds.
-void SetPictureTexture(CSpriteExEntity& picture, const std::string& name) {
+void SetPictureTexture(CSpriteExEntity& picture, const std::string& name, kiteResourceManager* resources) {
+  if (const kiteSprite* described = resources ? resources->GetSprite(name.c_str()) : nullptr) {
+    picture.SetSpriteCopy(described);
+    return;
+  }
   try {
     picture.SetTexture(name);
   } catch (const std::runtime_error&) {
@@ -183,14 +190,14 @@ void ComicScreen::AddPicture(CEntity& character, const XMLElement& element) {
   auto* picture = new CSpriteExEntity;
   picture->AttachTo(&character);
   const std::string name = TextAttribute(element, "name");
-  SetPictureTexture(*picture, name);
+  kiteResourceManager* resources = m_owner ? m_owner->GetResourceManager() : nullptr;
+  SetPictureTexture(*picture, name, resources);
   picture->SetZ(kPictureZ);
   if (const std::string* z = Attribute(element, "Z")) picture->SetZ(StringToFloat(*z));
   if (const std::string* scale = Attribute(element, "Scale")) {
     picture->SetScale(StringToFloat(*scale));
     picture->OnScaleChanged();
   }
-  kiteResourceManager* resources = m_owner ? m_owner->GetResourceManager() : nullptr;
   const kiteSprite* described = resources ? resources->GetSprite(name.c_str()) : nullptr;
   if (described && picture->GetSprite()) {
     float hotX = 0, hotY = 0;
@@ -204,7 +211,10 @@ void ComicScreen::AddPicture(CEntity& character, const XMLElement& element) {
 void ComicScreen::ReadReplic(const XMLElement& element) {
   auto* bubble = new CSpriteExEntity;
   bubble->AttachTo(this);
-  SetPictureTexture(*bubble, kBubbleSprite);
+  SetPictureTexture(*bubble, kBubbleSprite, m_owner ? m_owner->GetResourceManager() : nullptr);
+  // On the text's layer, under it: the text stands in the bubble, and both
+  // over whatever the scene below draws.
+  bubble->SetLayer(GetLayer() + 1);
   bubble->SetZ(kBubbleZ);
   bubble->SetScale(0);
   bubble->OnScaleChanged();

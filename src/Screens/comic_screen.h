@@ -34,9 +34,9 @@ class ComicScreen : public CScreenEx {
   static constexpr float kTextScreenY = 738;
   static constexpr char kTextFont[] = "data/Font/comics.fnt";
   static constexpr char kBubbleSprite[] = "Bubble";
-  // The bubble is made, placed, popped up and removed, but stays
-  // transparent: the speech reads as a caption at its fixed place.
-  static constexpr float kBubbleOpacity = 0;
+  // The bubble is seen: it pops up where the file places it, and the file
+  // places it around the text's fixed place.
+  static constexpr float kBubbleOpacity = 1;
 
   // The screen's name is the path.
   explicit ComicScreen(const std::string& path);

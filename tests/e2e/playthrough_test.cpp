@@ -52,20 +52,25 @@ constexpr Exception kExceptions[] = {
      "an interface without members: scripts meet it only as a base of the level screen and the inventory"},
     {"class QuestionListener",
      "an interface without members: scripts meet it only as a base of the level screen and the panel"},
+    {"class ComicScreen",
+     "registered without members or bases, and no script function yields one: the play field opens and "
+     "closes its comics itself"},
+    {"class ROZOAnimationEffector",
+     "its one member is defined again by its script subclass AnimationEffector, and no script function yields "
+     "a plain one"},
+    {"class SpriteEntity",
+     "no script function yields one: the only ones, the panel's lines and the pause screen's backdrop, are "
+     "made and kept natively"},
 };
 
 // Parts of the face the sample game's content does not use yet; each leaves
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
-    "function CreateAnimationEffector", "function CreateAnimationEntity", "function CreateAutoRegisterEntity",
-    "function CreateButton", "function GTimerClear", "function GTimerDoString",
-    "function GetCurrentMusicTrackName", "function GetEngine", "function GetTrackObjectUnderMouse",
-    "function Input_GetKeyState", "function LogFloat", "function MakePositionKeysBySpline",
-    "function PlayMusic", "function PlaySoundCyclic", "function SetTrackObjectUnderMouse",
-    "function StopMusic", "function StopSound", "function TerminateMusic", "class AutoRegAnimationEffector",
-    "class CAutoRegisterEntity", "class CGameStateRecord", "class ComicScreen", "class CRenderClipper",
-    "class Engine", "class kiteParticleSystemInfo", "class ROZOAnimationEffector", "class spr",
-    "class SpriteEntity",
+    "function CreateAnimationEntity", "function CreateAutoRegisterEntity", "function GTimerClear",
+    "function GTimerDoString", "function GetCurrentMusicTrackName", "function GetEngine",
+    "function Input_GetKeyState", "function PlayMusic", "function PlaySoundCyclic", "function StopMusic",
+    "function StopSound", "function TerminateMusic", "class CAutoRegisterEntity", "class CRenderClipper",
+    "class Engine", "class kiteParticleSystemInfo", "class spr",
 };
 
 bool UpdatingGoldens() {

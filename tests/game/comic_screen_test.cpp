@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "App/script_manager.h"
+#include "Entities/entity_ownership.h"
 #include "Entities/sprite_ex_entity.h"
 #include "Entities/text_entity.h"
 #include "Screens/comic_screen.h"
@@ -142,7 +143,7 @@ TEST_F(ComicTest, PicturesTakeTheirSpriteDepthScaleAndHotSpot) {
 }
 
 // The speech text stands at the caption place whatever the file says; the
-// bubble is made, placed and mirrored, but never seen.
+// bubble is placed where the file says.
 TEST_F(ComicTest, AReplicsTextIsDrawnAtTheCaptionPlace) {
   ComicScreen* comic = OpenComic("one");
   CTextEntity* text = nullptr;
@@ -167,6 +168,37 @@ TEST_F(ComicTest, AReplicsTextIsDrawnAtTheCaptionPlace) {
   EXPECT_TRUE(PixelNear(348, 735, 0x000000));
   EXPECT_TRUE(PixelNear(351, 747, 0x000000));
   EXPECT_TRUE(PixelNear(105, 205, 0x000000));
+}
+
+// A character and a bubble named by the resource script's sprites are seen
+// over a scene drawn deeper than they are: the character in its sprite, the
+// bubble under its text until the click that removes it.
+TEST_F(ComicTest, ResourceSpritesShowTheCharacterAndABubbleUnderItsText) {
+  WriteFile("data/Comics/seen.xml",
+            "<c><appear character=\"hero\" from_x=\"100\" to_x=\"100\" from_y=\"200\" to_y=\"200\">"
+            "<sprite name=\"Hero\" Z=\"60\"/></appear>"
+            "<replic string=\"HELLO\" bubble_x=\"340\" bubble_y=\"720\"/></c>");
+  auto* scene = new CSpriteExEntity;
+  scene->SetTexture("helpwindow.png");
+  scene->SetXY(400, 600);
+  scene->SetZ(50);
+  GiveToEntityManager(scene);
+  ComicScreen* comic = OpenComic("seen");
+  Step(30);
+  EXPECT_TRUE(PixelNear(120, 230, 0xFF00FF)) << "the character";
+  EXPECT_TRUE(PixelNear(345, 725, 0x808080)) << "no bubble before its step";
+  StepHeld();
+  Step(15);
+  EXPECT_TRUE(PixelNear(345, 725, 0xFFFF00)) << "the bubble over the scene";
+  EXPECT_TRUE(PixelNear(400, 750, 0xFFFF00));
+  EXPECT_TRUE(PixelNear(351, 735, 0xFFFFFF)) << "the text over the bubble";
+  StepHeld();
+  Step();
+  EXPECT_TRUE(PixelNear(345, 725, 0x808080)) << "the bubble gone";
+  EXPECT_TRUE(PixelNear(351, 735, 0xFFFFFF)) << "the text stays with the screen";
+  comic->Destroy();
+  scene->Destroy();
+  Step();
 }
 
 TEST_F(ComicTest, AnAppearWithoutPositionsStaysAtItsStartAndPlaysNoMoveSound) {

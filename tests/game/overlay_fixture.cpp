@@ -1,5 +1,8 @@
 #include "overlay_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "App/localized_strings.h"
 #include "engine/kite.h"
 #include "framework/audio_manager.h"
@@ -29,7 +32,11 @@ constexpr char kResources[] =
     "Sprite InGameMenuWindow { texture = helpwindow rect = 0,0,400,300 hotspot = 400,300 }\n"
     "Texture InGameCloseHelp { filename = \"close.png\" }\n"
     "Sprite InGameCloseHelp { texture = InGameCloseHelp rect = 0,0,51,132 }\n"
-    "Sprite pics/hero { texture = dialog rect = 0,0,40,60 hotspot = 20,60 }\n";
+    "Sprite pics/hero { texture = dialog rect = 0,0,40,60 hotspot = 20,60 }\n"
+    // Comic pictures known only by their resource names: no file has them.
+    "Texture comicart { filename = \"comic_art.png\" }\n"
+    "Sprite Bubble { texture = comicart rect = 0,0,64,32 }\n"
+    "Sprite Hero { texture = comicart rect = 0,32,40,60 hotspot = 0,0 }\n";
 
 }  // namespace
 
@@ -44,7 +51,10 @@ void OverlayTest::PrepareStart(CApplication& app) {
   WritePng("helpwindow.png", 400, 300, 0xFF808080);
   WritePng("close.png", 51, 132, 0xFF00FF00);
   WritePng("pics/hero.png", 40, 60, 0xFF00FF00);
-  WritePng("Bubble", 64, 32, 0xFFFFFF00);
+  // The bubble yellow above, the hero magenta below.
+  std::vector<std::uint32_t> comicArt(64 * 92, 0xFFFF00FF);
+  std::fill(comicArt.begin(), comicArt.begin() + 64 * 32, 0xFFFFFF00);
+  WritePng("comic_art.png", 64, 92, comicArt);
   WriteFile("game.res", kResources);
   app.m_resourceScript = "game.res";
 }

@@ -43,8 +43,6 @@ ROPE:Update(0)
 ROPE:Stop()
 local ROPE_STEP = 0.01
 
--- The font under the spelling it was preloaded with: another spelling loads
--- a second copy without the preloaded font's tracking.
 local task = CreateTextEntity('data/Font/options.fnt', 'ROPE_TASK')
 task:SetTextAlignment(10)
 task:SetXY(512, 60)

@@ -45,7 +45,21 @@ function PanelOnSceneLoad(panel)
   Log('PanelOnSceneLoad')
 end
 
-function PanelOnModeChanged(panel) Log('PanelOnModeChanged ' .. panel:GetMode()) end
+-- The hint button stands on the right of this panel, so the comics' slide
+-- of the left-hand parts would carry it into the middle: while a comic plays
+-- it is put away with its faces, which do not slide.
+function PanelOnModeChanged(panel)
+  Log('PanelOnModeChanged ' .. panel:GetMode())
+  local comics = panel:GetMode() == 2
+  for _, name in ipairs({ 'button_l_hint', 'hint', 'hint_mouse_pressed' }) do
+    local part = panel:GetObject(name)
+    if comics then
+      part:Hide()
+    elseif name ~= 'button_l_hint' then
+      part:Show()
+    end
+  end
+end
 function PanelOnObjectMouseEnter(o) end
 function PanelOnObjectMouseLeave(o) end
 function PanelOnObjectMouseDown(o) end
@@ -75,6 +89,9 @@ end
 function StartIngameMenu()
   Log('StartIngameMenu')
   if INGAME_MENU then return end
+  -- The level takes no notice of the mouse while the menu is over it.
+  TRACKING_BEFORE_MENU = GetTrackObjectUnderMouse()
+  SetTrackObjectUnderMouse(false)
   INGAME_MENU = CreateScreen()
   INGAME_MENU:SetLayer(50000)
   INGAME_MENU:CreateAnimation('data\\Texture\\GUI\\Window04.png'):SetXY(512, 384)
@@ -85,6 +102,8 @@ function StartIngameMenu()
 end
 
 local function CloseIngameMenu()
+  SetTrackObjectUnderMouse(TRACKING_BEFORE_MENU)
+  TRACKING_BEFORE_MENU = nil
   INGAME_MENU:ScreenDestroy()
   INGAME_MENU = nil
 end
