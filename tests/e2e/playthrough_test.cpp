@@ -31,6 +31,9 @@
 namespace e2etest {
 namespace {
 
+// Told with every difference from a golden.
+constexpr char kRegenerate[] = " (after a change meant to show, QB_UPDATE_GOLDEN=1 rewrites the goldens)";
+
 // Per channel, out of 255, between a snapshot and its golden picture.
 constexpr int kSnapshotTolerance = 2;
 
@@ -188,7 +191,8 @@ class PlaythroughTest : public SampleGameTest {
     const std::string actual = std::string(QB_E2E_ACTUAL_DIR "/") + name + ".png";
     SaveFramePng(actual);
     const std::string why = enginetest::CompareImageFiles(App().GetKite(), actual, golden, kSnapshotTolerance);
-    EXPECT_EQ(why, "") << "snapshot " << name << " against " << golden << "; the run's picture is " << actual;
+    EXPECT_EQ(why, "") << "snapshot " << name << " against " << golden << "; the run's picture is " << actual
+                       << kRegenerate;
   }
 
   void Carry(const Command& command) {
@@ -250,7 +254,7 @@ class PlaythroughTest : public SampleGameTest {
     if (UpdatingGoldens()) return;
     const Rows expected = Lines(ReadText(golden));
     EXPECT_TRUE(rows == expected) << "the \"Lua: \" rows differ from " << golden << " (the run's are in "
-                                  << actual << "); " << FirstDifference(rows, expected);
+                                  << actual << kRegenerate << "); " << FirstDifference(rows, expected);
   }
 
   // The credits' button opened the studio's page, once.
