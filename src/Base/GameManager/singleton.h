@@ -13,8 +13,15 @@ class CSingleton {
   static T* GetInstance() {
     if (s_instance) return s_instance;
     if (s_building) return s_building;
-    T* made = new T;
-    s_building = nullptr;
+    T* made = nullptr;
+    {
+      // Ends the announcement however the construction ends: one that throws
+      // must not leave the freed object announced.
+      struct Announcement {
+        ~Announcement() { s_building = nullptr; }
+      } announcement;
+      made = new T;
+    }
     // Published only once the constructor has returned.
     s_instance = made;
     static const bool exitHandlerRegistered = (std::atexit(&DestroyInstance), true);
