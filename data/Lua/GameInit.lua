@@ -5,6 +5,8 @@ function PreloadSounds()
   LoadSound('MouseOver', 'data\\Sound\\MouseOver.wav')
   LoadSound('OnButtonPress', 'data\\Sound\\OnButtonPress.wav')
   LoadSound('BtnPress', 'data\\Sound\\BtnPress.wav')
+  LoadSound('Wind', 'data\\Sound\\Wind.wav')
+  LoadMusic('Theme', 'data\\Music\\Theme.ogg')
 end
 
 -- What the application tells the scripts. While the window is away the
@@ -284,6 +286,9 @@ function ShowMenu()
   AddButton(MENU, 'Exit', 402, 580, 'OnExit')
   GM:SetCurrentScreen(MENU)
   Log('ShowMenu')
+  -- The theme fades in under the menu; a level plays its own.
+  PlayMusic('Theme', true)
+  Log('Music ' .. GetCurrentMusicTrackName())
 end
 
 -- The menu gives way to the level; finding everything brings a new menu.
@@ -291,6 +296,7 @@ end
 function OnPlay()
   if OPTIONS or CREDITS then return end
   Log('OnPlay')
+  StopMusic('Theme', true)
   MENU_TITLE = nil
   MENU:ScreenDestroy()
   MENU = nil
@@ -412,9 +418,12 @@ function OnCredits()
   AddButton(credits, 'Website', 24, 700, 'OnCreditsWebsite')
   CREDITS = credits
   GM:SetCurrentScreen(credits)
+  -- Wind blows while the names roll.
+  PlaySoundCyclic('Wind')
 end
 
 local function CloseCredits()
+  StopSound('Wind')
   CREDITS:ButtonPress('Back')
   CREDITS = nil
   GM:SetCurrentScreen(MENU)
@@ -437,6 +446,8 @@ end
 
 function OnExit()
   Log('OnExit')
+  -- No fade: the window goes at once.
+  TerminateMusic('Theme', false)
   GetGameApp():PerformExit()
 end
 

@@ -69,11 +69,9 @@ constexpr Exception kExceptions[] = {
 // Parts of the face the sample game's content does not use yet; each leaves
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
-    "function CreateAnimationEntity", "function CreateAutoRegisterEntity", "function GTimerClear",
-    "function GTimerDoString", "function GetCurrentMusicTrackName", "function GetEngine",
-    "function Input_GetKeyState", "function PlayMusic", "function PlaySoundCyclic", "function StopMusic",
-    "function StopSound", "function TerminateMusic", "class CAutoRegisterEntity", "class CRenderClipper",
-    "class Engine", "class kiteParticleSystemInfo", "class spr",
+    "function CreateAnimationEntity", "function CreateAutoRegisterEntity", "function GetEngine",
+    "class CAutoRegisterEntity", "class CRenderClipper", "class Engine", "class kiteParticleSystemInfo",
+    "class spr",
 };
 
 bool UpdatingGoldens() {

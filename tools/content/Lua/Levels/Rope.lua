@@ -60,6 +60,9 @@ level:GetInventory():GetObject('slot'):Hide()
 ROPE_HELD = false
 ROPE_DONE = false
 
+-- Letting go of the rope's end, defined with the mouse's handlers below.
+local LetGo
+
 local function Distance(ax, ay, bx, by) return math.sqrt((ax - bx) ^ 2 + (ay - by) ^ 2) end
 
 -- What outlives the level unless released: the script's hold on the rope.
@@ -90,6 +93,9 @@ function OnObjectMouseLeave(o) end
 function DefaultOnObjectMouseEnter(o) end
 function OnUpdate(dt)
   if not ROPE then return end
+  -- A button released where the scene does not hear it (over the panel, or
+  -- outside the window) lets go of the rope all the same.
+  if ROPE_HELD and not Input_GetKeyState(1) then LetGo() end
   local steps = math.ceil(dt / ROPE_STEP)
   for _ = 1, steps do ROPE:Update(dt / steps) end
 end
@@ -105,8 +111,7 @@ function OnObjectMouseDown(o)
 end
 -- Let go over a hook's bowl the end stays there; anywhere else the rope
 -- reels back in.
-function OnObjectMouseUp(o)
-  if not ROPE_HELD then return end
+function LetGo()
   ROPE_HELD = false
   ROPE:SetActive(false)
   local tip = ROPE:GetPosition()
@@ -121,6 +126,9 @@ function OnObjectMouseUp(o)
     end
   end
   Log('RopeLetGo')
+end
+function OnObjectMouseUp(o)
+  if ROPE_HELD then LetGo() end
 end
 -- The panel's skip button, once its countdown has run out.
 function OnButtonPress(button)

@@ -71,7 +71,7 @@ local function ShowDoorNote()
   DOOR_NOTE:SetTextAlignment(10)
   DOOR_NOTE:SetZ(30)
   DOOR_NOTE:AttachTo(play_field)
-  TimerDoString('HideDoorNote()', 2, play_field:GetTimer())
+  GTimerDoString('HideDoorNote()', 2)
 end
 function HideDoorNote()
   if DOOR_NOTE then DOOR_NOTE:Destroy() end
@@ -111,7 +111,7 @@ local function OpenChest()
   CHEST_SPARKS:AttachTo(play_field)
   -- The burst starts where the chest opens, not where the entity was made.
   CHEST_SPARKS:GetParticleSystem():Fire()
-  Timer('EndChestSparks', 1.5, play_field:GetTimer())
+  TimerDoString('EndChestSparks()', 1.5, play_field:GetTimer())
   Log('Chest opened')
 end
 function EndChestSparks()
@@ -187,6 +187,8 @@ function OnLevelLeave()
   ReleaseTool()
   EndChestSparks()
   HideDoorNote()
+  -- The note's timed hiding must not reach into the next level.
+  GTimerClear()
   if overDoor then APP:SetCustomCursor('CursorDefault') end
   DOOR:Destroy()
   DOOR = nil
