@@ -64,16 +64,18 @@ constexpr Exception kExceptions[] = {
     {"class SpriteEntity",
      "no script function yields one: the only ones, the panel's lines and the pause screen's backdrop, are "
      "made and kept natively"},
+    {"class Engine",
+     "it only sets and reads the engine's cursor-sprite name, and the game application switches that cursor off "
+     "at start: the game draws its own"},
+    {"function GetEngine", "it yields only the engine object, whose one use, the cursor-sprite name, is off here"},
 };
 
 // Parts of the face the sample game's content does not use yet; each leaves
 // this list when the playthrough reaches it.
 const char* const kNotYetInPlaythrough[] = {
-    "function CreateAnimationEntity", "function CreateAutoRegisterEntity", "function GTimerClear",
-    "function GTimerDoString", "function GetCurrentMusicTrackName", "function GetEngine",
+    "function GTimerClear", "function GTimerDoString", "function GetCurrentMusicTrackName",
     "function Input_GetKeyState", "function PlayMusic", "function PlaySoundCyclic", "function StopMusic",
-    "function StopSound", "function TerminateMusic", "class CAutoRegisterEntity", "class CRenderClipper",
-    "class Engine", "class kiteParticleSystemInfo", "class spr",
+    "function StopSound", "function TerminateMusic",
 };
 
 bool UpdatingGoldens() {
