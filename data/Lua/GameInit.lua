@@ -265,6 +265,8 @@ local function AddMenuTitle(screen)
   sequence:SetDestroysOnEnd(false)
   sequence:SetEndAction('OnMenuTitleSettled')
   sequence:SetZ(DEPTH_TITLE)
+  -- The dropping title stays in the picture's top band, off the buttons.
+  sequence:SetClippingRect(0, 0, 1024, 330)
   sequence:AttachTo(screen)
   sequence:Play()
   MENU_TITLE = sequence
@@ -407,8 +409,10 @@ function OnCredits()
   Log('OnCredits')
   MENU:ScreenHide()
   local credits = CreateCreditsScreen()
-  -- The menu's picture, dimmed, under the list the screen draws itself.
+  -- The menu's picture, dimmed and mirrored (the same room seen from its
+  -- other side), under the list the screen draws itself.
   local backdrop = credits:CreateAnimation('data\\Texture\\Screens\\Menu.jpg')
+  backdrop:GetAnimation():SetFlip(true, false, true)
   backdrop:SetXY(512, 384)
   backdrop:SetZ(-1)
   backdrop:SetOpacity(0.3)

@@ -64,7 +64,7 @@ constexpr const char* kHintExtras =
 class LevelPlaythroughTest : public SampleGameTest {
  protected:
   void TearDown() override {
-    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil "
+    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil DOOR_NOTE_HOLDER = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil "
         "ROPE_HELD = nil ROPE_DONE = nil");
     SampleGameTest::TearDown();
   }

@@ -64,15 +64,15 @@ constexpr Exception kExceptions[] = {
     {"class SpriteEntity",
      "no script function yields one: the only ones, the panel's lines and the pause screen's backdrop, are "
      "made and kept natively"},
+    {"class Engine",
+     "it only sets and reads the engine's cursor-sprite name, and the game application switches that cursor off "
+     "at start: the game draws its own"},
+    {"function GetEngine", "it yields only the engine object, whose one use, the cursor-sprite name, is off here"},
 };
 
 // Parts of the face the sample game's content does not use yet; each leaves
 // this list when the playthrough reaches it.
-const char* const kNotYetInPlaythrough[] = {
-    "function CreateAnimationEntity", "function CreateAutoRegisterEntity", "function GetEngine",
-    "class CAutoRegisterEntity", "class CRenderClipper", "class Engine", "class kiteParticleSystemInfo",
-    "class spr",
-};
+const std::vector<std::string> kNotYetInPlaythrough = {};
 
 bool UpdatingGoldens() {
   const char* update = std::getenv("QB_UPDATE_GOLDEN");
@@ -279,7 +279,7 @@ class PlaythroughTest : public SampleGameTest {
     const Rows unused = coverage_->Unused(surface_);
     Rows listed;
     for (const Exception& exception : kExceptions) listed.push_back(exception.name);
-    listed.insert(listed.end(), std::begin(kNotYetInPlaythrough), std::end(kNotYetInPlaythrough));
+    listed.insert(listed.end(), kNotYetInPlaythrough.begin(), kNotYetInPlaythrough.end());
     std::string missed;
     for (const std::string& name : unused)
       if (std::find(listed.begin(), listed.end(), name) == listed.end()) missed += "\n  " + name;

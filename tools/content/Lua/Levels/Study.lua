@@ -66,16 +66,25 @@ local function ShowDoorNote()
   Log('Door locked')
   PlaySound('BtnPress')
   if DOOR_NOTE then return end
+  -- The note and the door sign over it hang on one holder, which takes
+  -- both with it when the note goes.
+  DOOR_NOTE_HOLDER = CreateAutoRegisterEntity()
+  DOOR_NOTE_HOLDER:AttachTo(play_field)
   DOOR_NOTE = CreateTextEntity('data/Font/options.fnt', 'DOOR_LOCKED')
   DOOR_NOTE:SetXY(128, 282)
   DOOR_NOTE:SetTextAlignment(10)
   DOOR_NOTE:SetZ(30)
-  DOOR_NOTE:AttachTo(play_field)
+  DOOR_NOTE:AttachTo(DOOR_NOTE_HOLDER)
+  local sign = CreateAnimationEntity()
+  sign:SetAnimRef('CursorDoor')
+  sign:SetXY(128, 250)
+  sign:SetZ(30)
+  sign:AttachTo(DOOR_NOTE_HOLDER)
   GTimerDoString('HideDoorNote()', 2)
 end
 function HideDoorNote()
-  if DOOR_NOTE then DOOR_NOTE:Destroy() end
-  DOOR_NOTE = nil
+  if DOOR_NOTE_HOLDER then DOOR_NOTE_HOLDER:Destroy() end
+  DOOR_NOTE_HOLDER, DOOR_NOTE = nil, nil
 end
 
 -- The key: found in the scene as a tool, it goes to the inventory; taken
@@ -110,7 +119,10 @@ local function OpenChest()
   CHEST_SPARKS:SetZ(40)
   CHEST_SPARKS:AttachTo(play_field)
   -- The burst starts where the chest opens, not where the entity was made.
-  CHEST_SPARKS:GetParticleSystem():Fire()
+  -- They rise out of the chest rather than start off to the side.
+  local sparks = CHEST_SPARKS:GetParticleSystem()
+  sparks.info.fDirection = -math.pi / 2
+  sparks:Fire()
   TimerDoString('EndChestSparks()', 1.5, play_field:GetTimer())
   Log('Chest opened')
 end
