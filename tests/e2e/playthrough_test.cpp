@@ -52,7 +52,8 @@ struct Exception {
 };
 constexpr Exception kExceptions[] = {
     {"class ButtonListener",
-     "an interface without members: scripts meet it only as a base of the level screen and the inventory"},
+     "an interface without members: scripts meet it only as a base of the level screen, the inventory and the "
+     "menu"},
     {"class QuestionListener",
      "an interface without members: scripts meet it only as a base of the level screen and the panel"},
     {"class ComicScreen",
@@ -69,10 +70,6 @@ constexpr Exception kExceptions[] = {
      "at start: the game draws its own"},
     {"function GetEngine", "it yields only the engine object, whose one use, the cursor-sprite name, is off here"},
 };
-
-// Parts of the face the sample game's content does not use yet; each leaves
-// this list when the playthrough reaches it.
-const std::vector<std::string> kNotYetInPlaythrough = {};
 
 bool UpdatingGoldens() {
   const char* update = std::getenv("QB_UPDATE_GOLDEN");
@@ -272,14 +269,13 @@ class PlaythroughTest : public SampleGameTest {
     EXPECT_NE(state.find("<State Name=\"StudyDone\" Value=\"1\"/>"), std::string::npos) << state;
   }
 
-  // Every part of the face used, save the listed ones; and every listed
-  // one still part of the face and still unused, so that the lists shrink
-  // as the content grows.
+  // Every part of the face used, save the listed exceptions; and every
+  // exception still part of the face and still unused, so that the list
+  // never outlives its reasons.
   void CheckCoverage() {
     const Rows unused = coverage_->Unused(surface_);
     Rows listed;
     for (const Exception& exception : kExceptions) listed.push_back(exception.name);
-    listed.insert(listed.end(), kNotYetInPlaythrough.begin(), kNotYetInPlaythrough.end());
     std::string missed;
     for (const std::string& name : unused)
       if (std::find(listed.begin(), listed.end(), name) == listed.end()) missed += "\n  " + name;
