@@ -117,8 +117,8 @@ bool RenderDevice::BuildDrawContext(DrawContext& c) {
     view.tight = false;
     for (int level = 0; level < view.levels; ++level) {
       SurfacePixels stored = stage == 1 ? texture->LevelPixels(level) : texture->StoredPixels(level);
-      view.width[level] = texture->levels_[static_cast<std::size_t>(level)].width;
-      view.height[level] = texture->levels_[static_cast<std::size_t>(level)].height;
+      view.width[level] = texture->Width(level);
+      view.height[level] = texture->Height(level);
       bool whole = stored.width == view.width[level] && stored.height == view.height[level];
       view.pixels[level] = whole ? stored.pixels : nullptr;
       view.tight = view.tight || !whole;

@@ -89,7 +89,8 @@ void ReadRange(const XMLElement& element, const char* from, const char* to, Numb
 
 // A comic names its pictures by the resource script's sprites, whose
 // textures the texture cache, which knows only files, cannot find: such a
-// picture draws a copy of that sprite. Any other name is a texture file.
+// picture draws a copy of that sprite, hot spot included. Any other name is a
+// texture file.
 // A picture whose texture cannot be found draws nothing. Asked for during a
 // script call, the texture cache reports a wrong name as an exception, which
 // must not escape a screen that the entity manager already holds.
@@ -190,19 +191,12 @@ void ComicScreen::AddPicture(CEntity& character, const XMLElement& element) {
   auto* picture = new CSpriteExEntity;
   picture->AttachTo(&character);
   const std::string name = TextAttribute(element, "name");
-  kiteResourceManager* resources = m_owner ? m_owner->GetResourceManager() : nullptr;
-  SetPictureTexture(*picture, name, resources);
+  SetPictureTexture(*picture, name, m_owner ? m_owner->GetResourceManager() : nullptr);
   picture->SetZ(kPictureZ);
   if (const std::string* z = Attribute(element, "Z")) picture->SetZ(StringToFloat(*z));
   if (const std::string* scale = Attribute(element, "Scale")) {
     picture->SetScale(StringToFloat(*scale));
     picture->OnScaleChanged();
-  }
-  const kiteSprite* described = resources ? resources->GetSprite(name.c_str()) : nullptr;
-  if (described && picture->GetSprite()) {
-    float hotX = 0, hotY = 0;
-    described->GetHotSpot(&hotX, &hotY);
-    picture->GetSprite()->SetHotSpot(hotX, hotY);
   }
   picture->SetName(name);
   GiveToEntityManager(picture);
