@@ -1,3 +1,4 @@
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_font.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ void kiteFont::Load(const char* fileName, bool mipmap) {
   char line[kLineBuffer];
   if (!NextLine(&cursor, line) || std::strcmp(line, kFontHeader) != 0) {
     kite_->System_Log("Font %s has incorrect format.", fileName);
+    kiteResourceWarning(fileName, "damaged (not a font file)");
     return;
   }
   while (NextLine(&cursor, line)) {
@@ -111,9 +113,11 @@ bool kiteFont::ReadBitmapLine(const char* line, const char* fileName, bool mipma
   char name[kLineBuffer];
   if (std::sscanf(line, "Bitmap = %255s", name) != 1) return true;
   std::string path = FolderOf(fileName) + name;
-  if (path.size() > kMaxPathChars) return false;
-  texture_ = kite_->Texture_Load(path.c_str(), 0, mipmap);
-  if (!texture_) return false;
+  texture_ = path.size() <= kMaxPathChars ? kite_->Texture_Load(path.c_str(), 0, mipmap) : 0;
+  if (!texture_) {
+    kiteResourceWarning(fileName, "its letters' picture " + path + " did not load");
+    return false;
+  }
   bitmaps_.push_back(texture_);
   return true;
 }

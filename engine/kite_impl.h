@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/graphics_state.h"
 #include "engine/kite.h"
+#include "engine/kite_log_gate.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -202,6 +204,8 @@ class Kite_Impl final : public Kite {
   bool windowed = false, zBuffer = false, textureFilter = true;
   std::string iniFile;
   std::string logFile;
+  kiteLogGate logGate;  // the text log's repeats and byte limit
+  std::set<std::string> toldWarnings;  // see kiteResourceWarning
   bool useSound = true;
   int sampleRate = 44100;
   int fxVolume = 100, musVolume = 100, streamVolume = 100;
@@ -263,6 +267,7 @@ class Kite_Impl final : public Kite {
   ~Kite_Impl() override;
 
   bool CloseSearch();
+  std::size_t AppendLogLine(const std::string& line);
   char* Enumerate(const char* wildcard, bool folders);
 
   static Kite_Impl* instance_;

@@ -1,7 +1,9 @@
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_particle.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -95,9 +97,11 @@ kiteParticleSystem::kiteParticleSystem(const char* fileName, kiteSprite* sprite)
   void* data = kite_->Resource_Load(fileName, &size);
   // A missing file has already been reported by the loader; a short one is
   // a damaged record, and none of its fields can be trusted.
-  if (data && !ParseParticleSystemInfo(static_cast<const std::uint8_t*>(data), size, &info))
+  if (data && !ParseParticleSystemInfo(static_cast<const std::uint8_t*>(data), size, &info)) {
     kite_->System_Log("Particle system %s is shorter than %u bytes.", fileName,
                       kParticleInfoFileSize);
+    kiteResourceWarning(fileName, "damaged (shorter than " + std::to_string(kParticleInfoFileSize) + " bytes)");
+  }
   kite_->Resource_Free(data);
   info.sprite = sprite;
 }

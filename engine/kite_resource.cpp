@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/kite_impl.h"
+#include "engine/kite_resource_warning.h"
 #include "platform/system.h"
 
 namespace {
@@ -289,6 +290,7 @@ void* Kite_Impl::Resource_Load(const char* fileName, std::uint32_t* size) {
     const std::size_t length = std::strlen(fileName);
     if (appPath.size() + length > kMaxPathChars) {
       PostError("Can't load resource: %s", fileName);
+      kiteResourceWarning(fileName, "refused by a limit (its path is too long)");
       return nullptr;
     }
     const std::string key = PackKey(fileName, length);
@@ -299,6 +301,7 @@ void* Kite_Impl::Resource_Load(const char* fileName, std::uint32_t* size) {
           return data;
         case PackResult::Failed:
           PostError("Can't load resource: %s", fileName);
+          kiteResourceWarning(fileName, "damaged or refused by a limit in its pack");
           return nullptr;
         case PackResult::NotFound:
           break;
@@ -306,8 +309,13 @@ void* Kite_Impl::Resource_Load(const char* fileName, std::uint32_t* size) {
     }
   }
 
-  void* data = LoadPlainFile(BuildPath(appPath, fileName), size);
-  if (!data) PostError("Can't load resource: %s", fileName);
+  const std::string path = BuildPath(appPath, fileName);
+  void* data = LoadPlainFile(path, size);
+  if (!data) {
+    PostError("Can't load resource: %s", fileName);
+    kiteResourceWarning(fileName, platform::FileExists(path) ? "unreadable or refused by a limit (too large)"
+                                                             : "missing");
+  }
   return data;
 }
 

@@ -1,3 +1,4 @@
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_resource_script.h"
 
 #include <cctype>
@@ -268,6 +269,7 @@ void ResScriptReader::Report(const char* before, const char* after) const {
   if (!kite_.get()) return;
   const char* token = token_ == TOKEN_END ? "<EOF>" : text_.c_str();
   kite_->System_Log("%s, line %d: %s'%s'%s", scriptName_.c_str(), line_, before, token, after);
+  kiteResourceWarning(scriptName_, "line " + std::to_string(line_) + ": " + before + "'" + token + "'" + after);
 }
 
 // ---- the grammar ----

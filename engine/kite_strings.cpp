@@ -1,3 +1,4 @@
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_strings.h"
 
 #include <cstdint>
@@ -90,6 +91,7 @@ kiteStringTable::kiteStringTable(const char* fileName) {
 
 void kiteStringTable::LogIncorrectFormat(const char* fileName) {
   kite_->System_Log("String table %s has incorrect format.", fileName);
+  kiteResourceWarning(fileName, "damaged (not a string table)");
 }
 
 // Entries read before a fault stay in the table.

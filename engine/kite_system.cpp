@@ -25,6 +25,9 @@ constexpr std::uint32_t kCountingSecondMs = 1000;
 // for the rest so that frames start on time.
 constexpr std::uint32_t kSpinMarginMs = 3;
 constexpr int kMaxSnapshots = 1000;
+// The most a run writes to "app.log".
+constexpr std::size_t kMaxLogBytes = 2u << 20;
+constexpr char kLogFullNote[] = "The log has reached its limit of 2 MiB: later lines of this run are left out.";
 
 std::string FormatV(const char* format, va_list args) {
   va_list copy;
@@ -49,7 +52,8 @@ Kite* kiteCreate(int version) {
   return Kite_Impl::instance_;
 }
 
-Kite_Impl::Kite_Impl() {
+Kite_Impl::Kite_Impl()
+    : logGate(kMaxLogBytes, kLogFullNote, [this](const std::string& line) { return AppendLogLine(line); }) {
   appPath = platform::ExecutableFolder();
   std::replace(appPath.begin(), appPath.end(), '/', '\\');
   if (appPath.empty() || appPath.back() != '\\') appPath += '\\';
@@ -60,6 +64,7 @@ Kite_Impl::~Kite_Impl() { ClearInput(); }
 void Kite_Impl::Release() {
   if (--refCount_ > 0) return;
   if (window) System_Shutdown();
+  logGate.Flush();
   Resource_RemoveAllPacks();
   instance_ = nullptr;
   refCount_ = 0;
@@ -72,14 +77,18 @@ void Kite_Impl::System_Log(const char* format, ...) {
   if (logFile.empty() || !format) return;
   va_list args;
   va_start(args, format);
-  std::string line = FormatV(format, args);
+  const std::string line = FormatV(format, args);
   va_end(args);
+  logGate.Pass(line);
+}
+
+std::size_t Kite_Impl::AppendLogLine(const std::string& line) {
   // Opened and closed for every line so that a crash loses nothing.
   std::FILE* file = platform::OpenFile(logFile, "ab");
-  if (!file) return;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
+  if (!file) return 0;
+  const std::string text = line + '\n';
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), file);
+  return std::fclose(file) == 0 ? written : 0;
 }
 
 void Kite_Impl::PostError(const char* format, ...) {
@@ -455,6 +464,8 @@ void Kite_Impl::System_SetStateString(kiteStringState state, const char* value) 
       iniFile = value ? Resource_MakePath(value) : "";
       return;
     case LogFile: {
+      logGate.Flush();
+      logGate.Restart();
       logFile.clear();
       if (!value) return;
       std::string path = Resource_MakePath(value);

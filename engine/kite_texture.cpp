@@ -2,6 +2,7 @@
 // size kept beside them) and render targets.
 #include <algorithm>
 
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_impl.h"
 #include "platform/image.h"
 
@@ -108,6 +109,7 @@ kiteTexture Kite_Impl::Texture_Load(const char* fileName, std::uint32_t size, bo
   if (fileData) Resource_Free(fileData);
   if (!texture) {
     PostError("Can't create texture");
+    if (fileData) kiteResourceWarning(fileName, "damaged, of a kind the engine cannot read, or refused by a limit");
     return 0;
   }
   gfx.loadedTextures[texture] = ImageSize{info.width, info.height};

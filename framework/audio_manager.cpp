@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/kite_resource_warning.h"
+#include "platform/system.h"
+
 namespace ROZOFramework {
 namespace {
 
@@ -46,10 +49,20 @@ void CAudioManager::SetMusicVolume(float volume, bool fade) {
   if (m_currentMusic) m_currentMusic->SetFade(fade);
 }
 
+namespace {
+
+// A sound that cannot be opened is told once, with why.
+bool ReportUnreadable(const std::string& file) {
+  kiteResourceWarning(file, platform::FileExists(file) ? "damaged or not a sound the player reads" : "missing");
+  return false;
+}
+
+}  // namespace
+
 bool CAudioManager::LoadSound(const std::string& name, const std::string& file, float volume) {
   if (!m_device) return true;
   auto stream = m_device->OpenSound(file, false);
-  if (!stream) return false;
+  if (!stream) return ReportUnreadable(file);
   m_sounds.push_back(std::make_unique<CSoundTrack>(this, name, std::move(stream)));
   m_sounds.back()->SetVolume(volume);
   return true;
@@ -58,7 +71,7 @@ bool CAudioManager::LoadSound(const std::string& name, const std::string& file, 
 bool CAudioManager::LoadMusic(const std::string& name, const std::string& file, float volume) {
   if (!m_device || FindMusic(name)) return true;
   auto stream = m_device->OpenSound(file, true);
-  if (!stream) return false;
+  if (!stream) return ReportUnreadable(file);
   m_musics.push_back(std::make_unique<CMusicTrack>(this, name, std::move(stream)));
   m_musics.back()->SetVolume(volume);
   return true;

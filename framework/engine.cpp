@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/kite_resource_manager.h"
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_sprite.h"
 #include "framework/audio_manager.h"
 #include "framework/count_base.h"
@@ -89,6 +90,7 @@ bool CEngine::Init() {
   CLog* log = CLog::GetInstance();
   log->SetPath(m_saveFolder + "Log.html");
   log->WriteHeader();
+  kiteSetWarningSink([](const std::string& message) { CLog::GetInstance()->Warning(message); });
   log->Info("Production name: " + m_title + " " + "( version: " + m_version + " )");
   m_kite->System_Log("Production name: %s ( version: %s )", m_title.c_str(), m_version.c_str());
 
@@ -105,6 +107,7 @@ bool CEngine::Init() {
 
   if (!m_kite->System_Initiate()) {
     LogError("Error Kite creating.");
+    m_initError = std::string("The engine did not start: ") + m_kite->System_GetErrorMessage();
     return false;
   }
   LogHint("Kite is created.");
@@ -121,6 +124,7 @@ bool CEngine::Init() {
   if (!m_packFile.empty() &&
       !m_kite->Resource_AttachPack(m_packFile.c_str(), m_packPassword.c_str())) {
     LogError("Error ResPack attaching.");
+    m_initError = "The resource pack could not be attached: " + m_packFile;
     return false;
   }
 
@@ -177,6 +181,7 @@ CEngine::~CEngine() {
     LogHint("ResourceManager is destroyed.");
   }
 
+  kiteSetWarningSink(nullptr);
   if (m_kite) {
     m_kite->System_Shutdown();
     LogHint("Kite is destroyed.");

@@ -37,6 +37,8 @@ class CEngine {
 
   bool Init();
   void Run();
+  // Why Init failed, for the player; empty after a start.
+  const std::string& GetInitError() const { return m_initError; }
 
   virtual bool OnFrame(float dt);
   virtual bool OnRender();
@@ -101,6 +103,7 @@ class CEngine {
 
   AudioDeviceOpener m_audioOpener;
   std::string m_iconName;  // the icon resource name handed to the engine
+  std::string m_initError;
 };
 
 }  // namespace ROZOFramework

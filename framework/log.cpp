@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -81,13 +82,13 @@ const char* const kWarningLabel = "\t\t<STRONG><FONT color=\"blue\">Warning:</FO
 // --- Finding the previous runs' blocks -----------------------------------------
 
 // Lines after every line feed, each keeping its line feed; the last line is
-// whatever follows the last line feed.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
+// whatever follows the last line feed. The lines point into the text.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::string_view::size_type start = 0;
   for (;;) {
-    const std::string::size_type feed = text.find('\n', start);
-    if (feed == std::string::npos) break;
+    const std::string_view::size_type feed = text.find('\n', start);
+    if (feed == std::string_view::npos) break;
     lines.push_back(text.substr(start, feed + 1 - start));
     start = feed + 1;
   }
@@ -101,7 +102,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 struct LinePattern {
   std::string prefix, suffix;
   bool hasValue = false;
-  bool Matches(const std::string& line) const {
+  bool Matches(std::string_view line) const {
     if (!hasValue) return line == prefix;
     return line.size() >= prefix.size() + suffix.size() && line.compare(0, prefix.size(), prefix) == 0 &&
            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -113,19 +114,19 @@ const std::vector<LinePattern>& BlockOpening() {
     const std::string valueMark(1, '\x01');
     SystemFacts marks;
     marks.computerName = valueMark;
-    std::vector<std::string> lines = SplitLines(ComposeBlock(valueMark, marks));
+    const std::string block = ComposeBlock(valueMark, marks);
     std::vector<LinePattern> opening;
-    for (const std::string& line : lines) {
+    for (const std::string_view line : SplitLines(block)) {
       LinePattern pattern;
-      const std::string::size_type at = line.find(valueMark);
-      pattern.hasValue = at != std::string::npos;
-      pattern.prefix = line.substr(0, at);
+      const std::string_view::size_type at = line.find(valueMark);
+      pattern.hasValue = at != std::string_view::npos;
+      pattern.prefix = std::string(line.substr(0, at));
       // The marker line is matched by its start only: the name ends the line.
-      if (pattern.hasValue && line.find("Computername: ") != std::string::npos) {
+      if (pattern.hasValue && line.find("Computername: ") != std::string_view::npos) {
         opening.push_back(pattern);
         break;
       }
-      if (pattern.hasValue) pattern.suffix = line.substr(at + 1);
+      if (pattern.hasValue) pattern.suffix = std::string(line.substr(at + 1));
       opening.push_back(pattern);
     }
     return opening;
@@ -134,39 +135,79 @@ const std::vector<LinePattern>& BlockOpening() {
 }
 
 // Only a whole block opening counts: a message row that mentions
-// "Computername:" must not be taken for a run.
-bool IsBlockMarker(const std::vector<std::string>& lines, std::size_t index) {
+// "Computername:" must not be taken for a run. `first` is the first line
+// that may belong to a block.
+bool IsBlockMarker(const std::vector<std::string_view>& lines, std::size_t first, std::size_t index) {
   const std::vector<LinePattern>& opening = BlockOpening();
   const std::size_t above = opening.size() - 1;
-  if (index < kHeadLines + above) return false;
-  const std::size_t first = index - above;
+  if (index < first + above) return false;
+  const std::size_t start = index - above;
   for (std::size_t k = 0; k < opening.size(); ++k) {
-    if (!opening[k].Matches(lines[first + k])) return false;
+    if (!opening[k].Matches(lines[start + k])) return false;
   }
   return true;
 }
 
-// The lines of the previous file that the new one keeps: from the start of
-// the fifth-newest block (or just after the old head when there are fewer)
-// up to the line before the old footer. Nothing when there is no block.
-std::string KeptPreviousRuns(const std::string& previous) {
+// A row's first line, as RowText writes it.
+constexpr std::string_view kRowOpening = "<TR>\n";
+
+// What the new file keeps of the previous one: from the start of the
+// fifth-newest block (or just after the old head when there are fewer) up to
+// the line before the old footer. Nothing when there is no block. When only
+// the file's end was read (`cut`), its first line is a fragment and there is
+// no head: the kept part starts at the first whole row or block after it.
+std::string KeptPreviousRuns(std::string_view previous, bool cut) {
   constexpr int kKeptRuns = 5;
-  const std::vector<std::string> lines = SplitLines(previous);
-  if (lines.size() < kHeadLines + 2) return std::string();
+  const std::vector<std::string_view> lines = SplitLines(previous);
+  const std::size_t first = cut ? 1 : kHeadLines;
+  if (lines.size() < first + 2) return std::string();
+  const std::size_t above = BlockOpening().size() - 1;
   const std::size_t lastKept = lines.size() - 2;
   int found = 0;
-  std::size_t start = kHeadLines;
-  for (std::size_t i = lastKept + 1; i-- > kHeadLines;) {
-    if (!IsBlockMarker(lines, i)) continue;
-    if (++found == kKeptRuns) {
-      start = i - (BlockOpening().size() - 1);
-      break;
+  std::size_t start = first;
+  for (std::size_t i = lastKept + 1; i-- > first;) {
+    if (!IsBlockMarker(lines, first, i)) continue;
+    start = i - above;
+    if (++found == kKeptRuns) break;
+  }
+  if (found < kKeptRuns) {
+    if (!cut) {
+      if (found == 0) return std::string();
+      start = first;
+    } else {
+      // Rows of a run whose block was cut off are kept without it.
+      std::size_t row = first;
+      while (row < start && lines[row] != kRowOpening) ++row;
+      if (found == 0 && row == start) {
+        while (row <= lastKept && lines[row] != kRowOpening) ++row;
+        if (row > lastKept) return std::string();
+      }
+      start = row;
     }
   }
-  if (found == 0) return std::string();
-  std::string kept;
-  for (std::size_t i = start; i <= lastKept; ++i) kept += lines[i];
-  return kept;
+  const std::size_t from = static_cast<std::size_t>(lines[start].data() - previous.data());
+  const std::size_t to = static_cast<std::size_t>(lines[lastKept].data() + lines[lastKept].size() - previous.data());
+  return std::string(previous.substr(from, to - from));
+}
+
+// The last `limit` bytes of the file at most; `cut` tells whether there was
+// more before them.
+bool ReadFileEnd(const std::string& path, std::size_t limit, std::string& text, bool& cut) {
+  std::FILE* file = platform::OpenFile(path, "rb");
+  if (!file) return false;
+  bool read = false;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    const long from = size > static_cast<long>(limit) ? size - static_cast<long>(limit) : 0;
+    if (size >= 0 && std::fseek(file, from, SEEK_SET) == 0) {
+      text.resize(static_cast<std::size_t>(size - from));
+      read = std::fread(text.data(), 1, text.size(), file) == text.size();
+      cut = from > 0;
+    }
+  }
+  std::fclose(file);
+  if (!read) text.clear();
+  return read;
 }
 
 // --- Clock -------------------------------------------------------------------
@@ -191,6 +232,12 @@ bool WriteText(std::FILE* file, const std::string& text) {
 }
 
 CLog* g_instance = nullptr;
+
+// The limits that keep the file from growing without end (see the README).
+// Start-up reads no more than the kept history of earlier runs.
+constexpr std::size_t kKeptHistoryBytes = 1u << 20;
+constexpr std::size_t kRunRowBytes = 2u << 20;
+constexpr char kLimitNote[] = "The log has reached its limit of 2 MiB for this run: later rows are left out.";
 
 // Messages carry the game's CP1252 text, and the document names no
 // character set: every byte beyond ASCII goes in as a character reference,
@@ -225,7 +272,25 @@ void CLog::DestroyInstance() {
   g_instance = nullptr;
 }
 
-CLog::CLog() : m_clock(&LocalTime), m_facts(&GatherSystemFacts) {}
+CLog::CLog()
+    : m_clock(&LocalTime),
+      m_facts(&GatherSystemFacts),
+      m_gate(kRunRowBytes, kWarningLabel + MessageText(kLimitNote),
+             [this](const std::string& cellText) { return InsertRow(cellText); }) {}
+
+CLog::~CLog() {
+  if (!m_path.empty()) m_gate.Flush();
+}
+
+void CLog::SetPath(const std::string& path) {
+  Flush();
+  m_gate.Restart();
+  m_path = path;
+}
+
+void CLog::Flush() {
+  if (!m_path.empty()) m_gate.Flush();
+}
 
 std::string CLog::BlockText() const {
   const LogTime t = m_clock();
@@ -247,12 +312,15 @@ std::string CLog::RowText(const std::string& cellText) const {
 
 bool CLog::WriteHeader() {
   if (m_path.empty()) return false;
-  std::vector<std::uint8_t> bytes;
+  m_gate.Flush();
+  m_gate.Restart();
   std::string previous;
-  if (platform::ReadWholeFile(m_path, bytes)) previous.assign(bytes.begin(), bytes.end());
+  bool cut = false;
+  ReadFileEnd(m_path, kKeptHistoryBytes, previous, cut);
 
   m_document = kHead;
-  m_document += KeptPreviousRuns(previous);
+  m_document += KeptPreviousRuns(previous, cut);
+  previous = std::string();
   m_document += BlockText();
   m_footer = kFooter;
   return RewriteWhole(std::string());
@@ -265,9 +333,17 @@ void CLog::Error(const std::string& message) { WriteRow(kErrorLabel + MessageTex
 
 bool CLog::WriteRow(const std::string& cellText) {
   if (m_path.empty()) return false;
+  return m_gate.Pass(cellText);
+}
+
+std::size_t CLog::InsertRow(const std::string& cellText) {
+  const std::string row = RowText(cellText);
+  return InsertRowText(row) ? row.size() : 0;
+}
+
+bool CLog::InsertRowText(const std::string& row) {
   std::FILE* file = platform::OpenFile(m_path, "r+");
   if (!file) return false;
-  const std::string row = RowText(cellText);
   const long footerLength = static_cast<long>(m_footer.size());
   if (std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) < footerLength) {
     // Someone cut the file short: seeking back over a footer that is not

@@ -4,12 +4,17 @@
 // row inserted just before the closing tags, so the file is a complete HTML
 // document after every row. The file is opened and closed for each row, so
 // it keeps every row written before a crash.
+//
+// The file stays bounded: start-up reads and keeps at most the last 1 MiB of
+// the earlier runs, and a run writes at most 2 MiB of rows. A row equal to
+// the one before it is counted instead of written again (see kiteLogGate).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "engine/kite_log_gate.h"
 #include "framework/system_info.h"
 
 namespace ROZOFramework {
@@ -32,8 +37,12 @@ class CLog {
   // A log of its own (tests); the program uses GetInstance. Reads the local
   // clock and the machine's facts unless told otherwise.
   CLog();
+  ~CLog();
+  CLog(const CLog&) = delete;
+  CLog& operator=(const CLog&) = delete;
 
-  void SetPath(const std::string& path) { m_path = path; }
+  // A new path ends the repeats of the old one.
+  void SetPath(const std::string& path);
   const std::string& GetPath() const { return m_path; }
   void SetClock(Clock clock) { m_clock = std::move(clock); }
   void SetFactsSource(FactsSource source) { m_facts = std::move(source); }
@@ -47,20 +56,27 @@ class CLog {
   void Warning(const std::string& message);
   void Error(const std::string& message);
 
-  // Inserts one row before the footer. A row that finds no file (no path
-  // yet, or the file cannot be opened) is dropped and false returned.
+  // Inserts one row before the footer, or counts it when it repeats the
+  // row before. A row that finds no file (no path yet, or the file cannot be
+  // opened) or comes after the run's limit is dropped and false returned.
   bool WriteRow(const std::string& cellText);
+
+  // Writes the count of a repeated row held back (done at exit too).
+  void Flush();
 
  private:
   std::string BlockText() const;
   std::string RowText(const std::string& cellText) const;
   bool RewriteWhole(const std::string& rowText) const;
+  std::size_t InsertRow(const std::string& cellText);
+  bool InsertRowText(const std::string& row);
 
   std::string m_path;
   std::string m_document;  // head, kept blocks and this run's block
   std::string m_footer;    // empty until the header is written
   Clock m_clock;
   FactsSource m_facts;
+  kiteLogGate m_gate;
 };
 
 }  // namespace ROZOFramework

@@ -1,5 +1,7 @@
 #include "platform/audio_fake.h"
 
+#include "platform/system.h"
+
 namespace platform {
 
 void FakeAudioStream::Play() {
@@ -27,6 +29,7 @@ void FakeAudioStream::ReachEnd() {
 
 std::shared_ptr<AudioStream> FakeAudioDevice::OpenSound(const std::string& file, bool streaming) {
   if (unreadable_.count(file) != 0) return nullptr;
+  if (refuseMissing_ && !FileExists(file)) return nullptr;
   streams_.push_back(std::make_shared<FakeAudioStream>(file, streaming, playLog_));
   return streams_.back();
 }

@@ -53,11 +53,13 @@ class FakeAudioStream final : public AudioStream {
 
 class FakeAudioDevice final : public AudioDevice {
  public:
-  // Opens any file name except those marked unreadable; the streams stay
+  // Opens any file name except those marked unreadable (and, when asked,
+  // those naming no file, as a real device refuses them); the streams stay
   // reachable from the device for the test to inspect.
   std::shared_ptr<AudioStream> OpenSound(const std::string& file, bool streaming) override;
 
   void MarkUnreadable(const std::string& file) { unreadable_.insert(file); }
+  void RefuseMissingFiles(bool refuse) { refuseMissing_ = refuse; }
 
   // Every stream opened so far, in order.
   const std::vector<std::shared_ptr<FakeAudioStream>>& Streams() const { return streams_; }
@@ -68,6 +70,7 @@ class FakeAudioDevice final : public AudioDevice {
 
  private:
   std::set<std::string> unreadable_;
+  bool refuseMissing_ = false;
   std::vector<std::shared_ptr<FakeAudioStream>> streams_;
   std::shared_ptr<std::vector<std::string>> playLog_ = std::make_shared<std::vector<std::string>>();
 };

@@ -9,12 +9,14 @@
 #include "App/texture_file.h"
 #include "engine/kite_engine_ref.h"
 #include "engine/kite_font.h"
+#include "engine/kite_resource_warning.h"
 #include "framework/log.h"
 
 namespace {
 
 void LogTextureNotFound(const std::string& name) {
   ROZOFramework::CLog::GetInstance()->Info("Texture not found :" + name);
+  kiteResourceWarning(name, "missing");
 }
 
 // Whether native code runs on behalf of a script: a function, the native

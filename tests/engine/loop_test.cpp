@@ -229,6 +229,40 @@ TEST_F(EngineTest, LogStartsEmptyAndRecordsStartUpAndShutdown) {
   EXPECT_EQ(log.substr(log.size() - 9), "The End.\n");
 }
 
+// A fault met every frame must not flood the text log: the line is written
+// once, its repeats are counted when another line comes or the engine goes,
+// and a run's lines stop at 2 MiB after one line that says so.
+TEST_F(EngineTest, LogCountsRepeatedLinesAndStopsAtItsLimit) {
+  Initiate();
+  for (int i = 0; i < 313; ++i) engine->System_Log("Can't load resource: %s", "a.png");
+  engine->System_Log("other");
+  engine->System_Log("last");
+  engine->System_Log("last");
+  engine->System_Shutdown();
+  engine->System_SetStateString(LogFile, nullptr);  // the engine lets go of the file
+  const auto readLog = [this] {
+    std::ifstream in(tempDir + "/app.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::string log = readLog();
+  EXPECT_NE(log.find("Can't load resource: a.png\nCan't load resource: a.png (repeated 312 times)\nother\nlast\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("last (repeated 1 time)"), std::string::npos) << log;
+
+  engine->System_SetStateString(LogFile, "app.log");
+  const std::string line(1000, 'x');
+  for (int i = 0; i < 3000; ++i) engine->System_Log("%d %s", i, line.c_str());
+  log = readLog();
+  EXPECT_LE(log.size(), (2u << 20) + 200);
+  EXPECT_GT(log.size(), (2u << 20) - 2000);
+  const std::string note = "The log has reached its limit of 2 MiB: later lines of this run are left out.\n";
+  ASSERT_GT(log.size(), note.size());
+  EXPECT_EQ(log.substr(log.size() - note.size()), note);
+}
+
 TEST_F(EngineTest, PostedErrorsAreKeptAsTextNeverUsedAsAFormat) {
   Initiate();
   engine->PostError("%s", "Can't load resource: %s%n%x.png");

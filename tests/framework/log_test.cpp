@@ -218,6 +218,105 @@ TEST_F(LogTest, HeaderReportsAFileThatCannotBeWritten) {
   EXPECT_FALSE(log.WriteHeader());
 }
 
+// How many rows carry the text.
+std::size_t CountRows(const std::string& text, const std::string& cell) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(cell); at != std::string::npos; at = text.find(cell, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(LogTest, ARepeatedRowIsWrittenOnceAndCountedWhenAnotherComesOrAtExit) {
+  const std::string path = folder / "Log.html";
+  {
+    CLog log;
+    Prepare(log, "Log.html");
+    ASSERT_TRUE(log.WriteHeader());
+    for (int i = 0; i < 313; ++i) log.Error("Lua error: attempt to call a nil value");
+    log.Info("back to normal");
+    log.Info("twice");
+    log.Info("twice");
+    // The same text of another kind is another row.
+    log.Warning("twice");
+    log.Warning("at the end");
+    log.Warning("at the end");
+    log.Warning("at the end");
+  }
+  const std::string text = ReadFile(path);
+  const std::string error = "Error:</FONT>\n\t\t</STRONG></FONT>Lua error: attempt to call a nil value";
+  EXPECT_EQ(CountRows(text, error + "\t</FONT>"), 1u);
+  const std::string::size_type counted = text.find(error + " (repeated 312 times)\t</FONT>");
+  ASSERT_NE(counted, std::string::npos);
+  EXPECT_GT(text.find("back to normal"), counted);
+  EXPECT_NE(text.find("</STRONG></FONT>twice (repeated 1 time)\t"), std::string::npos);
+  EXPECT_EQ(CountRows(text, "</STRONG></FONT>twice\t"), 2u);
+  EXPECT_NE(text.find("</STRONG></FONT>at the end (repeated 2 times)\t</FONT></TD>\n</TR>\n" + kFooter),
+            std::string::npos);
+  EXPECT_TRUE(EndsWith(text, kFooter));
+}
+
+TEST_F(LogTest, ARunStopsWritingRowsAtItsLimitAfterOneNote) {
+  CLog log;
+  Prepare(log, "Log.html");
+  ASSERT_TRUE(log.WriteHeader());
+  const std::string header = ReadFile(log.GetPath());
+  const std::string text(1000, 'x');
+  int written = 0;
+  for (int i = 0; i < 3000; ++i) written += log.WriteRow(std::to_string(i) + text) ? 1 : 0;
+  const std::string file = ReadFile(log.GetPath());
+  EXPECT_GT(written, 1500);
+  EXPECT_LT(written, 2100);
+  EXPECT_LE(file.size(), header.size() + (2u << 20) + 1000);
+  EXPECT_EQ(CountRows(file, "The log has reached its limit of 2 MiB for this run: later rows are left out."), 1u);
+  EXPECT_TRUE(EndsWith(file, kFooter));
+  EXPECT_FALSE(log.WriteRow("later"));
+  // The next run starts with a fresh allowance.
+  ASSERT_TRUE(log.WriteHeader());
+  EXPECT_TRUE(log.WriteRow("next run"));
+}
+
+// A log left by older versions can be any size: start-up reads its last
+// mebibyte only and keeps whole rows and blocks from it, newest last.
+TEST_F(LogTest, StartUpReadsOnlyTheEndOfAHugeEarlierLog) {
+  const std::string path = folder / "Log.html";
+  StartRun(1, [](CLog& log) { log.Info("first run"); });
+  StartRun(2, [](CLog& log) { log.Info("row 0"); });
+  // Run 2 grows to 5 MiB of rows, as it could before the limits.
+  std::string text = ReadFile(path);
+  const std::string::size_type rowStart = text.rfind("<TR>\n");
+  const std::string row = text.substr(rowStart, text.size() - kFooter.size() - rowStart);
+  std::string rows;
+  for (int i = 1; rows.size() < (5u << 20); ++i) {
+    std::string numbered = row;
+    numbered.replace(numbered.find("row 0"), 5, "row " + std::to_string(i));
+    rows += numbered;
+  }
+  text.insert(text.size() - kFooter.size(), rows);
+  WriteFile(path, text);
+  const std::string lastRow = "row " + std::to_string(CountRows(rows, "<TR>\n"));
+
+  StartRun(3, [](CLog& log) { log.Info("third run"); });
+  const std::string kept = ReadFile(path);
+  EXPECT_LE(kept.size(), (1u << 20) + 8192);
+  EXPECT_GT(kept.size(), (1u << 20) - 8192);
+  // The head, then whole rows of run 2 whose block was too far back, then
+  // run 3's block.
+  const std::string tableStart = "\t\t\t\t<TBODY>\n";
+  const std::string fresh = FreshHeader(3);
+  const std::string::size_type afterHead = fresh.find(tableStart) + tableStart.size();
+  EXPECT_EQ(kept.compare(0, afterHead, fresh, 0, afterHead), 0);
+  EXPECT_EQ(kept.compare(afterHead, 5, "<TR>\n"), 0) << kept.substr(afterHead, 200);
+  EXPECT_EQ(kept.find("first run"), std::string::npos);
+  EXPECT_LT(kept.find(lastRow + "\t"), kept.find("third run"));
+  EXPECT_EQ(RunDates(kept), (std::vector<std::string>{"03.09.2009"}));
+  EXPECT_TRUE(EndsWith(kept, kFooter));
+
+  // Further starts keep whole blocks once they fit.
+  StartRun(4, [](CLog& log) { log.Info("fourth run"); });
+  const std::string later = ReadFile(path);
+  EXPECT_EQ(RunDates(later), (std::vector<std::string>{"03.09.2009", "04.09.2009"}));
+  EXPECT_NE(later.find(lastRow + "\t"), std::string::npos);
+}
+
 // --- System information -------------------------------------------------------
 
 TEST(SystemInfoTest, LanguageIsTheLocaleWithoutEncoding) {
