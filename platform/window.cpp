@@ -1023,19 +1023,27 @@ bool Window::IsHeadless() const { return impl_->headless; }
 
 // ---- message box and clipboard ------------------------------------------------------------
 
+namespace {
+MessageBoxObserver& BoxObserver() {
+  static MessageBoxObserver observer;
+  return observer;
+}
+}  // namespace
+
+void SetMessageBoxObserver(MessageBoxObserver observer) { BoxObserver() = std::move(observer); }
+
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text) {
   const std::string utf8Caption = Cp1252ToUtf8(caption), utf8Text = Cp1252ToUtf8(text);
-  bool shown = false;
-  if (!HeadlessVideo()) {
-    Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
-    SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
-    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(),
-                                     parent) == 0;
+  std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+  std::fflush(stderr);
+  if (BoxObserver()) {
+    BoxObserver()(caption, text);
+    return;
   }
-  if (!shown) {
-    std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
-    std::fflush(stderr);
-  }
+  if (HeadlessVideo()) return;
+  Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
+  SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent);
 }
 
 std::string ClipboardText() {

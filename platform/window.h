@@ -186,9 +186,15 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-// A modal message box with an OK button and a warning icon. With no display
-// the text goes to stderr and nothing waits.
+// A modal message box with an OK button and a warning icon. Its text also
+// goes to stderr as one line, "caption: text", so a box that nobody sees (no
+// display) or that the player has closed still leaves its trace.
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text);
+
+// Tests see every message box here instead of a window (the stderr line is
+// still written); an empty observer brings the real box back.
+using MessageBoxObserver = std::function<void(const std::string& caption, const std::string& text)>;
+void SetMessageBoxObserver(MessageBoxObserver observer);
 
 // Clipboard text in CP1252 (characters outside it dropped); empty when none.
 std::string ClipboardText();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "App/console.h"
@@ -75,11 +76,23 @@ constexpr NamedCursor kWindowCursors[] = {
 };
 constexpr const char* kDefaultCursor = "CursorDefault";
 
+// A start that cannot reach the first screen says why and ends: a black
+// window left running would tell the player nothing.
+constexpr const char* kDataFolder = "data";
+constexpr const char* kStartFailedCaption = "Quillbury cannot start";
+
 constexpr const char* kCannotSwitchKey = "CANNOT_SWITCH_WINDOWED";
 constexpr int kCannotSwitchCode = 57;
 constexpr int kOtherMessageCode = -1;
 
-void CallScript(const std::string& function) { CScriptManager::GetInstance()->CallFunction(function); }
+bool CallScript(const std::string& function) { return CScriptManager::GetInstance()->CallFunction(function); }
+
+std::string ScriptFailure() { return "Script error: " + CScriptManager::GetInstance()->GetLastError(); }
+
+// The path as the system names it, for a player to look for.
+std::string FullPath(const std::string& path) {
+  return std::filesystem::absolute(platform::ResolvePath(path)).lexically_normal().string();
+}
 
 // The per-user data folder with the game's own folders below it, when a
 // file can be written there; otherwise the current directory, after a box.
@@ -119,10 +132,12 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Init() {
+  if (!platform::FolderExists(kDataFolder)) return FailStart("The data folder is missing: " + FullPath(kDataFolder));
   CLocalizedStrings::GetInstance()->Load(kTextFile);
-  if (!CApplication::Init()) return false;
+  if (!CApplication::Init()) return FailStart(GetInitError());
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
+  if (!manager->IsInitScriptLoaded()) return FailStart(ScriptFailure());
   manager->SetUsersFile(kUsersFile);
   manager->LoadPlayers();
   m_scriptsReady = true;
@@ -130,16 +145,23 @@ bool GameApp::Init() {
   RegisterGameAppClass(L);
   SetGameAppGlobals(L, this);
   PreloadFonts();
-  CallScript("PreloadSounds");
+  if (!CallScript("PreloadSounds")) return FailStart(ScriptFailure());
   m_kite->System_SetStateBool(RunWhenInactive, true);
   m_kite->System_SetStateBool(TextureClamp, false);
   m_drawCursor = false;
   SetCustomCursor(kDefaultCursor);
-  CallScript("StartApplication");
+  if (!CallScript("StartApplication")) return FailStart(ScriptFailure());
   // Requested last: its first request calls the scripts'
   // "RegisterConsoleCommands", which the start-up script defines.
   AddChild(CConsole::GetInstance());
   return true;
+}
+
+bool GameApp::FailStart(const std::string& reason) {
+  ROZOFramework::CLog::GetInstance()->Error("Start-up failed: " + reason);
+  platform::ShowMessageBox(m_kite ? m_kite->System_GetStateHwnd(WindowHandle) : nullptr, kStartFailedCaption,
+                           reason);
+  return false;
 }
 
 void GameApp::PreloadFonts() {

@@ -55,6 +55,8 @@ class GameApp : public CApplication, public CQuestionListener {
   bool AreScriptsReady() const { return m_scriptsReady; }
 
  private:
+  // Says why the start failed (a box, stderr and the log); false.
+  bool FailStart(const std::string& reason);
   void PreloadFonts();
   void ToggleConsole();
 

@@ -90,6 +90,9 @@ void CConsole::SetClipboardReader(ClipboardReader reader) {
 }
 
 void CConsole::ShowScriptError(const std::string& message) {
+  // An error met every frame is shown once: the console stays usable, and
+  // closed once the player closes it.
+  if (!m_outputLines.empty() && m_outputLines.front() == message) return;
   AddLine(message);
   SetVisible(true);
   Open();

@@ -200,7 +200,8 @@ void CScriptManager::ReportError() { WriteLogRow(ErrorText(m_state, -1)); }
 
 void CScriptManager::ReportErrorOnTop() { Report(ErrorText(m_state, -1)); }
 
-void CScriptManager::Report(const std::string& message) const {
+void CScriptManager::Report(const std::string& message) {
+  m_lastError = message;
   SendToConsole(message);
   WriteLogRow(message);
 }

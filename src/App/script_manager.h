@@ -48,6 +48,9 @@ class CScriptManager {
   // Writes "Lua error: " and the error value on top of the stack to the log.
   void ReportError();
 
+  // The message of the last script error reported; empty before the first.
+  const std::string& GetLastError() const { return m_lastError; }
+
   void SetConsoleSink(ConsoleSink sink);
 
   // The message handler of every protected call into the scripts, the
@@ -69,10 +72,11 @@ class CScriptManager {
   bool ProtectedCall(int (*thunk)(lua_State*), const std::function<int()>& pushOperands,
                      const ResultReader& readResult = nullptr);
   void ReportErrorOnTop();
-  void Report(const std::string& message) const;  // console line and log row
+  void Report(const std::string& message);  // console line and log row
   void SendToConsole(const std::string& message) const;
   static void WriteLogRow(const std::string& message);
 
   lua_State* m_state = nullptr;
   ConsoleSink m_consoleSink;
+  std::string m_lastError;
 };

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Base/GameManager/game_manager.h"
 #include "framework/log.h"
 #include "game_app.h"
+#include "platform/window.h"
 #include "tests/framework/temp_folder.h"
 
 namespace gametest {
@@ -70,6 +72,66 @@ TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadFile(Saved("Log.html")).find("Lua: "), std::string::npos);
   EXPECT_EQ(CSingleton<CGameManager>::PeekInstance(), nullptr);
+}
+
+// A start that cannot reach the first screen says what failed and where, in
+// one message box (seen here through the platform's observer) and the same
+// line on stderr, and ends with 1 instead of leaving a black window.
+TEST_F(GameRunTest, ABrokenStartShowsOneMessageAndFails) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> breakIt;
+    std::string says;  // the start of the box's text, after the folder's path is put in for %
+  };
+  const std::string script = "data/Lua/GameInit.lua";
+  const Case cases[] = {
+      {"no data folder", [](const std::string& dir) { std::filesystem::remove_all(dir + "data"); },
+       "The data folder is missing: %data"},
+      {"no start-up script", [&](const std::string& dir) { std::filesystem::remove(dir + script); },
+       "Script error: cannot open " + script},
+      {"a syntax error in the start-up script",
+       [&](const std::string& dir) { WriteFile(dir + script, "Log('GameInit')\nlocal = 3\n"); },
+       "Script error: " + script + ":2: "},
+      {"a runtime error in the start-up script",
+       [&](const std::string& dir) { WriteFile(dir + script, "Log('GameInit')\nNoSuchFunction()\n"); },
+       "Script error: " + script + ":2: attempt to call global 'NoSuchFunction' (a nil value)"},
+      {"a runtime error in StartApplication",
+       [&](const std::string& dir) {
+         WriteFile(dir + script,
+                   "function PreloadSounds() end\nfunction StartApplication()\n  local screen\n  screen.x = 1\nend\n");
+       },
+       "Script error: " + script + ":4: attempt to index local 'screen' (a nil value)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.breakIt(dir_.Path());
+
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxObserver(
+        [&boxes](const std::string& caption, const std::string& text) { boxes.push_back(caption + "|" + text); });
+    testing::internal::CaptureStderr();
+    const int result = RunGame();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    platform::SetMessageBoxObserver(nullptr);
+
+    std::string says = c.says;
+    const std::string::size_type folderMark = says.find('%');
+    if (folderMark != std::string::npos)
+      says.replace(folderMark, 1, std::filesystem::canonical(dir_.Path()).string() + "/");
+    EXPECT_EQ(result, 1);
+    // Other boxes (no sound card here) may come before it.
+    const std::string caption = "Quillbury cannot start|";
+    std::vector<std::string> startBoxes;
+    for (const std::string& box : boxes)
+      if (box.rfind(caption, 0) == 0) startBoxes.push_back(box.substr(caption.size()));
+    ASSERT_EQ(startBoxes.size(), 1u) << errors;
+    EXPECT_EQ(startBoxes[0].rfind(says, 0), 0u) << startBoxes[0];
+    EXPECT_NE(errors.find("Quillbury cannot start: " + startBoxes[0] + "\n"), std::string::npos) << errors;
+    // Not a frame was run: the scripts' timers never fired.
+    EXPECT_EQ(ReadFile(Saved("Log.html")).find("Lua: exit"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ constexpr int kLongestRunMs = 60000;
 
 // Runs the program with exactly the given environment plus the sanitizers'
 // options (leaks inside system libraries set aside), and collects what it writes to stderr until it ends.
-ProgramRun RunProgram(std::vector<std::string> environment) {
+ProgramRun RunProgram(std::vector<std::string> environment, const std::string& folder = std::string()) {
   for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
   }
@@ -46,6 +48,7 @@ ProgramRun RunProgram(std::vector<std::string> environment) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -111,6 +114,38 @@ TEST(ProgramTest, RefusesToRunWhereNoDesktopCanBeReached) {
     EXPECT_EQ(run.errors.rfind("quillbury: no desktop to show the window on: ", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  }
+}
+
+// Started where its content is broken, the program says what failed in one
+// line and ends with 1 by itself: no window is left running.
+TEST(ProgramTest, ABrokenStartEndsWithOneLineAndOne) {
+  struct Case {
+    const char* name;
+    const char* startScript;  // null: no data folder at all
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no data folder", nullptr, "Quillbury cannot start: The data folder is missing: "},
+      {"a syntax error in the start-up script", "Log('GameInit')\nlocal = 3\n",
+       "Quillbury cannot start: Script error: data/Lua/GameInit.lua:2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char pattern[] = "/tmp/qb_program_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    if (c.startScript) {
+      std::filesystem::create_directories(folder / "data/Lua");
+      std::ofstream(folder / "data/Lua/GameInit.lua", std::ios::binary) << c.startScript;
+    }
+    const ProgramRun run = RunProgram({"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                       "XDG_DATA_HOME=" + (folder / "xdg").string()},
+                                      folder.string());
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(run.exited) << "the program had to be ended";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
   }
 }
 

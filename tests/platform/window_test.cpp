@@ -1053,6 +1053,19 @@ TEST_F(WindowTest, MessageBoxHeadlessWritesToStderrAndReturns) {
   EXPECT_NE(err.find("No owner: text\n"), std::string::npos) << err;
 }
 
+TEST_F(WindowTest, MessageBoxObserverSeesEachBoxAndStderrStillGetsItsLine) {
+  std::vector<std::string> seen;
+  SetMessageBoxObserver([&seen](const std::string& caption, const std::string& text) {
+    seen.push_back(caption + "|" + text);
+  });
+  ::testing::internal::CaptureStderr();
+  ShowMessageBox(nullptr, "Start-up error", "Caf\xE9 missing");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  SetMessageBoxObserver(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"Start-up error|Caf\xE9 missing"});
+  EXPECT_EQ(err, "Start-up error: Caf\xC3\xA9 missing\n");
+}
+
 TEST_F(WindowTest, ClipboardTextIsCp1252) {
   ASSERT_EQ(SDL_SetClipboardText("\xC3\xA9\xE2\x82\xAC\xCE\xA9x"), 0);
   EXPECT_EQ(ClipboardText(), "\xE9\x80x");

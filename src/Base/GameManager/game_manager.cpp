@@ -12,7 +12,7 @@ CGameManager::CGameManager() {
   RegisterGlobalScriptApi(host->GetLuaState());
   SetGameManagerGlobal(host->GetLuaState(), this);
   // A script error is reported by the host; the game manager carries on.
-  host->DoFile(kInitScript);
+  m_initScriptLoaded = host->DoFile(kInitScript);
 }
 
 CGameManager::~CGameManager() = default;

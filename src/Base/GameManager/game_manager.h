@@ -22,8 +22,13 @@ class CGameManager : public CScreenController, public CPlayerProfiles {
   // Stepped by the application once per frame unless it is paused.
   Timer& GetTimer() { return m_globalTimer; }
 
+  // False when the start-up script could not be read or failed; the host
+  // has reported why.
+  bool IsInitScriptLoaded() const { return m_initScriptLoaded; }
+
  private:
   Timer m_globalTimer;
+  bool m_initScriptLoaded = false;
 };
 
 // What the scripts and the application use to reach the game manager.

@@ -76,6 +76,8 @@ void ConstructLevelScreen(const luabind::argument& self, const std::string& path
 void LoadLevel(const std::string& path) {
   auto* level = new CLevelScreen(path);
   GetGameManager()->SetCurrentScreen(level);
+  // A level whose script failed has no "LevelLoaded" of its own to call.
+  if (!level->GetPlayField()->IsScriptLoaded()) return;
   CScriptManager::GetInstance()->CallFunction("LevelLoaded", [level](lua_State* L) {
     PushScriptArgument<CLevelScreen*>(L, level);
     return 1;

@@ -71,10 +71,12 @@ CPlayField::~CPlayField() {
   for (const CLiveEntity<ComicScreen>& comic : m_openComics) {
     if (ComicScreen* screen = comic.Get()) screen->Destroy();
   }
-  CScriptManager::GetInstance()->CallFunction("OnSceneFree", [this](lua_State* L) {
-    PushScriptArgument<CPlayField*>(L, this);
-    return 1;
-  });
+  if (m_scriptLoaded) {
+    CScriptManager::GetInstance()->CallFunction("OnSceneFree", [this](lua_State* L) {
+      PushScriptArgument<CPlayField*>(L, this);
+      return 1;
+    });
+  }
   SavePlayers();
   ClearPlayFieldGlobal(this);
 }
@@ -84,7 +86,11 @@ void CPlayField::CallScript(const std::string& function) { CScriptManager::GetIn
 void CPlayField::Load(const std::string& path) {
   CLog::GetInstance()->Info("Play field loading - " + path);
   m_name = path;
-  CScriptManager::GetInstance()->DoFile(path);
+  m_scriptLoaded = CScriptManager::GetInstance()->DoFile(path);
+  if (!m_scriptLoaded) {
+    CLog::GetInstance()->Error("Level script failed, the level stays still - " + path);
+    return;
+  }
   CScriptManager::GetInstance()->CallFunction("OnSceneLoad", [this](lua_State* L) {
     PushScriptArgument<CPlayField*>(L, this);
     return 1;
@@ -132,6 +138,7 @@ CGameObject* CPlayField::FindObjectByPos(float x, float y) const {
 }
 
 void CPlayField::Update(float dt) {
+  if (!m_scriptLoaded) return;
   UpdateObjectUnderMouse();
   if (CGameObject* object = GetObjectUnderMouse()) CallWithObject("DefaultOnObjectMouseEnter", object);
   CScriptManager::GetInstance()->CallFunction("OnUpdate", [dt](lua_State* L) {

@@ -46,8 +46,12 @@ class CPlayField : public ROZOFramework::CEntity {
   ~CPlayField() override;
 
   // Runs the level script at the path, then "OnSceneLoad", then saves the
-  // player profiles. The path becomes the play field's name.
+  // player profiles. The path becomes the play field's name. A script that
+  // fails to load leaves the scene still and empty, with the host's report
+  // on the console: the level's script functions are not called at all
+  // (those of the same names still defined belong to another level).
   void Load(const std::string& path);
+  bool IsScriptLoaded() const { return m_scriptLoaded; }
 
   void Update(float dt) override;
   void Render() override {}
@@ -119,4 +123,5 @@ class CPlayField : public ROZOFramework::CEntity {
   Timer m_timer;
   std::string m_deferredEndFunction;
   int m_savedPanelMode = -1;
+  bool m_scriptLoaded = true;
 };
