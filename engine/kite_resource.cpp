@@ -7,8 +7,8 @@
 // platform::ResolvePath, which also makes the case of each component free.
 //
 // Packs are read with libzip. Attaching a pack reads its directory once:
-// the archive stays open while the pack is attached, and each entry's sizes,
-// CRC and methods are kept in a hash map under its name in upper case with
+// the archive stays open while the pack is attached, and each entry's place,
+// sizes and methods are kept in a hash map under its name in upper case with
 // '\' separators, so a load finds its entry without reading the pack. A pack
 // whose directory libzip refuses (lengths or entries that run past it, an end
 // record that does not fit) is not attached, with one log line. An entry is
