@@ -543,7 +543,13 @@ void Window::Impl::Translate() {
             UpdateWindowState(false, minimized);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+          // Unmapped (some window managers minimise only so): nothing of the
+          // window shows, as when it is minimised.
+          case SDL_WINDOWEVENT_HIDDEN:
             UpdateWindowState(focus, true);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            if (minimized) UpdateWindowState(focus, false);
             break;
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_RESTORED:

@@ -712,6 +712,25 @@ TEST_F(WindowTest, WindowEventsBecomeMessages) {
   EXPECT_EQ(ms[8].command, SysCommandKind::Close);
 }
 
+TEST_F(WindowTest, AHiddenWindowIsReportedMinimisedUntilShownAgain) {
+  auto w = Make();
+  Drain(*w);
+  PushWindowEvent(SDL_WINDOWEVENT_SHOWN);  // shown while shown: nothing
+  EXPECT_TRUE(Drain(*w).empty());
+  PushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+  auto ms = Drain(*w);
+  ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::Activate, MessageKind::Size}));
+  EXPECT_FALSE(ms[0].activated);
+  EXPECT_TRUE(ms[0].minimized);
+  EXPECT_TRUE(w->IsMinimized());
+  PushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+  ms = Drain(*w);
+  ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::Size, MessageKind::Activate}));
+  EXPECT_TRUE(ms[1].activated);
+  EXPECT_FALSE(ms[1].minimized);
+  EXPECT_FALSE(w->IsMinimized());
+}
+
 TEST_F(WindowTest, SigtermBecomesACloseCommand) {
   auto w = Make();
   Drain(*w);
