@@ -520,7 +520,15 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   int sideVk = 0;
   Message m =
       KeyMessageFromSdl(isDown, k.sym, k.scancode, mod, e.key.repeat != 0, textCharacter, &sideVk);
-  if (m.key == 0) return;  // a key with no virtual-key code
+  if (m.key == 0) {
+    // A key with no virtual-key code still types its text, as a press and
+    // release of the packet key; its own release then has nothing to say.
+    if (isDown && textCharacter > 0) {
+      Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, textCharacter), 0, true);
+      Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, textCharacter), 0, true);
+    }
+    return;
+  }
   if (isDown && scan) keyCharacter[static_cast<std::size_t>(scan)] = m.character;
   Enqueue(m, sideVk, true);
 }

@@ -29,6 +29,11 @@ int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk = nul
 Message KeyMessageFromSdl(bool down, int keycode, int scancode, int modState, bool repeat,
                           int textCharacter, int* sideVk = nullptr);
 
+// The virtual-key code a character arrives with when no key of the keyboard
+// has it (the system's packet key): a symbol that a text tool or an unusual
+// layout puts on a key that has no code of its own.
+constexpr int kPacketKey = 0xE7;
+
 // The first character of UTF-8 text as CP1252: 0 when it has none, or it is
 // outside CP1252.
 int FirstCp1252Character(const char* utf8);
