@@ -696,8 +696,12 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedu
   } else {
     impl->WindowedPosition(params.windowedRect, x, y);
   }
-  impl->sdl = SDL_CreateWindow(Cp1252ToUtf8(params.title).c_str(), x, y, w, h, flags);
+  // The title comes in the game's code page: converted once, for both of
+  // the window manager's title properties.
+  const std::string utf8Title = Cp1252ToUtf8(params.title);
+  impl->sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, w, h, flags);
   if (!impl->sdl) return nullptr;
+  SetOlderTitleProperty(impl->sdl, utf8Title);
   if (impl->fullScreen) impl->EnterFullScreen();
   impl->sdlId = SDL_GetWindowID(impl->sdl);
 
@@ -800,7 +804,10 @@ std::size_t Window::QueuedMessages() const { return impl_->queue.size(); }
 
 void Window::SetTitle(const std::string& title) {
   impl_->title = title;
-  if (impl_->sdl) SDL_SetWindowTitle(impl_->sdl, Cp1252ToUtf8(title).c_str());
+  if (!impl_->sdl) return;
+  const std::string utf8 = Cp1252ToUtf8(title);
+  SDL_SetWindowTitle(impl_->sdl, utf8.c_str());
+  SetOlderTitleProperty(impl_->sdl, utf8);
 }
 
 std::string Window::Title() const { return impl_->title; }

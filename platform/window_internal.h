@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,13 @@ void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int
 // Picture pixel to the output pixel at its centre.
 void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
                      int& ox, int& oy);
+
+// SDL writes the window manager's older title property (X11's WM_NAME)
+// through a C library locale the program never sets, so the UTF-8 bytes of a
+// letter beyond ASCII land there read as Latin-1. This writes the UTF-8 title
+// there again, as Latin-1 where that holds every letter and as compound text
+// where it does not (window_title.cpp); elsewhere it does nothing.
+void SetOlderTitleProperty(SDL_Window* sdl, const std::string& utf8);
 
 // The SDL window under a window (null once it is gone), for tests that check
 // where SDL was asked to put it.
