@@ -232,6 +232,7 @@ struct Window::Impl {
   int rendererVsync = -1;
 
   std::string title;
+  std::string utf8Title;  // the same, converted once
   int pictureWidth = 800, pictureHeight = 600;
   bool fullScreen = false;
   Window* parent = nullptr;
@@ -639,6 +640,9 @@ bool Window::Impl::EnsureRenderer(bool vsync) {
     renderer = SDL_CreateRenderer(sdl, -1, flags);
     if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
     rendererVsync = vsync;
+    // A renderer may have SDL make the window anew, and SDL then writes the
+    // older title property its own way again.
+    SetOlderTitleProperty(sdl, utf8Title);
   }
   if (!renderer) return false;
   if (rendererVsync != static_cast<int>(vsync)) {
@@ -698,10 +702,10 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedu
   }
   // The title comes in the game's code page: converted once, for both of
   // the window manager's title properties.
-  const std::string utf8Title = Cp1252ToUtf8(params.title);
-  impl->sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, w, h, flags);
+  impl->utf8Title = Cp1252ToUtf8(params.title);
+  impl->sdl = SDL_CreateWindow(impl->utf8Title.c_str(), x, y, w, h, flags);
   if (!impl->sdl) return nullptr;
-  SetOlderTitleProperty(impl->sdl, utf8Title);
+  SetOlderTitleProperty(impl->sdl, impl->utf8Title);
   if (impl->fullScreen) impl->EnterFullScreen();
   impl->sdlId = SDL_GetWindowID(impl->sdl);
 
@@ -804,10 +808,10 @@ std::size_t Window::QueuedMessages() const { return impl_->queue.size(); }
 
 void Window::SetTitle(const std::string& title) {
   impl_->title = title;
+  impl_->utf8Title = Cp1252ToUtf8(title);
   if (!impl_->sdl) return;
-  const std::string utf8 = Cp1252ToUtf8(title);
-  SDL_SetWindowTitle(impl_->sdl, utf8.c_str());
-  SetOlderTitleProperty(impl_->sdl, utf8);
+  SDL_SetWindowTitle(impl_->sdl, impl_->utf8Title.c_str());
+  SetOlderTitleProperty(impl_->sdl, impl_->utf8Title);
 }
 
 std::string Window::Title() const { return impl_->title; }
