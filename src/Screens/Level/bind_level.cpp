@@ -45,7 +45,10 @@ void AddEffectorAttachToObject(lua_State* L) {
   effector->get_table(L);
   luabind::object methods(luabind::from_stack(L, -1));
   lua_pop(L, 1);
-  luabind::detail::add_overload(methods, "AttachTo", luabind::make_function(L, &AttachEffectorToObject));
+  luabind::object attach = luabind::make_function(L, &AttachEffectorToObject);
+  // A method like the others: nil for the effector is no match.
+  luabind::detail::set_member_of(attach, "AttachTo", typeid(CAutoRegisterAnimationEffector));
+  luabind::detail::add_overload(methods, "AttachTo", attach);
 }
 
 }  // namespace
