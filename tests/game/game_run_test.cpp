@@ -93,25 +93,34 @@ TEST_F(GameRunTest, LinksPlantedAtTheWrittenNamesAreNotFollowed) {
 // While another copy of the game holds the save folder, this one saves
 // nothing: the other copy's saves are never written over.
 TEST_F(GameRunTest, ASecondCopyOnTheSameSaveFolderSavesNothing) {
-  ASSERT_EQ(RunGame(), 0);
-  const std::string list = ReadFile(Saved("data/users.xml"));
-  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+  // The scripts stay loaded from one run to the next in this process: the
+  // second run is the one that finds Ann.
   WriteFile(dir_ / "data/Lua/GameInit.lua",
             "function PreloadSounds() end\n"
             "function StartApplication()\n"
-            "  GM:AddPlayer('Bob')\n"
-            "  GM:GetPlayer('Ann').m_gameState:AddState('lost', '1')\n"
-            "  GM:DeletePlayer('Ann')\n"
+            "  if GM:GetPlayer('Ann') then\n"
+            "    GM:AddPlayer('Bob')\n"
+            "    GM:GetPlayer('Ann').m_gameState:AddState('lost', '1')\n"
+            "    GM:DeletePlayer('Ann')\n"
+            "  else\n"
+            "    GM:AddPlayer('Ann')\n"
+            "    GM:GetPlayer('Ann').m_gameState:AddState('kept', '1')\n"
+            "  end\n"
             "  GTimerDoString('APP:Exit()', 0)\n"
             "end\n");
+  ASSERT_EQ(RunGame(), 0);
+  const std::string list = ReadFile(Saved("data/users.xml"));
+  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+  ASSERT_NE(ann.find("kept"), std::string::npos);
   int held = -1;
   ASSERT_EQ(platform::LockFile(Saved("save.lock"), held), platform::FileLock::kTaken);
   EXPECT_EQ(RunGame(), 0);
   platform::UnlockFile(held);
+  const std::string log = ReadFile(Saved("Log.html"));
   EXPECT_EQ(ReadFile(Saved("data/users.xml")), list);
   EXPECT_EQ(ReadFile(Saved("data/Ann_state.xml")), ann);
   EXPECT_FALSE(std::filesystem::exists(Saved("data/Bob_state.xml")));
-  EXPECT_NE(ReadFile(Saved("Log.html")).find("is in use by another copy of the game"), std::string::npos);
+  EXPECT_NE(log.find("is in use by another copy of the game"), std::string::npos);
 }
 
 // A box stands in for the one shown at start-up (no sound card): its
