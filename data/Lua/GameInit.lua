@@ -169,18 +169,23 @@ function ShowPlayers(fromMenu)
   -- Beside the players list (x 297 to 727, y 209 to 559), whose rows take
   -- the clicks over them and would cover any button under them: the
   -- profile's buttons on its left, the scroll buttons on its right.
-  AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer')
-  AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer')
-  AddButton(PLAYERS, 'Up', 764, 420, 'OnScrollUp')
-  AddButton(PLAYERS, 'Down', 764, 500, 'OnScrollDown')
-  AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK')
-  if fromMenu then AddButton(PLAYERS, 'Back', 764, 680, 'OnPlayersBack'):SetKeyEquivalent(ESCAPE_KEY) end
+  PLAYERS_BUTTONS = {
+    AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer'),
+    AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer'),
+    AddButton(PLAYERS, 'Up', 764, 420, 'OnScrollUp'),
+    AddButton(PLAYERS, 'Down', 764, 500, 'OnScrollDown'),
+    AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK') }
+  if fromMenu then
+    local back = AddButton(PLAYERS, 'Back', 764, 680, 'OnPlayersBack')
+    back:SetKeyEquivalent(ESCAPE_KEY)
+    table.insert(PLAYERS_BUTTONS, back)
+  end
   -- The studio's mark in the upper right corner: the letters of its
   -- picture, without the line under them.
   local mark = CreateSprite()
   mark:SetSprite('data\\Texture\\Logos\\TolvaneMini.png')
   local part = mark:GetTextureRect()
-  part.y2 = part.y2 * 0.7
+  part.y2 = part.y2 * 0.65
   mark:SetTextureRect(part)
   mark:SetHotSpot(part.x2 / 2, part.y2 / 2)
   mark:SetXY(930, 48)
@@ -220,10 +225,13 @@ function OnDeletePlayer()
   AddButton(CONFIRM_DELETE, 'Keep', 402, 364, 'OnKeepPlayer'):SetKeyEquivalent(ESCAPE_KEY)
   AddButton(CONFIRM_DELETE, 'Delete', 402, 436, 'OnConfirmDeletePlayer')
   DELETE_NAME = name
+  -- The players screen's buttons, its Escape among them, wait for the answer.
+  for _, button in ipairs(PLAYERS_BUTTONS) do button:SetEnabled(false) end
   GM:SetCurrentScreen(CONFIRM_DELETE)
 end
 
 local function CloseDeleteQuestion()
+  for _, button in ipairs(PLAYERS_BUTTONS) do button:SetEnabled(true) end
   CONFIRM_DELETE:ScreenDestroy()
   CONFIRM_DELETE, DELETE_NAME = nil, nil
   GM:SetCurrentScreen(PLAYERS)
@@ -270,7 +278,7 @@ function OnPlayersOK()
   ReleaseFocus(PLAYERS)
   PLAYERS:PerformOK()
   PLAYERS:ScreenDestroy()
-  PLAYERS = nil
+  PLAYERS, PLAYERS_BUTTONS = nil, nil
   ShowMenu()
 end
 
@@ -281,7 +289,7 @@ function OnPlayersBack()
   Log('OnPlayersBack')
   ReleaseFocus(PLAYERS)
   PLAYERS:ScreenDestroy()
-  PLAYERS = nil
+  PLAYERS, PLAYERS_BUTTONS = nil, nil
   ShowMenu()
 end
 
@@ -354,9 +362,9 @@ function ShowMenu()
   -- Who plays, with a way to the players screen, and how far they are.
   local player = GM:GetCurrPlayer()
   if player then
-    AddLine(MENU, GetString('MENU_PLAYING') .. player.name, 134, 676)
+    AddLine(MENU, GetString('MENU_PLAYING') .. player.name, 150, 36)
     local done = player.m_gameState:HasState('StudyDone')
-    AddLine(MENU, GetString(done and 'MENU_STUDY_DONE' or 'MENU_STUDY_OPEN'), 890, 726)
+    AddLine(MENU, GetString(done and 'MENU_STUDY_DONE' or 'MENU_STUDY_OPEN'), 874, 36)
   end
   AddButton(MENU, 'Players', 24, 700, 'OnMenuPlayers', MENU)
   GM:SetCurrentScreen(MENU)

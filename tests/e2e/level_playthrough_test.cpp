@@ -320,8 +320,15 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   ASSERT_TRUE(field.GetObject("Letter")->IsVisible());
   ASSERT_NO_FATAL_FAILURE(ClickOn(field, kLetter));
   expectedFinds.push_back("OnObjectFound Letter");
-  // The letter's flight arrives, and the rope mini-game follows the study.
+  // The letter's flight arrives; the study says it is complete for a moment
+  // before the rope mini-game follows it.
+  for (int i = 0; i < 64 * 3 && Starting(LuaRows(), "OnAllItemsFound").empty(); ++i) Frames(1);
+  Frames(64);
+  EXPECT_EQ(GM().GetCurrentScreen(), level);
+  EXPECT_TRUE(field.HasObject("LevelComplete"));
+  EXPECT_EQ(Starting(LuaRows(), "GoToRope"), Rows{});
   for (int i = 0; i < 64 * 5 && GM().GetCurrentScreen() == level; ++i) Frames(1);
+  EXPECT_EQ(Starting(LuaRows(), "GoToRope"), Rows{"GoToRope"});
   Frames(2);
 
   const Rows lua = LuaRows();
