@@ -67,8 +67,8 @@ local function ShowDoorNote()
   PlaySound('Door')
   if DOOR_NOTE then return end
   -- The note and the door sign over it, on the door's upper panel clear of
-  -- the shelf above, hang on one holder, which takes
-  -- both with it when the note goes.
+  -- the book above, hang on one holder, which takes both with it when the
+  -- note goes.
   DOOR_NOTE_HOLDER = CreateAutoRegisterEntity()
   DOOR_NOTE_HOLDER:AttachTo(play_field)
   DOOR_NOTE = CreateTextEntity('data/Font/options.fnt', 'DOOR_LOCKED')
