@@ -232,6 +232,7 @@ struct Window::Impl {
   int rendererVsync = -1;
 
   std::string title;
+  std::string utf8Title;  // the same, converted once
   int pictureWidth = 800, pictureHeight = 600;
   bool fullScreen = false;
   Window* parent = nullptr;
@@ -520,7 +521,15 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   int sideVk = 0;
   Message m =
       KeyMessageFromSdl(isDown, k.sym, k.scancode, mod, e.key.repeat != 0, textCharacter, &sideVk);
-  if (m.key == 0) return;  // a key with no virtual-key code
+  if (m.key == 0) {
+    // A key with no virtual-key code still types its text, as a press and
+    // release of the packet key; its own release then has nothing to say.
+    if (isDown && textCharacter > 0) {
+      Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, textCharacter), 0, true);
+      Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, textCharacter), 0, true);
+    }
+    return;
+  }
   if (isDown && scan) keyCharacter[static_cast<std::size_t>(scan)] = m.character;
   Enqueue(m, sideVk, true);
 }
@@ -543,7 +552,13 @@ void Window::Impl::Translate() {
             UpdateWindowState(false, minimized);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+          // Unmapped (some window managers minimise only so): nothing of the
+          // window shows, as when it is minimised.
+          case SDL_WINDOWEVENT_HIDDEN:
             UpdateWindowState(focus, true);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            if (minimized) UpdateWindowState(focus, false);
             break;
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_RESTORED:
@@ -625,6 +640,9 @@ bool Window::Impl::EnsureRenderer(bool vsync) {
     renderer = SDL_CreateRenderer(sdl, -1, flags);
     if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
     rendererVsync = vsync;
+    // A renderer may have SDL make the window anew, and SDL then writes the
+    // older title property its own way again.
+    SetOlderTitleProperty(sdl, utf8Title);
   }
   if (!renderer) return false;
   if (rendererVsync != static_cast<int>(vsync)) {
@@ -682,8 +700,12 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedu
   } else {
     impl->WindowedPosition(params.windowedRect, x, y);
   }
-  impl->sdl = SDL_CreateWindow(Cp1252ToUtf8(params.title).c_str(), x, y, w, h, flags);
+  // The title comes in the game's code page: converted once, for both of
+  // the window manager's title properties.
+  impl->utf8Title = Cp1252ToUtf8(params.title);
+  impl->sdl = SDL_CreateWindow(impl->utf8Title.c_str(), x, y, w, h, flags);
   if (!impl->sdl) return nullptr;
+  SetOlderTitleProperty(impl->sdl, impl->utf8Title);
   if (impl->fullScreen) impl->EnterFullScreen();
   impl->sdlId = SDL_GetWindowID(impl->sdl);
 
@@ -786,7 +808,10 @@ std::size_t Window::QueuedMessages() const { return impl_->queue.size(); }
 
 void Window::SetTitle(const std::string& title) {
   impl_->title = title;
-  if (impl_->sdl) SDL_SetWindowTitle(impl_->sdl, Cp1252ToUtf8(title).c_str());
+  impl_->utf8Title = Cp1252ToUtf8(title);
+  if (!impl_->sdl) return;
+  SDL_SetWindowTitle(impl_->sdl, impl_->utf8Title.c_str());
+  SetOlderTitleProperty(impl_->sdl, impl_->utf8Title);
 }
 
 std::string Window::Title() const { return impl_->title; }

@@ -18,6 +18,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The output folder: data/ unless make-data.sh names another.
 DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
 
+# Every font carries the printable characters of the game's code page,
+# Windows-1252 (the maker skips the codes it leaves unassigned), so that a
+# name typed with "ë" or "€" shows as typed.
+FONT_CHARACTERS = "32-126,0x80-0xFF"
+
 # File name (without ".fnt"), pixel size, and the tracking and line spacing
 # the program draws each font with, which the files make up for. The game
 # application sets tracking -8 on the fonts it preloads, and line spacing 0.5
@@ -75,7 +80,7 @@ def main():
     font_maker = os.path.join(ROOT, "tools", "make-font.py")
     os.makedirs(os.path.join(DATA, "Font"), exist_ok=True)
     for name, size, tracking, spacing in FONTS:
-        subprocess.check_call([sys.executable, font_maker, "--size", str(size), "--chars", "32-126",
+        subprocess.check_call([sys.executable, font_maker, "--size", str(size), "--chars", FONT_CHARACTERS,
                                "--tracking", str(tracking), "--line-spacing", str(spacing),
                                "--out", os.path.join(DATA, "Font", name)])
     draw_cursors()

@@ -483,6 +483,13 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   Step(4);
   EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Study.lua"), nullptr);
+  // The menu started its theme again before the level's music entity went:
+  // the theme plays on.
+  Step(8);
+  ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
+  ASSERT_NE(theme, nullptr);
+  EXPECT_TRUE(theme->IsPlaying());
+  EXPECT_TRUE(theme->GetStream().IsPlaying());
   EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
   EXPECT_TRUE(Bool("INGAME_MENU == nil and play_field == nil and DOOR == nil and AMBIENT == nil and THEME == nil"));
   EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});
@@ -494,6 +501,34 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   EXPECT_EQ(again->GetNTasks(), 7u);
   EXPECT_TRUE(again->GetPlayField()->HasObject("Key"));
   ExpectCleanLog();
+}
+
+// A found object flies to the panel above everything in the scene: the
+// book, found first, passes over the scissors, the sparkles and an object the
+// level stacks higher than the panel's frame (the key's icon, shown here).
+TEST_F(LevelPlaythroughTest, AFoundObjectFliesAboveEveryObjectOfTheScene) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  Rows comicsSeen;
+  CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
+  ASSERT_NE(level, nullptr);
+  CPlayField& field = *level->GetPlayField();
+  CGameObject* book = field.GetObject("Book");
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(Run("play_field:GetObject('KeyIcon'):SetVisible(true)"));
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kStudy[0]));
+  Step(2);
+  ASSERT_TRUE(level->IsFlying(book));
+  const std::vector<ROZOFramework::CEntity*>& order = Entities().GetRenderList();
+  const auto bookAt = std::find(order.begin(), order.end(), book);
+  ASSERT_NE(bookAt, order.end());
+  // Everything else of the scene (the play field's objects and what hangs
+  // from them) is drawn before the book.
+  for (auto after = bookAt + 1; after != order.end(); ++after) {
+    bool inScene = false;
+    for (const ROZOFramework::CEntity* up = *after; up && up != book; up = up->GetParent())
+      inScene = inScene || up == &field;
+    EXPECT_FALSE(inScene) << (*after)->GetName();
+  }
 }
 
 TEST_F(LevelPlaythroughTest, OptionsSliderAndCursorBoxChangeThePlayersPreferencesAndBackReturnsToTheMenu) {

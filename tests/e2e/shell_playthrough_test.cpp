@@ -3,13 +3,16 @@
 // deleting), the menu's title composition, mist and Play key, the tester's
 // console command in the level, the window's focus and full-screen events,
 // and credits that roll once, open the studio's page and give the menu back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "App/console.h"
+#include "Base/GameManager/player_profiles.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/credits_screen.h"
 #include "Screens/load_screen.h"
@@ -24,6 +27,7 @@
 #include "game_app.h"
 #include "tests/e2e/sample_game_fixture.h"
 #include "platform/window.h"
+#include "tests/framework/temp_folder.h"
 
 namespace e2etest {
 namespace {
@@ -207,6 +211,45 @@ TEST_F(ShellScreensTest, MenuButtonsSoundOnHoverAndPress) {
   EXPECT_EQ(Rows(played.begin() + static_cast<std::ptrdiff_t>(before), played.end()),
             (Rows{"MouseOver", "MouseOver", "MouseOver", "OnButtonPress", "OnButtonPress"}));
   ExpectCleanLog();
+}
+
+// A name typed beyond ASCII: SDL hands each letter over as UTF-8 text with
+// a key that has no code of its own, as a text tool types it. The name field
+// holds the letters in the game's code page, and the next start reads the
+// same bytes back from "users.xml".
+TEST_F(ShellScreensTest, ANameTypedBeyondAsciiKeepsItsLettersThroughUsersXml) {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  const std::string name = "Zo\xEB \xC5\xDF\x80";
+  for (const char* letter : {"Z", "o", "\xC3\xAB", " ", "\xC3\x85", "\xC3\x9F", "\xE2\x82\xAC"}) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, letter, sizeof text.text.text);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    Step();
+  }
+  ASSERT_EQ(Text("NAME_FIELD:GetText()"), name);
+  ClickAt(150, 446);  // New
+  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), name);
+  EXPECT_EQ(LuaErrors(), Rows{});
+  ASSERT_TRUE(GM().SavePlayers());  // as the program does when it ends
+
+  std::string users;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path()))
+    if (entry.path().filename() == "users.xml") users = frameworktest::ReadFile(entry.path().string());
+  EXPECT_NE(users.find("\"" + name + "\""), std::string::npos) << users;
+  CPlayerProfiles nextRun;
+  nextRun.SetUsersFile("data\\users.xml");
+  ASSERT_TRUE(nextRun.LoadPlayers());
+  ASSERT_NE(nextRun.GetPlayer(name), nullptr);
+  EXPECT_EQ(nextRun.GetPlayer(name)->name, name);
 }
 
 }  // namespace

@@ -289,9 +289,9 @@ TEST_F(ProfilesTest, RefusesNamesThatCannotBeFileNames) {
   };
   const Case cases[] = {
       {"", false},          {".", false},       {"..", false},        {"../up", false},    {"a/b", false},
-      {"a\\b", false},      {"c:x", false},     {"star*", false},     {"\xc3\xa9", false}, {"tab\t", false},
+      {"a\\b", false},      {"c:x", false},     {"star*", false},     {"\xa0\x81", false}, {"tab\t", false},
       {"ann", false},       {"ANN", false},     {"Ann", false},       {"...", true},       {" ", true},
-      {"Bo (2)", true},     {"a-b_c[d] e.f", true},
+      {"Bo (2)", true},     {"a-b_c[d] e.f", true}, {"Zo\xeb \xc5\xdf\x80", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.name + "\"");
