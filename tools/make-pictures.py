@@ -440,47 +440,107 @@ def draw_panel():
     return panel
 
 
+# The hint dial. The panel cuts its fill from 10 x 34 strips hung from a point
+# STRIP_HANG px down the strip, turned about the dial's centre and stretched along
+# their length by up to DIAL_ASPECT, so that the fill sweeps an ellipse that
+# much wider than tall. The ring is drawn on the same ellipse: a distance d
+# from the centre means d straight up and DIAL_ASPECT * d to the side. The
+# fill covers the track from DIAL_INNER to DIAL_OUTER.
+DIAL_ASPECT = 1.314
+DIAL_INNER, DIAL_OUTER = 23, 31
+STRIP_HANG = 32
+DIAL_SIZE = (92, 72)
+# Ovals are drawn this many times larger and scaled down, for smooth edges.
+OVERSAMPLE = 4
+
+
+def dial_oval(size, d_outer, d_inner=0):
+    """A mask of the dial's elliptic band from d_inner to d_outer around the
+    picture's centre (its hot spot)."""
+    big = Image.new("L", (size[0] * OVERSAMPLE, size[1] * OVERSAMPLE), 0)
+    draw = ImageDraw.Draw(big)
+    cx, cy = big.size[0] / 2, big.size[1] / 2
+    for d, value in ((d_outer, 255), (d_inner, 0)):
+        if d > 0:
+            rx, ry = d * DIAL_ASPECT * OVERSAMPLE, d * OVERSAMPLE
+            draw.ellipse([cx - rx, cy - ry, cx + rx, cy + ry], fill=value)
+    return big.reduce(OVERSAMPLE)
+
+
+def dial_point(size, d, angle):
+    """Where the dial's fill stands at distance d and angle (radians,
+    clockwise from the top)."""
+    s, c = math.sin(angle), math.cos(angle)
+    stretch = DIAL_ASPECT / math.hypot(s, DIAL_ASPECT * c)
+    return size[0] / 2 + d * stretch * s, size[1] / 2 - d * stretch * c
+
+
+def dial_rims():
+    """The gold rims that edge the dial's track, and a mark at the top where
+    the fill starts and ends."""
+    rims = Image.new("RGBA", DIAL_SIZE, (0, 0, 0, 0))
+    gold = Image.new("RGBA", DIAL_SIZE, (230, 190, 110, 255))
+    band = ImageChops.lighter(dial_oval(DIAL_SIZE, DIAL_OUTER + 2.5, DIAL_OUTER),
+                              dial_oval(DIAL_SIZE, DIAL_INNER, DIAL_INNER - 2))
+    rims.paste(gold, (0, 0), band)
+    x = DIAL_SIZE[0] / 2
+    ImageDraw.Draw(rims).rectangle([x - 6, DIAL_SIZE[1] / 2 - DIAL_OUTER - 1, x + 5, DIAL_SIZE[1] / 2 - DIAL_INNER],
+                                   fill=(230, 190, 110, 255))
+    return rims
+
+
 def draw_timer():
-    """Timer column: its empty back (14 x 38) and its fill (10 x 34)."""
-    back = rounded((14, 38), 4, (40, 26, 14, 255), (70, 46, 24, 255), outline=(200, 150, 80, 255), width=1)
-    fill = vertical_gradient((10, 34), (255, 230, 120, 255), (220, 120, 30, 255))
-    ImageDraw.Draw(fill).line([(2, 0), (2, 33)], fill=(255, 250, 210, 255))
-    return back, fill
+    """The hint dial's timer: the rims it lays over the filling track (drawn
+    under and over the fill), and the fill's strip (10 x 34), gold on the
+    rows that cross the track and clear elsewhere. The strips are drawn
+    filtered and turned, so the gold is kept to a narrow middle that the
+    next strips overlap, and the clear texels round it carry the gold's
+    colour: filtering toward clear black would fringe every strip with a
+    dark line. Turned on its own under the dial's glass, the strip shows as
+    the timer's hand."""
+    top, bottom = STRIP_HANG - DIAL_OUTER, STRIP_HANG - DIAL_INNER - 1
+    band = vertical_gradient((1, bottom - top + 1), (255, 226, 120, 255), (214, 132, 40, 255))
+    fill = Image.new("RGBA", (10, 34))
+    for y in range(34):
+        r, g, b, _ = band.getpixel((0, min(max(y, top), bottom) - top))
+        for x in range(10):
+            solid = top <= y <= bottom and 3 <= x <= 6
+            fill.putpixel((x, y), (r, g, b, 255 if solid else 0))
+    return dial_rims(), fill
 
 
 def draw_timer_activation():
-    """Eight frames (72 x 72 each, side by side) of a ring of light swelling and fading around the
-    hint dial; the first and the last are blank."""
-    size, frames = 72, 8
-    strip = Image.new("RGBA", (size * frames, size), (0, 0, 0, 0))
+    """Eight frames side by side of a ring of light swelling and fading around
+    the hint dial, on its ellipse; the first and the last are blank."""
+    (w, h), frames = (120, 96), 8
+    strip = Image.new("RGBA", (w * frames, h), (0, 0, 0, 0))
     for i in range(1, frames - 1):
-        glow = Image.new("RGBA", (size, size), (0, 0, 0, 0))
         strength = math.sin(math.pi * i / (frames - 1))
-        r = 26 + 2 * i
-        ImageDraw.Draw(glow).ellipse([36 - r, 36 - r, 35 + r, 35 + r], outline=(255, 236, 150, int(230 * strength)),
-                                     width=6)
-        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * size, 0))
+        d = 28 + 2 * i
+        ring = dial_oval((w, h), d + 3, d - 3)
+        glow = Image.new("RGBA", (w, h), (255, 236, 150, 0))
+        glow.putalpha(ring.point(lambda a: a * 230 * strength // 255))
+        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * w, 0))
     return strip
 
 
 def draw_hint_dial():
-    """The hint button's dial: a ring that the hint timer fills, round a face
-    of tinted glass. Picking is by pixel, so the face is nowhere fully clear
-    and a click anywhere on the dial hits it; the timer's hand under the
-    button still shows through."""
-    size = 64
-    dial = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    """The hint button's dial: an oval track that the hint timer fills,
+    between gold rims, round a face of tinted glass with a mark every five
+    seconds. Picking is by pixel, so the face is nowhere fully clear and a
+    click anywhere on the dial hits it; the timer's hand under the button
+    still shows through."""
+    dial = Image.new("RGBA", DIAL_SIZE, (0, 0, 0, 0))
+    face = vertical_gradient(DIAL_SIZE, (110, 72, 36, 110), (60, 38, 18, 140))
+    dial.paste(face, (0, 0), dial_oval(DIAL_SIZE, DIAL_INNER))
+    track = vertical_gradient(DIAL_SIZE, (46, 30, 16, 255), (30, 18, 8, 255))
+    dial.paste(track, (0, 0), dial_oval(DIAL_SIZE, DIAL_OUTER, DIAL_INNER))
     draw = ImageDraw.Draw(dial)
-    face = vertical_gradient((size, size), (110, 72, 36, 110), (60, 38, 18, 140))
-    disc = Image.new("L", (size, size), 0)
-    ImageDraw.Draw(disc).ellipse([2, 2, size - 3, size - 3], fill=255)
-    dial.paste(face, (0, 0), disc)
-    draw.ellipse([2, 2, size - 3, size - 3], outline=(230, 190, 110, 255), width=6)
     for i in range(12):
         a = i * math.pi / 6
-        c, r1, r2 = size / 2 - 0.5, size / 2 - 10, size / 2 - 5
-        draw.line([(c + r1 * math.sin(a), c - r1 * math.cos(a)), (c + r2 * math.sin(a), c - r2 * math.cos(a))],
+        draw.line([dial_point(DIAL_SIZE, DIAL_INNER - 7, a), dial_point(DIAL_SIZE, DIAL_INNER - 3, a)],
                   fill=(255, 240, 200, 255), width=2)
+    dial.alpha_composite(dial_rims())
     return dial
 
 
@@ -582,8 +642,8 @@ def draw_gui():
     save(draw_timer_activation(), "GUI/Panel/Timer/timer_activation.png")
     # The glow the hint button gives as its wait runs out: once through,
     # blank at both ends so that nothing shows before and after.
-    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 72, 72 "
-                     "hotspot = 36, 36 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
+    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 120, 96 "
+                     "hotspot = 60, 48 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
     save(draw_hint_dial(), "GUI/Panel/HintDial.png")
     ready, waiting = draw_skip_faces()
     save(ready, "GUI/Panel/Skip.png")
