@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/termination.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -122,10 +123,6 @@ void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int
 
 namespace {
 
-volatile std::sig_atomic_t g_terminate = 0;
-
-void OnTerminate(int) { g_terminate = 1; }
-
 const DisplayMode* g_desktopOverride = nullptr;
 DisplayMode g_desktopOverrideValue;
 
@@ -139,18 +136,11 @@ bool HeadlessVideo() {
 }  // namespace
 
 bool InitVideo() {
-  static bool signalInstalled = false;
-  if (!signalInstalled) {
-    // Our own flag for SIGTERM, installed before SDL starts so that SDL
-    // leaves SIGTERM to us; the pump turns it into a close command.
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    signalInstalled = true;
-  }
+  // SIGTERM and SIGINT are ours (see termination.h), not SDL's: the pump
+  // turns them into a close command, also after a message box.
+  InstallTerminationHandlers();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's close button gives one close command, not a quit as well.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A click that activates the window is also a click, as on the system.
@@ -484,10 +474,7 @@ void PumpAll() {
     if (!target) target = g_windows.back();
     target->incoming.push_back(e);
   }
-  if (g_terminate && !g_windows.empty()) {
-    g_terminate = 0;
-    g_windows.back()->terminateRequested = true;
-  }
+  if (!g_windows.empty() && TakeTerminationRequest()) g_windows.back()->terminateRequested = true;
   for (Window::Impl* w : g_windows) w->Translate();
 }
 
@@ -1048,27 +1035,22 @@ bool Window::IsHeadless() const { return impl_->headless; }
 
 // ---- message box and clipboard ------------------------------------------------------------
 
-namespace {
-MessageBoxObserver& BoxObserver() {
-  static MessageBoxObserver observer;
-  return observer;
-}
-}  // namespace
-
-void SetMessageBoxObserver(MessageBoxObserver observer) { BoxObserver() = std::move(observer); }
-
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text) {
   const std::string utf8Caption = Cp1252ToUtf8(caption), utf8Text = Cp1252ToUtf8(text);
+  // Written whether or not a box is seen, so that one nobody saw (no display)
+  // or that the player has closed still leaves its trace.
   std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
   std::fflush(stderr);
-  if (BoxObserver()) {
-    BoxObserver()(caption, text);
+  if (const MessageBoxShower& shower = InjectedMessageBoxShower()) {
+    RunModal([&] { shower(utf8Caption, utf8Text); });
     return;
   }
   if (HeadlessVideo()) return;
   Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
   SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent);
+  // The box's own process keeps the wait for it from hearing a signal: the
+  // wait runs aside, so that a request to end still ends it.
+  RunModal([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent); });
 }
 
 std::string ClipboardText() {

@@ -187,14 +187,9 @@ class Window {
 };
 
 // A modal message box with an OK button and a warning icon. Its text also
-// goes to stderr as one line, "caption: text", so a box that nobody sees (no
-// display) or that the player has closed still leaves its trace.
+// goes to stderr as one line, "caption: text"; with no display nothing waits.
+// A request to end the program (termination.h) closes the box and returns.
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text);
-
-// Tests see every message box here instead of a window (the stderr line is
-// still written); an empty observer brings the real box back.
-using MessageBoxObserver = std::function<void(const std::string& caption, const std::string& text)>;
-void SetMessageBoxObserver(MessageBoxObserver observer);
 
 // Clipboard text in CP1252 (characters outside it dropped); empty when none.
 std::string ClipboardText();
@@ -214,7 +209,8 @@ std::string Cp1252ToUtf8(const std::string& text);
 std::uint32_t Cp1252CodePoint(unsigned char byte);
 
 // Video subsystem lifetime: started on first use by Window::Create and the
-// desktop queries; SIGTERM is turned into a close command for the window.
+// desktop queries; SIGTERM and SIGINT are turned into a close command for
+// the window.
 bool InitVideo();
 
 // Empty when the program's window can be seen: SDL reached a desktop (X11,

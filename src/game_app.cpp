@@ -35,6 +35,12 @@ constexpr const char* kResourceScript = "data\\Resource\\main.res";
 constexpr const char* kSaveSubPath = "Tolvane\\Quillbury\\";
 constexpr const char* kNoSaveFolderText = "Unable to find suitable folder to save data";
 constexpr const char* kNoSaveFolderCaption = "Storage path error";
+// Held by the running game: a second copy on the same save folder finds it
+// taken and saves nothing, rather than writing over the first one's saves.
+constexpr const char* kSaveLockFile = "save.lock";
+constexpr const char* kFolderInUseKey = "SAVE_FOLDER_IN_USE";
+constexpr const char* kFolderInUseText =
+    "Another copy of the game is using the saved games. This copy will not save your progress.";
 
 constexpr const char* kFontFolder = "data/Font/";
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
@@ -129,6 +135,7 @@ GameApp::~GameApp() {
   if (CGameManager* manager = CSingleton<CGameManager>::PeekInstance()) manager->DetachScreens();
   m_cursorCache.clear();
   m_pendingCursor.clear();
+  platform::UnlockFile(m_saveLock);
 }
 
 bool GameApp::Init() {
@@ -137,7 +144,8 @@ bool GameApp::Init() {
   if (!CApplication::Init()) return FailStart(GetInitError());
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
-  if (!manager->IsInitScriptLoaded()) return FailStart(ScriptFailure());
+  if (!manager->GetInitScriptError().empty()) return FailStart("Script error: " + manager->GetInitScriptError());
+  manager->SetSavingAllowed(TakeSaveFolder());
   manager->SetUsersFile(kUsersFile);
   manager->LoadPlayers();
   m_scriptsReady = true;
@@ -161,6 +169,17 @@ bool GameApp::FailStart(const std::string& reason) {
   ROZOFramework::CLog::GetInstance()->Error("Start-up failed: " + reason);
   platform::ShowMessageBox(m_kite ? m_kite->System_GetStateHwnd(WindowHandle) : nullptr, kStartFailedCaption,
                            reason);
+  return false;
+}
+
+bool GameApp::TakeSaveFolder() {
+  if (platform::LockFile(m_saveFolder + kSaveLockFile, m_saveLock) != platform::FileLock::kHeldElsewhere)
+    return true;
+  const CLocalizedStrings* texts = CLocalizedStrings::GetInstance();
+  const std::string text = texts->HasString(kFolderInUseKey) ? texts->GetString(kFolderInUseKey) : kFolderInUseText;
+  ROZOFramework::CLog::GetInstance()->Warning("The save folder " + m_saveFolder +
+                                              " is in use by another copy of the game: nothing is saved");
+  ShowMessage(texts->HasString("WARNING") ? texts->GetString("WARNING") : "Warning", text);
   return false;
 }
 

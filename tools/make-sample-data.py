@@ -27,9 +27,11 @@ FONT_CHARACTERS = "32-126,0x80-0xFF"
 # the program draws each font with, which the files make up for. The game
 # application sets tracking -8 on the fonts it preloads, and line spacing 0.5
 # on "Score"; the comic screen draws "comics" at line spacing 0.7; the
-# console draws its lines in "System".
+# console draws its lines in "System". "default" is made for a spacing of
+# 0.85 although the credits draw it at 1: its letters get clear rows below,
+# so that the two lines of the credits' closing notice stand apart.
 FONTS = [
-    ("default", 20, -8, 1), ("options", 22, -8, 1), ("minion_pro_20", 20, -8, 1), ("comics", 18, -8, 0.7),
+    ("default", 20, -8, 0.85), ("options", 22, -8, 1), ("minion_pro_20", 20, -8, 1), ("comics", 18, -8, 0.7),
     ("Score", 24, -8, 0.5), ("default14", 14, -8, 1), ("defaultcontourless", 20, -8, 1),
     ("Vuvodod_45_player_name", 45, -8, 1), ("numbers", 24, 0, 1), ("main", 28, 0, 1),
     ("Vuvodod_bold_40", 40, 0, 1), ("System", 16, 0, 1),

@@ -201,9 +201,11 @@ void CScriptManager::ReportError() { WriteLogRow(ErrorText(m_state, -1)); }
 void CScriptManager::ReportErrorOnTop() { Report(ErrorText(m_state, -1)); }
 
 void CScriptManager::Report(const std::string& message) {
-  m_lastError = message;
   SendToConsole(message);
   WriteLogRow(message);
+  // Set last: showing the console may run scripts of its own, whose errors
+  // must not stand for this one.
+  m_lastError = message;
 }
 
 void CScriptManager::WriteLogRow(const std::string& message) {

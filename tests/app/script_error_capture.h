@@ -9,6 +9,7 @@
 
 #include "App/script_manager.h"
 #include "framework/log.h"
+#include "tests/framework/reported_rows.h"
 #include "tests/framework/temp_folder.h"
 
 namespace apptest {
@@ -33,8 +34,10 @@ class ScriptErrorCapture {
 
   const std::vector<std::string>& ConsoleLines() const { return m_consoleLines; }
 
-  // The text after "Lua error: " of every such row, in order.
+  // The text after "Lua error: " of every such row, in order, a counted
+  // repeat read as rows of its own.
   std::vector<std::string> LogErrorMessages() const {
+    frameworktest::FlushLog();
     static const std::string kPrefix = "Lua error: ";
     static const std::string kRowEnd = "\t</FONT></TD>\n</TR>";
     const std::string document = frameworktest::ReadFile(m_folder / "Log.html");
@@ -44,7 +47,7 @@ class ScriptErrorCapture {
       const std::size_t end = document.find(kRowEnd, at);
       messages.push_back(document.substr(at, end - at));
     }
-    return messages;
+    return frameworktest::ExpandRepeats(messages);
   }
 
   const frameworktest::TempFolder& Folder() const { return m_folder; }

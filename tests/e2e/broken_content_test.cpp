@@ -49,7 +49,7 @@ class BrokenContentTest : public SampleGameTest, public ::testing::WithParamInte
 
   Rows RowsWith(const std::string& text) const {
     Rows found;
-    for (const std::string& row : LogRows())
+    for (const std::string& row : WrittenRows())
       if (row.find(text) != std::string::npos) found.push_back(row);
     return found;
   }
@@ -90,20 +90,26 @@ TEST_P(BrokenLevelTest, IsToldOnceAndDoesNotFloodTheLog) {
   ClickAt(512, 366);  // Play
   auto* level = StepUntilCurrent<CLevelScreen>(4);
   ASSERT_NE(level, nullptr);
-  const std::size_t rowsBefore = LogRows().size();
-  // Past the comics, where the level has them.
-  for (int frame = 0; frame < 600; frame += 10) {
+  const std::size_t rowsBefore = WrittenRows().size();
+  // Past the comics, where the level has them, then left alone: 600 frames
+  // in all.
+  constexpr int kFrames = 600, kClickFrames = 3, kComicClicks = 10, kBetweenClicks = 7;
+  int frames = 0;
+  for (int click = 0; click < kComicClicks && level->GetPlayField()->IsScriptLoaded(); ++click) {
+    if (!RowsWith("Info: Lua: OnComicsEnd").empty()) break;
     ClickAt(600, 80);
-    Step(7);
+    Step(kBetweenClicks);
+    frames += kClickFrames + kBetweenClicks;
   }
+  Step(kFrames - frames);
   EXPECT_EQ(GM().GetCurrentScreen(), level);
-  const Rows rows = LogRows();
+  const Rows rows = WrittenRows();
   EXPECT_LT(rows.size() - rowsBefore, 10u) << ::testing::PrintToString(Rows(rows.begin() + rowsBefore, rows.end()));
   ASSERT_FALSE(reported.empty());
   EXPECT_NE(reported.front().find(GetParam().name), std::string::npos) << reported.front();
-  EXPECT_EQ(LuaErrors().size(), 1u) << ::testing::PrintToString(LuaErrors());
-  const bool loaded = level->GetPlayField()->IsScriptLoaded();
-  if (!loaded) {
+  const Rows written = Starting(WrittenRows(), "Error: Lua error: ");
+  EXPECT_EQ(written.size(), 1u) << ::testing::PrintToString(written);
+  if (!level->GetPlayField()->IsScriptLoaded()) {
     // Nothing of the level ran after its script failed, and the in-game
     // menu still leads back to the menu.
     EXPECT_EQ(reported.size(), 1u) << ::testing::PrintToString(reported);
@@ -116,7 +122,8 @@ TEST_P(BrokenLevelTest, IsToldOnceAndDoesNotFloodTheLog) {
     Step(4);
     EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   } else {
-    // The repeats are counted when the log is flushed (at exit).
+    // The error met every frame is counted, and the count written when
+    // the log is flushed (at exit).
     ROZOFramework::CLog::GetInstance()->Flush();
     const Rows counted = RowsWith(" (repeated ");
     ASSERT_EQ(counted.size(), 1u);

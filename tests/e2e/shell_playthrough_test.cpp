@@ -33,6 +33,7 @@ namespace e2etest {
 namespace {
 
 constexpr int kConsoleKey = 192;
+constexpr int kEscapeKey = 27;
 
 class ShellScreensTest : public SampleGameTest {
  protected:
@@ -82,8 +83,23 @@ TEST_F(ShellScreensTest, ElevenProfilesScrollDeleteOneThenPlayKeyConsoleFindAndF
   ClickAt(874, 526);  // Down at the bottom: nothing
   EXPECT_EQ(Starting(LuaRows(), "OnScroll"), (Rows{"OnScrollUp", "OnScrollDown"}));
 
-  // The chosen one goes; the first player left is chosen instead.
+  // Delete asks first: Escape keeps the player, and the players screen's
+  // buttons take no click while the question is open.
   ClickAt(150, 526);  // Delete
+  EXPECT_EQ(Starting(LuaRows(), "AskDeletePlayer"), Rows{"AskDeletePlayer Kim"});
+  ClickAt(150, 706);  // OK, under the question
+  EXPECT_TRUE(Bool("MENU == nil"));
+  PressKey(kEscapeKey);
+  Step();
+  ReleaseKey(kEscapeKey);
+  Step();
+  EXPECT_EQ(Starting(LuaRows(), "OnKeepPlayer"), Rows{"OnKeepPlayer Kim"});
+  EXPECT_EQ(Number("GM:GetProfilesCount()"), 11);
+  EXPECT_TRUE(Bool("CONFIRM_DELETE == nil"));
+  // Asked again and answered Delete, the chosen one goes; the first player
+  // left is chosen instead.
+  ClickAt(150, 526);  // Delete
+  ClickAt(512, 462);  // the question's Delete
   EXPECT_EQ(Starting(LuaRows(), "OnDeletePlayer"), Rows{"OnDeletePlayer Kim"});
   EXPECT_EQ(Number("GM:GetProfilesCount()"), 10);
   EXPECT_FALSE(Bool("GM:GetPlayer('Kim') ~= nil"));
@@ -174,6 +190,26 @@ TEST_F(ShellScreensTest, MenuTitleMistCreditsRollOnceAndFullScreenFollowsTheOpti
   EXPECT_EQ(App().IsFullScreen(), before);
   EXPECT_EQ(Number("FULL_SCREEN_BOX:GetState()"), before ? 1 : 0);
   EXPECT_EQ(Starting(LuaRows(), "FullScreenChange"), Rows{std::string("FullScreenChange ") + (before ? "true" : "false")});
+  ExpectCleanLog();
+}
+
+// The menu's buttons sound as the mouse comes over them and as they are
+// pressed; the options' Back presses with the same sound.
+TEST_F(ShellScreensTest, MenuButtonsSoundOnHoverAndPress) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  MoveMouse(900, 100);
+  Step(2);
+  const std::size_t before = SoundsPlayed().size();
+  MoveMouse(512, 446);  // over Options
+  Step(2);
+  MoveMouse(512, 526);  // over Credits
+  Step(2);
+  ClickAt(512, 446);  // Options
+  ASSERT_TRUE(Bool("OPTIONS ~= nil"));
+  ClickAt(890, 726);  // Back
+  const Rows played = SoundsPlayed();
+  EXPECT_EQ(Rows(played.begin() + static_cast<std::ptrdiff_t>(before), played.end()),
+            (Rows{"MouseOver", "MouseOver", "MouseOver", "OnButtonPress", "OnButtonPress"}));
   ExpectCleanLog();
 }
 

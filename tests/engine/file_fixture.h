@@ -23,7 +23,10 @@ class LoggedEngineTest : public EngineTest {
     out << bytes;
   }
 
+  // The log as written so far, the count of a repeat still held back
+  // included.
   std::string ReadLog() const {
+    engine->logGate.Flush();
     std::ifstream in(tempDir + "/app.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

@@ -562,7 +562,8 @@ TEST_F(ResourceTest, DamagedDirectoryRecordsAreRefused) {
       PutLittleEndian(bytes, record + c.field, c.value, c.width);
     }));
     WriteBytes(Native("damaged.zip"), bytes);
-    fs::remove(Native("app.log"));
+    // A fresh log for each case: the last case's line is no repeat here.
+    engine->System_SetStateString(LogFile, "app.log");
 
     EXPECT_EQ(kite_->Resource_AttachPack("damaged.zip"), c.attaches);
     if (c.attaches) {
@@ -573,11 +574,15 @@ TEST_F(ResourceTest, DamagedDirectoryRecordsAreRefused) {
     } else {
       EXPECT_EQ(Load("b.txt"), "plain bravo");
     }
+    engine->logGate.Flush();
     std::ifstream log(Native("app.log"));
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    // One line for each failed load, or the one line of the refused attach.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.attaches ? 20 : 1) << text;
-    if (!c.attaches) {
+    // One line for each failed load (the same line 20 times: once, then its
+    // count), or the one line of the refused attach.
+    if (c.attaches) {
+      EXPECT_EQ(text, "Can't load resource: b.txt\nCan't load resource: b.txt (repeated 19 times)\n");
+    } else {
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
       EXPECT_EQ(text.rfind("Can't attach resource pack: damaged.zip (", 0), 0u) << text;
     }
     kite_->Resource_RemoveAllPacks();

@@ -96,7 +96,6 @@ TEST_F(StringTableTest, ABrokenEntryEndsReadingAndKeepsTheEntriesBeforeIt) {
       {"[KITESTRINGTABLE]\nFIRST = \"1\"\nSECOND", "name at the end of the file"},
       {"[KITESTRINGTABLE]\nFIRST = \"1\"\nSECOND =", "equals sign at the end of the file"},
   };
-  std::string expectedLog;
   for (const auto& c : cases) {
     WriteFile("broken.txt", c.file);
     kiteStringTable table("broken.txt");
@@ -104,9 +103,11 @@ TEST_F(StringTableTest, ABrokenEntryEndsReadingAndKeepsTheEntriesBeforeIt) {
     EXPECT_STREQ(table.GetString("FIRST"), "1") << c.broken;
     EXPECT_EQ(table.GetString("SECOND"), nullptr) << c.broken;
     EXPECT_EQ(table.GetString("THIRD"), nullptr) << c.broken;
-    expectedLog += "String table broken.txt has incorrect format.\n";
   }
-  EXPECT_EQ(ReadLog(), expectedLog);
+  // One message for each file, the same four times: written once, then counted.
+  EXPECT_EQ(ReadLog(),
+            "String table broken.txt has incorrect format.\n"
+            "String table broken.txt has incorrect format. (repeated 3 times)\n");
 }
 
 TEST_F(StringTableTest, AMissingFileGivesAnEmptyTableWithOnlyTheLoadersMessage) {

@@ -16,6 +16,7 @@
 #include "framework/count_base.h"
 #include "framework/log.h"
 #include "startup_registration.h"
+#include "tests/framework/reported_rows.h"
 
 namespace entitytest {
 namespace {
@@ -211,6 +212,11 @@ void LuaTest::TypeChar(char c) {
 }
 
 std::vector<std::string> LuaTest::LogRows() const {
+  frameworktest::FlushLog();
+  return frameworktest::ExpandRepeats(WrittenRows());
+}
+
+std::vector<std::string> LuaTest::WrittenRows() const {
   static const std::string kRowStart = "<FONT color=\"black\" size=\"2\">\n\t\t<STRONG><FONT color=\"";
   static const std::string kLabelEnd = ":</FONT>\n\t\t</STRONG></FONT>";
   static const std::string kRowEnd = "\t</FONT></TD>\n</TR>";

@@ -65,12 +65,15 @@ class LuaTest : public ::testing::Test {
   void TypeChar(char c);
 
   // Every row of "Log.html" as "<kind>: <text>" (kind is Info, Debug,
-  // Warning or Error), the texts of the Info rows that scripts wrote
-  // (after "Lua: "), and the messages of the script errors (after
-  // "Lua error: ").
+  // Warning or Error), as reported: a repeat the log counted is read as
+  // rows of its own (see reported_rows.h); the texts of the Info rows that
+  // scripts wrote (after "Lua: "), and the messages of the script errors
+  // (after "Lua error: ").
   std::vector<std::string> LogRows() const;
   std::vector<std::string> LuaRows() const;
   std::vector<std::string> LuaErrors() const;
+  // The rows as the file holds them now, repeats counted.
+  std::vector<std::string> WrittenRows() const;
 
   // Entities alive in the process now.
   int LiveEntities() const;

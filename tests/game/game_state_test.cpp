@@ -5,6 +5,7 @@
 
 #include "Base/GameManager/game_state.h"
 #include "framework/log.h"
+#include "tests/framework/reported_rows.h"
 #include "tests/framework/temp_folder.h"
 
 namespace {
@@ -33,7 +34,10 @@ class GameStateTest : public ::testing::Test {
   }
   void TearDown() override { ROZOFramework::CLog::GetInstance()->SetPath(""); }
 
-  std::string Log() const { return ReadFile(dir_ / "Log.html"); }
+  std::string Log() const {
+    frameworktest::FlushLog();
+    return ReadFile(dir_ / "Log.html");
+  }
 
   static int Count(const std::string& text, const std::string& part) {
     int count = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/termination.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -1102,16 +1103,18 @@ TEST_F(WindowTest, MessageBoxHeadlessWritesToStderrAndReturns) {
   EXPECT_NE(err.find("No owner: text\n"), std::string::npos) << err;
 }
 
-TEST_F(WindowTest, MessageBoxObserverSeesEachBoxAndStderrStillGetsItsLine) {
+// A box shown somewhere else (the injected stand-in here, a real window on a
+// desktop) still leaves its line on stderr.
+TEST_F(WindowTest, AShownMessageBoxStillWritesItsLineToStderr) {
   std::vector<std::string> seen;
-  SetMessageBoxObserver([&seen](const std::string& caption, const std::string& text) {
+  SetMessageBoxShower([&seen](const std::string& caption, const std::string& text) {
     seen.push_back(caption + "|" + text);
   });
   ::testing::internal::CaptureStderr();
   ShowMessageBox(nullptr, "Start-up error", "Caf\xE9 missing");
   const std::string err = ::testing::internal::GetCapturedStderr();
-  SetMessageBoxObserver(nullptr);
-  EXPECT_EQ(seen, std::vector<std::string>{"Start-up error|Caf\xE9 missing"});
+  SetMessageBoxShower(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"Start-up error|Caf\xC3\xA9 missing"});
   EXPECT_EQ(err, "Start-up error: Caf\xC3\xA9 missing\n");
 }
 

@@ -12,7 +12,7 @@ CGameManager::CGameManager() {
   RegisterGlobalScriptApi(host->GetLuaState());
   SetGameManagerGlobal(host->GetLuaState(), this);
   // A script error is reported by the host; the game manager carries on.
-  m_initScriptLoaded = host->DoFile(kInitScript);
+  if (!host->DoFile(kInitScript)) m_initScriptError = host->GetLastError();
 }
 
 CGameManager::~CGameManager() = default;

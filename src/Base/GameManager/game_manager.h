@@ -4,6 +4,8 @@
 // scripts as "GM" and runs the start-up script "data/Lua/GameInit.lua".
 #pragma once
 
+#include <string>
+
 #include "Base/GameManager/player_profiles.h"
 #include "Base/GameManager/screen_controller.h"
 #include "Base/GameManager/singleton.h"
@@ -22,13 +24,14 @@ class CGameManager : public CScreenController, public CPlayerProfiles {
   // Stepped by the application once per frame unless it is paused.
   Timer& GetTimer() { return m_globalTimer; }
 
-  // False when the start-up script could not be read or failed; the host
-  // has reported why.
-  bool IsInitScriptLoaded() const { return m_initScriptLoaded; }
+  // Why the start-up script could not be read or failed, as the host
+  // reported it; empty when it ran. Kept here because later script errors
+  // of the start replace the host's last one.
+  const std::string& GetInitScriptError() const { return m_initScriptError; }
 
  private:
   Timer m_globalTimer;
-  bool m_initScriptLoaded = false;
+  std::string m_initScriptError;
 };
 
 // What the scripts and the application use to reach the game manager.
