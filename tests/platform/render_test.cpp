@@ -570,6 +570,87 @@ TEST_F(RenderTest, ViewportClipsDrawingAndClearing) {
   EXPECT_FALSE(device->SetViewport(Viewport{6, 0, 4, 4, 0.0f, 1.0f}));
 }
 
+// ---- Clearing under a covering picture -----------------------------------------------------
+
+// A frame's clear is left to its first draw: a quad covering the whole
+// viewport clears only where it lets the target show. Every case gives the
+// frame a clear done at once gives.
+TEST_F(RenderTest, AClearLeftToTheFirstDrawGivesTheFrameOfAClearDoneAtOnce) {
+  constexpr std::uint32_t kClear = 0xFF336699u, kBehind = 0xFFA0B0C0u;
+  std::vector<std::uint32_t> opaque(16 * 16), seeThrough(16 * 16);
+  for (int i = 0; i < 256; ++i) opaque[i] = seeThrough[i] = 0xFF000000u | (i * 2654435761u >> 8 & 0xFFFFFF);
+  seeThrough[3 * 16 + 5] = 0x40FF8000u;  // translucent, row 3
+  seeThrough[9 * 16 + 1] = 0x00123456u;  // clear, row 9
+  struct Case {
+    const char* what;
+    bool seeThroughTexels, textured = true;
+    BlendFactor destination = BlendFactor::InverseSourceAlpha;
+    bool blend = true;
+    std::uint8_t alphaReference = 1;
+    TextureFilter filter = TextureFilter::Point;
+    Quad quad = Rectangle(0, 0, 16, 16);
+    Viewport viewport{0, 0, 16, 16, 0.0f, 1.0f};
+    bool viewportMovesAfterClear = false;
+  };
+  const Case cases[] = {
+      {"opaque picture, one to one", false},
+      {"see-through texels", true},
+      {"see-through texels, replaced with the alpha test at 128", true, true, BlendFactor::Zero, false, 128},
+      {"see-through texels, replaced without alpha test", true, true, BlendFactor::Zero, false, 0},
+      {"added", false, true, BlendFactor::One},
+      {"scaled past the edges, filtered", false, true, BlendFactor::InverseSourceAlpha, true, 1,
+       TextureFilter::Linear, Rectangle(-3.3f, -2.6f, 19.2f, 18.7f)},
+      {"tinted translucent", false, true, BlendFactor::InverseSourceAlpha, true, 1, TextureFilter::Point,
+       Rectangle(0, 0, 16, 16, 0x80FFFFFFu)},
+      {"flat opaque colour", false, false, BlendFactor::InverseSourceAlpha, true, 1, TextureFilter::Point,
+       Rectangle(0, 0, 16, 16, 0xFF20A040u)},
+      {"flat translucent colour", false, false, BlendFactor::InverseSourceAlpha, true, 1, TextureFilter::Point,
+       Rectangle(0, 0, 16, 16, 0x7F20A040u)},
+      {"a row short of the viewport", false, true, BlendFactor::InverseSourceAlpha, true, 1, TextureFilter::Point,
+       Rectangle(0, 1, 16, 16)},
+      {"a smaller viewport", false, true, BlendFactor::InverseSourceAlpha, true, 1, TextureFilter::Point,
+       Rectangle(0, 0, 16, 16), Viewport{2, 3, 9, 7, 0.0f, 1.0f}},
+      {"the viewport moved after the clear", false, true, BlendFactor::InverseSourceAlpha, true, 1,
+       TextureFilter::Point, Rectangle(0, 0, 16, 16), Viewport{2, 3, 9, 7, 0.0f, 1.0f}, true},
+  };
+  for (PixelFormat format : {PixelFormat::X8R8G8B8, PixelFormat::A8R8G8B8}) {
+    for (const Case& c : cases) {
+      auto render = [&](bool clearAtOnce) {
+        MakeDevice(16, 16, false, format);
+        device->Clear(ClearTarget, kBehind, 1.0f);
+        device->SetTexture(0, c.textured ? MakeTexture(16, 16, c.seeThroughTexels ? seeThrough : opaque) : nullptr);
+        device->SetAlphaBlendEnable(c.blend);
+        device->SetBlendFactors(BlendFactor::SourceAlpha, c.destination);
+        device->SetAlphaTest(c.alphaReference > 0, c.alphaReference);
+        device->SetTextureFilter(c.filter);
+        const Viewport whole{0, 0, 16, 16, 0.0f, 1.0f};
+        EXPECT_TRUE(device->SetViewport(c.viewportMovesAfterClear ? whole : c.viewport));
+        device->Clear(ClearTarget, kClear, 1.0f);
+        if (clearAtOnce) device->BackBuffer();
+        EXPECT_TRUE(device->SetViewport(c.viewport));
+        // A second quad in the same call draws over the first.
+        DrawQuads({c.quad, Rectangle(5, 5, 8, 7, 0x80FF0000u)});
+        return Frame();
+      };
+      const std::vector<std::uint32_t> atOnce = render(true);
+      EXPECT_EQ(render(false), atOnce) << c.what << ", format " << int(format);
+    }
+  }
+  // Whatever comes first, a line or a triangle, the clear is done first.
+  for (bool line : {true, false}) {
+    MakeDevice(16, 16);
+    device->Clear(ClearTarget, kClear, 1.0f);
+    if (line) {
+      Fill(std::vector<Vertex>{V(0, 0), V(15, 0)}.data(), 2);
+      ASSERT_TRUE(device->DrawPrimitive(PrimitiveType::LineList, 0, 1));
+    } else {
+      DrawTriangles({V(0, 0), V(2, 0), V(0, 2)});
+    }
+    EXPECT_EQ(Pixel(0, 0), kWhite) << (line ? "line" : "triangle");
+    EXPECT_EQ(Pixel(8, 8), kClear) << (line ? "line" : "triangle");
+  }
+}
+
 TEST_F(RenderTest, TrianglesAreClippedToTheDepthRange) {
   // z runs from -1 at x = 0 to 2 at x = 8: only 0 <= z <= 1, x in [8/3, 16/3), remains.
   Quad q = Rectangle(0, 0, 8, 2);
