@@ -217,6 +217,24 @@ void ClearUnderRow(const DrawState& state, const std::uint32_t* clearUnder, cons
   if (clearUnder && RowShowsTarget(state, source, sourceCount)) std::fill(target, target + n, *clearUnder);
 }
 
+// Filtered samples a step of one texel apart that each lie less than a
+// 256th of a texel from a centre (a picture at scale 1 whose texture
+// coordinates carry only rounding) read those texels as they are, whether
+// the rounding fell above the centre (weighted 0 already) or below it
+// (weighted 255 towards it, within 1 of it along each axis).
+void SnapToTexelCentres(std::int64_t& coordinate, std::int64_t& step, int n) {
+  constexpr std::int64_t kNear = 1 << 8;
+  const auto nearCentre = [](std::int64_t c, std::int64_t centre) {
+    const std::int64_t off = c - (centre * kOneTexel + kHalfTexel);
+    return off > -kNear && off < kNear;
+  };
+  const std::int64_t first = coordinate >> 16, last = coordinate + step * (n - 1);
+  if (nearCentre(coordinate, first) && nearCentre(last, first + n - 1)) {
+    coordinate = first * kOneTexel + kHalfTexel;
+    step = kOneTexel;
+  }
+}
+
 }  // namespace
 
 bool Rasterizer::PrepareColumns(const DrawState& state, const RectangleMapping& m, int width, int n) {
@@ -252,8 +270,9 @@ const std::uint32_t* Rasterizer::GatherRow(const std::uint32_t* top, const std::
   return staged;
 }
 
-void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& m,
+void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& mapping,
                                     const std::uint32_t* clearUnder) {
+  RectangleMapping m = mapping;
   int n = m.right - m.left;
   if (!state.texture) {
     SpanValues flat;
@@ -268,6 +287,10 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   const TextureView& t = *state.texture;
   int width = t.width[m.level], height = t.height[m.level];
   int rows = m.bottom - m.top;
+  if (state.filter == TextureFilter::Linear) {
+    SnapToTexelCentres(m.u, m.du, n);
+    SnapToTexelCentres(m.v, m.dv, rows);
+  }
   std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
   // Untinted texels read one to one, in place (a background, most sprites):
