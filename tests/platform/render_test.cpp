@@ -1088,6 +1088,9 @@ TEST_F(RenderTest, EveryVectorSetDrawsTheSameFrame) {
   };
   const std::vector<Quad> sprites = {
       Rectangle(2, 3, 34, 35), Rectangle(40.5f, 1.25f, 90.75f, 40.5f), Rectangle(-7, 30, 25, 62, 0xC0FFD0A0u),
+      // At scale 1 between texel centres: whole, tinted, and scrolled across the texture's edge.
+      Rectangle(30.3f, 20.6f, 62.3f, 52.6f), Rectangle(50.7f, 28, 82.7f, 60, 0xC0FFD0A0u),
+      Rectangle(60.25f, 2.5f, 92.25f, 34.5f, kWhite, 0.3f, 0.1f, 1.3f, 1.1f),
       turned(60, 40, 20, 0.4f, kWhite), turned(20, 20, 14, 2.1f, 0xE0FFFFFFu), turned(90, 10, 16, 5.0f, kWhite)};
   std::vector<Quad> sparks;
   for (int i = 0; i < 12; ++i) {
