@@ -401,18 +401,9 @@ class RenderDevice {
   void ReleaseOwned(std::vector<std::unique_ptr<T>>& list, const T* resource);
   void ReleaseUnbound();
   bool IsBound(const void* resource) const;
-  // The current target's pixels, and the back buffer's, with any clear
-  // still owed not yet done.
   SurfacePixels ColourTargetPixels() const;
-  SurfacePixels BackBufferAsItIs() const;
   bool BuildDrawContext(DrawContext& context);
   bool CanDraw(PrimitiveType type, int primitiveCount) const;
-  static void FillColour(const SurfacePixels& target, const Viewport& area, std::uint32_t value);
-  // Does the back buffer's owed clear, if any.
-  void FinishClear() const;
-  // Whether a clear of exactly this area of the back buffer is owed, and the
-  // back buffer is the target.
-  bool ClearOwedUnder(const Viewport& clip) const;
   void DrawVertices(PrimitiveType type, const std::uint16_t* indices, int firstVertex,
                     int primitiveCount);
 
@@ -420,11 +411,6 @@ class RenderDevice {
   PresentParams params_;
   CooperativeLevel cooperativeLevel_ = CooperativeLevel::Ok;
   std::vector<std::uint32_t> backBuffer_;
-  // A clear of the back buffer not yet done: Clear leaves it to the first
-  // draw, which may hide the whole area, or to whatever reads the picture.
-  mutable bool clearPending_ = false;
-  std::uint32_t pendingClearValue_ = 0;
-  Viewport pendingClearArea_;
   std::unique_ptr<DepthSurface> autoDepth_;
 
   std::vector<std::unique_ptr<Texture>> textures_;

@@ -75,7 +75,6 @@ RenderDevice::~RenderDevice() = default;
 
 void RenderDevice::ApplyParams(const PresentParams& params) {
   params_ = params;
-  clearPending_ = false;
   backBuffer_.assign(static_cast<std::size_t>(params.width) * params.height,
                      HasAlphaChannel(params.format) ? 0u : kOpaqueAlpha);
   autoDepth_.reset(params.depthBuffer ? new DepthSurface(params.width, params.height) : nullptr);
@@ -210,7 +209,7 @@ SurfacePixels RenderDevice::ColourTargetPixels() const {
     return {level.pixels.data(), level.width, level.height, level.width,
             HasAlphaChannel(target_->Format())};
   }
-  return BackBufferAsItIs();
+  return BackBuffer();
 }
 
 bool RenderDevice::SetViewport(const Viewport& viewport) {
@@ -288,16 +287,10 @@ void RenderDevice::Clear(unsigned flags, std::uint32_t colour, float z) {
   if (flags & ClearTarget) {
     SurfacePixels target = ColourTargetPixels();
     std::uint32_t value = colour | (target.hasAlpha ? 0u : kOpaqueAlpha);
-    if (!target_) {
-      // Owed until something reads or draws on the back buffer: a frame's
-      // background usually covers it whole, and then only what it lets show
-      // is cleared.
-      FinishClear();
-      clearPending_ = true;
-      pendingClearValue_ = value;
-      pendingClearArea_ = vp;
-    } else {
-      FillColour(target, vp, value);
+    std::uint32_t* pixels = const_cast<std::uint32_t*>(target.pixels);
+    for (int y = vp.y; y < vp.y + vp.height; ++y) {
+      std::uint32_t* row = pixels + static_cast<std::size_t>(y) * target.pitch;
+      std::fill(row + vp.x, row + vp.x + vp.width, value);
     }
   }
   if ((flags & ClearDepth) && depthTarget_) {
@@ -312,28 +305,8 @@ void RenderDevice::Clear(unsigned flags, std::uint32_t colour, float z) {
   }
 }
 
-void RenderDevice::FillColour(const SurfacePixels& target, const Viewport& area, std::uint32_t value) {
-  std::uint32_t* pixels = const_cast<std::uint32_t*>(target.pixels);
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * target.pitch;
-    std::fill(row + area.x, row + area.x + area.width, value);
-  }
-}
-
-void RenderDevice::FinishClear() const {
-  if (!clearPending_) return;
-  clearPending_ = false;
-  FillColour(BackBufferAsItIs(), pendingClearArea_, pendingClearValue_);
-}
-
-bool RenderDevice::ClearOwedUnder(const Viewport& clip) const {
-  return clearPending_ && !target_ && clip.x == pendingClearArea_.x && clip.y == pendingClearArea_.y &&
-         clip.width == pendingClearArea_.width && clip.height == pendingClearArea_.height;
-}
-
 bool RenderDevice::Present() {
   if (cooperativeLevel_ != CooperativeLevel::Ok) return false;
-  FinishClear();
   if (window_) {
     window_->Present(backBuffer_.data(), params_.width, params_.height, params_.width,
                      params_.vsync);
@@ -343,11 +316,6 @@ bool RenderDevice::Present() {
 }
 
 SurfacePixels RenderDevice::BackBuffer() const {
-  FinishClear();
-  return BackBufferAsItIs();
-}
-
-SurfacePixels RenderDevice::BackBufferAsItIs() const {
   return {backBuffer_.data(), params_.width, params_.height, params_.width,
           HasAlphaChannel(params_.format)};
 }

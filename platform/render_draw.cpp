@@ -279,15 +279,6 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
     return true;
   };
 
-  // A clear owed under this draw is done before anything is drawn, unless
-  // the first thing drawn is a quad that covers it (and then does it only
-  // where the quad lets it show). Drawing on a texture leaves it owed.
-  bool clearOwed = ClearOwedUnder(viewport_);
-  auto settleClear = [&] {
-    if (!target_) FinishClear();
-    clearOwed = false;
-  };
-
   ClipVertex p[4];
   for (int k = 0; k < total; k += perPrimitive) {
     std::int64_t i[4] = {vertexIndex(k), vertexIndex(k + 1), -1, -1};
@@ -297,7 +288,6 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
     for (int j = 0; j < perPrimitive; ++j) ok = ok && fetch(i[j], p[j]);
     if (!ok) continue;
     if (type == PrimitiveType::LineList) {
-      settleClear();
       DrawClippedLine(context, *rasterizer_, p[0], p[1]);
       continue;
     }
@@ -307,16 +297,10 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
     if (quad && AllInside(context, p, 4)) {
       ScreenVertex screen[4];
       for (int j = 0; j < 4; ++j) screen[j] = ToScreen(context, p[j]);
-      if (clearOwed && rasterizer_->DrawOverPendingClear(context.state, screen, pendingClearValue_)) {
-        clearPending_ = clearOwed = false;
-      } else {
-        settleClear();
-        rasterizer_->DrawQuad(context.state, screen);
-      }
+      rasterizer_->DrawQuad(context.state, screen);
       k += perPrimitive;
       continue;
     }
-    settleClear();
     DrawClippedTriangle(context, *rasterizer_, p);
     if (quad) {
       ClipVertex second[3] = {p[2], p[3], p[0]};

@@ -104,12 +104,6 @@ class Rasterizer {
   // when that gives the same pixels.
   void DrawQuad(const DrawState& state, const ScreenVertex* v);
   void DrawLine(const DrawState& state, const ScreenVertex& a, const ScreenVertex& b);
-  // A quad drawn where the clip rectangle still owes a clear to clearValue:
-  // when it is an axis-aligned rectangle covering the whole clip rectangle,
-  // it is drawn with the clear done only under the rows it lets show (the
-  // same pixels as clearing first) and true is returned; otherwise nothing
-  // is drawn and false is returned.
-  bool DrawOverPendingClear(const DrawState& state, const ScreenVertex* v, std::uint32_t clearValue);
 
   // Runs one span of n pixels starting at (x, y) through the pixel pipeline
   // (values by value: they are stepped along the span).
@@ -117,11 +111,8 @@ class Rasterizer {
 
  private:
   void DrawPolygon(const DrawState& state, const ScreenVertex* v, int count);
-  enum class Mapping { NotAligned, Empty, Mapped };
-  static Mapping MapAlignedRectangle(const DrawState& state, const ScreenVertex* v, struct RectangleMapping& m);
   bool DrawAlignedRectangle(const DrawState& state, const ScreenVertex* v);
-  // clearUnder: the clear still owed under the rectangle, or null.
-  void ShadeRectangleRows(const DrawState& state, const RectangleMapping& mapping, const std::uint32_t* clearUnder);
+  void ShadeRectangleRows(const DrawState& state, const struct RectangleMapping& mapping);
   // Column tables of a rectangle; true when some column mixes two texels.
   bool PrepareColumns(const DrawState& state, const RectangleMapping& mapping, int width, int n);
   struct RowReading {

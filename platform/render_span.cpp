@@ -112,29 +112,29 @@ void Rasterizer::DrawQuad(const DrawState& state, const ScreenVertex* v) {
   DrawPolygon(state, second, 3);
 }
 
-Rasterizer::Mapping Rasterizer::MapAlignedRectangle(const DrawState& state, const ScreenVertex* v,
-                                                     RectangleMapping& m) {
-  if (state.depth || state.secondTexture || !SameColour(v)) return Mapping::NotAligned;
+bool Rasterizer::DrawAlignedRectangle(const DrawState& state, const ScreenVertex* v) {
+  if (state.depth || state.secondTexture || !SameColour(v)) return false;
   std::int64_t sx[4], sy[4];
   for (int i = 0; i < 4; ++i) {
     sx[i] = SnapCoordinate(v[i].x);
     sy[i] = SnapCoordinate(v[i].y);
   }
   int layout = MatchLayout(v, sx, sy);
-  if (layout < 0) return Mapping::NotAligned;
+  if (layout < 0) return false;
   // Left and right columns, top and bottom rows, each with its coordinate.
   int c0 = kLayouts[layout].sameX[0][0], c1 = kLayouts[layout].sameX[1][0];
   int r0 = kLayouts[layout].sameY[0][0], r1 = kLayouts[layout].sameY[1][0];
   if (sx[c0] > sx[c1]) std::swap(c0, c1);
   if (sy[r0] > sy[r1]) std::swap(r0, r1);
-  if (sx[c0] == sx[c1] || sy[r0] == sy[r1]) return Mapping::Empty;
+  if (sx[c0] == sx[c1] || sy[r0] == sy[r1]) return true;  // no area: nothing to draw
 
+  RectangleMapping m;
   m.colour = v[0].colour;
   m.left = std::max(FirstCentreAtOrAfter(sx[c0]), state.clipLeft);
   m.right = std::min(FirstCentreAtOrAfter(sx[c1]), state.clipRight);
   m.top = std::max(FirstCentreAtOrAfter(sy[r0]), state.clipTop);
   m.bottom = std::min(FirstCentreAtOrAfter(sy[r1]), state.clipBottom);
-  if (m.left >= m.right || m.top >= m.bottom) return Mapping::Empty;
+  if (m.left >= m.right || m.top >= m.bottom) return true;
   if (state.texture) {
     double x0 = sx[c0] / kSubPixel, y0 = sy[r0] / kSubPixel;
     double dudx = (v[c1].u - v[c0].u) / ((sx[c1] - sx[c0]) / kSubPixel);
@@ -148,24 +148,7 @@ Rasterizer::Mapping Rasterizer::MapAlignedRectangle(const DrawState& state, cons
     m.v = ToFixed16((v[r0].v + dvdy * (m.top - y0)) * h);
     m.dv = ToFixed16(dvdy * h);
   }
-  return Mapping::Mapped;
-}
-
-bool Rasterizer::DrawAlignedRectangle(const DrawState& state, const ScreenVertex* v) {
-  RectangleMapping m;
-  const Mapping mapping = MapAlignedRectangle(state, v, m);
-  if (mapping == Mapping::Mapped) ShadeRectangleRows(state, m, nullptr);
-  return mapping != Mapping::NotAligned;
-}
-
-bool Rasterizer::DrawOverPendingClear(const DrawState& state, const ScreenVertex* v, std::uint32_t clearValue) {
-  if (!WithinRasterRange(v, 4)) return false;
-  RectangleMapping m;
-  if (MapAlignedRectangle(state, v, m) != Mapping::Mapped || m.left != state.clipLeft ||
-      m.right != state.clipRight || m.top != state.clipTop || m.bottom != state.clipBottom) {
-    return false;
-  }
-  ShadeRectangleRows(state, m, &clearValue);
+  ShadeRectangleRows(state, m);
   return true;
 }
 
@@ -198,23 +181,6 @@ int WholeTexelRun(std::int64_t coordinate, std::int64_t step, int n, int size, T
   if (filter == TextureFilter::Linear && ((c >> 8) & 0xFF) != 0) return -1;
   std::int64_t first = c >> 16;
   return first >= 0 && first + n <= size ? static_cast<int>(first) : -1;
-}
-
-// Whether blending a row of source pixels leaves any of the target beneath
-// showing: a pixel the alpha test drops, or one blended with what is there.
-// Opaque pixels hide the target under replacing and alpha blending alike.
-bool RowShowsTarget(const DrawState& state, const std::uint32_t* source, int n) {
-  if (state.blendKind == BlendKind::Replace && state.alphaReference == 0) return false;
-  if (state.blendKind != BlendKind::Replace && state.blendKind != BlendKind::AlphaBlend) return true;
-  std::uint32_t all = 0xFFFFFFFFu;
-  for (int i = 0; i < n; ++i) all &= source[i];
-  return (all >> 24) != 0xFFu;
-}
-
-// The clear still owed under a row: done where the row lets it show.
-void ClearUnderRow(const DrawState& state, const std::uint32_t* clearUnder, const std::uint32_t* source,
-                   int sourceCount, std::uint32_t* target, int n) {
-  if (clearUnder && RowShowsTarget(state, source, sourceCount)) std::fill(target, target + n, *clearUnder);
 }
 
 // Filtered samples a step of one texel apart that each lie less than a
@@ -309,18 +275,13 @@ const std::uint32_t* Rasterizer::GatherRow(const std::uint32_t* top, const std::
   return staged;
 }
 
-void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& mapping,
-                                    const std::uint32_t* clearUnder) {
+void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& mapping) {
   RectangleMapping m = mapping;
   int n = m.right - m.left;
   if (!state.texture) {
     SpanValues flat;
     flat.colour = m.colour;
-    for (int y = m.top; y < m.bottom; ++y) {
-      ClearUnderRow(state, clearUnder, &m.colour, 1, state.colour + static_cast<std::size_t>(y) * state.pitch + m.left,
-                    n);
-      ShadeSpan(state, flat, m.left, y, n);
-    }
+    for (int y = m.top; y < m.bottom; ++y) ShadeSpan(state, flat, m.left, y, n);
     return;
   }
   const TextureView& t = *state.texture;
@@ -350,15 +311,8 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
         texels = t.pixels[m.level];
       }
     }
-    const std::uint32_t* source = texels + static_cast<std::size_t>(firstRow) * pitch + firstColumn;
-    if (!clearUnder) {
-      BlendRows(state, source, pitch, target, state.pitch, n, rows);
-      return;
-    }
-    for (int row = 0; row < rows; ++row, source += pitch, target += state.pitch) {
-      ClearUnderRow(state, clearUnder, source, n, target, n);
-      BlendRows(state, source, pitch, target, state.pitch, n, 1);
-    }
+    BlendRows(state, texels + static_cast<std::size_t>(firstRow) * pitch + firstColumn, pitch, target, state.pitch,
+              n, rows);
     return;
   }
   MakeWhole(t);
@@ -402,7 +356,6 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
       if (state.colourOperation == ColourOperation::Add) AddFlat(staged, n, m.colour);
       else ModulateFlat(staged, n, m.colour);
     }
-    ClearUnderRow(state, clearUnder, source, n, target, n);
     BlendSpan(state, source, target, n, ahead);
     row = nextRow;
   }
