@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/graphics_state.h"
 #include "engine/kite.h"
 #include "platform/system.h"
 #include "platform/window.h"
+
+// An open ZIP archive (libzip), held by an attached pack.
+struct zip;
 
 class Kite_Impl final : public Kite {
  public:
@@ -239,10 +243,26 @@ class Kite_Impl final : public Kite {
   QueuedEvent* eventQueue = nullptr;
 
   // ---- fields: resources ----
+  // What a pack's directory says of one entry, read when the pack is
+  // attached.
+  struct PackEntry {
+    std::uint64_t index = 0;   // the entry's place in the directory
+    std::uint64_t size = 0;    // unpacked
+    std::uint64_t packed = 0;  // in the pack, with an encryption header
+    std::uint16_t method = 0;      // compression
+    std::uint16_t encryption = 0;  // 0: none
+  };
+  // Closes a pack's archive (kite_resource.cpp).
+  struct PackArchiveCloser {
+    void operator()(zip* archive) const;
+  };
   struct Pack {
     std::string path;      // absolute and upper case
     std::string file;      // the native file, resolved once when attached
     std::string password;  // empty: none
+    std::uint64_t fileSize = 0;  // when attached
+    std::unique_ptr<zip, PackArchiveCloser> archive;  // open while attached
+    std::unordered_map<std::string, PackEntry> entries;      // by upper-case name, '\\' separated
   };
   std::vector<Pack> packs;  // newest first
   std::string pathBuffer;

@@ -6,10 +6,18 @@
 // folder ends with '\'); every file the system opens goes through
 // platform::ResolvePath, which also makes the case of each component free.
 //
-// Packs are read with minizip; an entry is returned only when all of its
-// bytes were read and its CRC matches, otherwise the load fails like a
-// missing resource (the plain file is not tried then). Encrypted entries
-// (traditional PKWARE encryption) are decrypted here: see ZipDecrypter.
+// Packs are read with libzip. Attaching a pack reads its directory once:
+// the archive stays open while the pack is attached, and each entry's place,
+// sizes and methods are kept in a hash map under its name in upper case with
+// '\' separators, so a load finds its entry without reading the pack. A pack
+// whose directory libzip refuses (lengths or entries that run past it, an end
+// record that does not fit) is not attached, with one log line. An entry is
+// returned only when all of its bytes were read and its CRC matches,
+// otherwise the load fails like a missing resource (the plain file is not
+// tried then). Encrypted entries (traditional PKWARE encryption, the only
+// kind packs use) are decrypted by libzip with the pack's password. A pack
+// whose file is gone since it was attached is passed over; one whose file
+// changed size fails the loads of its entries.
 //
 // Size limits: an entry is read only when the sizes it declares can be true
 // of its pack: its packed bytes fit in the pack file, a stored entry unpacks
@@ -23,8 +31,7 @@
 // load posts "Can't load resource", an attach returns false, an enumeration
 // finds nothing. Resource_MakePath itself returns the whole path (the buffer
 // is a std::string, so nothing is ever written past it).
-#include <unzip.h>
-#include <zlib.h>
+#include <zip.h>
 
 #include <climits>
 #include <cstdint>
@@ -88,37 +95,7 @@ std::uint8_t* AllocateResource(std::uint64_t size) {
   return buffer;
 }
 
-// Traditional PKWARE encryption ("ZipCrypto"). The system's minizip is built
-// without decryption (unzOpenCurrentFilePassword refuses every password), and
-// the key schedule in its crypt.h keeps the keys in 64-bit longs, which gives
-// wrong keys on this platform. So an encrypted entry is read raw through
-// minizip, decrypted here with 32-bit keys and inflated with zlib.
-class ZipDecrypter {
- public:
-  explicit ZipDecrypter(const std::string& password) : table_(get_crc_table()) {
-    for (unsigned char c : password) Update(c);
-  }
-  std::uint8_t Decrypt(std::uint8_t c) {
-    const std::uint32_t t = (keys_[2] & 0xFFFFu) | 2u;
-    const std::uint8_t plain = static_cast<std::uint8_t>(c ^ (((t * (t ^ 1u)) >> 8) & 0xFFu));
-    Update(plain);
-    return plain;
-  }
-
- private:
-  std::uint32_t Crc(std::uint32_t crc, std::uint8_t b) const {
-    return static_cast<std::uint32_t>(table_[(crc ^ b) & 0xFFu]) ^ (crc >> 8);
-  }
-  void Update(std::uint8_t c) {
-    keys_[0] = Crc(keys_[0], c);
-    keys_[1] = (keys_[1] + (keys_[0] & 0xFFu)) * 134775813u + 1u;
-    keys_[2] = Crc(keys_[2], static_cast<std::uint8_t>(keys_[1] >> 24));
-  }
-
-  const z_crc_t* table_;
-  std::uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
-
+// The encryption header in front of an encrypted entry's data.
 constexpr std::size_t kCryptHeaderSize = 12;
 
 // The largest resource a pack entry may unpack to; game files are far
@@ -127,142 +104,55 @@ constexpr std::uint64_t kMaxEntryBytes = 256u << 20;
 // Deflate never expands its input by more than this factor.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
-// Whether the sizes the current entry declares can be true of a pack file of
-// packSize bytes (see the size limits above).
-bool PlausibleEntrySizes(const unz_file_info& info, std::uint64_t packSize) {
-  const std::uint64_t packed = info.compressed_size, size = info.uncompressed_size;
-  const std::uint64_t header = (info.flag & 1u) ? kCryptHeaderSize : 0;
-  if (packed > packSize || packed < header || size > kMaxEntryBytes) return false;
-  if (info.compression_method == 0) return size == packed - header;
-  return size <= (packed - header) * kMaxDeflateRatio;
+// Whether the sizes an entry declares can be true of a pack file of packSize
+// bytes (see the size limits above).
+bool PlausibleEntrySizes(const Kite_Impl::PackEntry& entry, std::uint64_t packSize) {
+  const std::uint64_t header = entry.encryption != ZIP_EM_NONE ? kCryptHeaderSize : 0;
+  if (entry.packed > packSize || entry.packed < header || entry.size > kMaxEntryBytes) return false;
+  if (entry.method == ZIP_CM_STORE) return entry.size == entry.packed - header;
+  return entry.size <= (entry.packed - header) * kMaxDeflateRatio;
 }
 
-// Reads the current (unencrypted) entry through minizip. The bytes read must
-// be the entry's whole size and unzCloseCurrentFile must report a good CRC.
-std::uint8_t* ReadPlainEntry(unzFile zip, const unz_file_info& info) {
-  if (unzOpenCurrentFile(zip) != UNZ_OK) return nullptr;
-  const std::uint64_t size = info.uncompressed_size;
-  std::uint8_t* buffer = AllocateResource(size);
-  if (!buffer) {
-    unzCloseCurrentFile(zip);
-    return nullptr;
+// Reads an entry whole: stored or deflated, plain or under traditional
+// encryption. Null unless exactly the declared size came out and libzip,
+// which checks the CRC once the end is reached, saw no fault.
+std::uint8_t* ReadPackEntry(zip_t* archive, const Kite_Impl::PackEntry& entry,
+                            const std::string& password) {
+  if (entry.method != ZIP_CM_STORE && entry.method != ZIP_CM_DEFLATE) return nullptr;
+  zip_file_t* file = nullptr;
+  if (entry.encryption == ZIP_EM_NONE) {
+    file = zip_fopen_index(archive, entry.index, 0);
+  } else if (entry.encryption == ZIP_EM_TRAD_PKWARE && !password.empty()) {
+    file = zip_fopen_index_encrypted(archive, entry.index, 0, password.c_str());
   }
+  if (!file) return nullptr;
+  std::uint8_t* buffer = AllocateResource(entry.size);
+  bool whole = buffer != nullptr;
   std::uint64_t total = 0;
-  while (total < size) {
-    const std::uint64_t left = size - total;
-    const unsigned chunk = left > (1u << 30) ? (1u << 30) : static_cast<unsigned>(left);
-    const int got = unzReadCurrentFile(zip, buffer + total, chunk);
-    if (got <= 0) break;
-    total += static_cast<unsigned>(got);
+  while (whole && total < entry.size) {
+    const zip_int64_t got = zip_fread(file, buffer + total, entry.size - total);
+    whole = got > 0;
+    if (whole) total += static_cast<std::uint64_t>(got);
   }
-  // unzCloseCurrentFile checks the CRC once the whole entry has been read.
-  const int closed = unzCloseCurrentFile(zip);
-  if (total != size || closed != UNZ_OK) {
+  // Reading on to the end makes libzip check the CRC; a byte more than
+  // declared is a fault too.
+  std::uint8_t beyond = 0;
+  whole = whole && zip_fread(file, &beyond, 1) == 0;
+  whole = zip_fclose(file) == 0 && whole;
+  if (!whole) {
     std::free(buffer);
     return nullptr;
   }
   return buffer;
 }
 
-// Reads the current encrypted entry raw, decrypts it with the password and
-// stores or inflates it; the result must have the entry's size and CRC.
-std::uint8_t* ReadEncryptedEntry(unzFile zip, const unz_file_info& info,
-                                 const std::string& password) {
-  if (password.empty()) return nullptr;
-  const std::uint64_t packed = info.compressed_size;
-  const std::uint64_t size = info.uncompressed_size;
-  if (packed < kCryptHeaderSize || packed >= UINT32_MAX) return nullptr;
-  if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return nullptr;
-
-  int method = 0, level = 0;
-  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return nullptr;
-  std::string raw(static_cast<std::size_t>(packed), '\0');
-  std::uint64_t total = 0;
-  while (total < packed) {
-    const int got = unzReadCurrentFile(zip, &raw[total], static_cast<unsigned>(packed - total));
-    if (got <= 0) break;
-    total += static_cast<unsigned>(got);
-  }
-  unzCloseCurrentFile(zip);  // raw reading: no CRC check here
-  if (total != packed) return nullptr;
-
-  ZipDecrypter decrypter(password);
-  for (char& c : raw) c = static_cast<char>(decrypter.Decrypt(static_cast<std::uint8_t>(c)));
-  // The last header byte checks the password: the CRC's high byte, or the
-  // high byte of the DOS time when the sizes follow the data (flag bit 3).
-  const std::uint8_t check = (info.flag & 8u) ? static_cast<std::uint8_t>(info.dosDate >> 8)
-                                              : static_cast<std::uint8_t>(info.crc >> 24);
-  if (static_cast<std::uint8_t>(raw[kCryptHeaderSize - 1]) != check) return nullptr;
-
-  std::uint8_t* buffer = AllocateResource(size);
-  if (!buffer) return nullptr;
-  const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(raw.data()) + kCryptHeaderSize;
-  const std::uint64_t dataSize = packed - kCryptHeaderSize;
-  bool ok = false;
-  if (info.compression_method == 0) {
-    ok = dataSize == size;
-    if (ok && size) std::memcpy(buffer, data, static_cast<std::size_t>(size));
-  } else {
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (inflateInit2(&stream, -MAX_WBITS) == Z_OK) {
-      stream.next_in = const_cast<Bytef*>(data);
-      stream.avail_in = static_cast<uInt>(dataSize);
-      stream.next_out = buffer;
-      stream.avail_out = static_cast<uInt>(size + 1);  // room for one byte too many
-      ok = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == size;
-      inflateEnd(&stream);
-    }
-    buffer[size] = 0;
-  }
-  if (ok) {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), buffer, static_cast<uInt>(size));
-    ok = crc == info.crc;
-  }
-  if (!ok) {
-    std::free(buffer);
-    return nullptr;
-  }
-  return buffer;
-}
-
-enum class PackResult { NotFound, Loaded, Failed };
-
-// Looks the entry `key` up in one pack. NotFound when the pack cannot be
-// opened or has no such entry; Failed when the entry exists but cannot be
-// read whole with a good CRC.
-PackResult LoadFromPack(const Kite_Impl::Pack& pack, const std::string& key, void** out,
-                        std::uint32_t* outSize) {
-  std::uint64_t packSize = 0;
-  if (!platform::ResolvedFileSize(pack.file, packSize)) return PackResult::NotFound;
-  unzFile zip = unzOpen(pack.file.c_str());
-  if (!zip) return PackResult::NotFound;
-
-  PackResult result = PackResult::NotFound;
-  std::string entryName;
-  for (int done = unzGoToFirstFile(zip); done == UNZ_OK; done = unzGoToNextFile(zip)) {
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) continue;
-    if (info.size_filename != key.size()) continue;
-    entryName.assign(key.size() + 1, '\0');
-    if (unzGetCurrentFileInfo(zip, &info, &entryName[0], static_cast<uLong>(entryName.size()),
-                              nullptr, 0, nullptr, 0) != UNZ_OK)
-      continue;
-    if (PackKey(entryName.data(), key.size()) != key) continue;
-
-    // The matched entry: from here on every failure fails the load.
-    result = PackResult::Failed;
-    if (!PlausibleEntrySizes(info, packSize)) break;
-    std::uint8_t* buffer = (info.flag & 1u) ? ReadEncryptedEntry(zip, info, pack.password)
-                                            : ReadPlainEntry(zip, info);
-    if (!buffer) break;
-    *out = buffer;
-    if (outSize) *outSize = static_cast<std::uint32_t>(info.uncompressed_size);
-    result = PackResult::Loaded;
-    break;
-  }
-  unzClose(zip);
-  return result;
+// What libzip's error code says, for a log line.
+std::string ZipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
 }
 
 // The plain file at a full (Windows-form) path, or null.
@@ -293,16 +183,22 @@ void* Kite_Impl::Resource_Load(const char* fileName, std::uint32_t* size) {
     }
     const std::string key = PackKey(fileName, length);
     for (const Pack& pack : packs) {
-      void* data = nullptr;
-      switch (LoadFromPack(pack, key, &data, size)) {
-        case PackResult::Loaded:
-          return data;
-        case PackResult::Failed:
-          PostError("Can't load resource: %s", fileName);
-          return nullptr;
-        case PackResult::NotFound:
-          break;
+      const auto found = pack.entries.find(key);
+      if (found == pack.entries.end()) continue;
+      std::uint64_t packSize = 0;
+      if (!platform::ResolvedFileSize(pack.file, packSize)) continue;  // the pack file is gone
+      // A pack file that changed size since its directory was read no
+      // longer matches it: its entries fail.
+      const PackEntry& entry = found->second;
+      std::uint8_t* data = packSize == pack.fileSize && PlausibleEntrySizes(entry, packSize)
+                               ? ReadPackEntry(pack.archive.get(), entry, pack.password)
+                               : nullptr;
+      if (!data) {
+        PostError("Can't load resource: %s", fileName);
+        return nullptr;
       }
+      if (size) *size = static_cast<std::uint32_t>(entry.size);
+      return data;
     }
   }
 
@@ -321,17 +217,47 @@ bool Kite_Impl::Resource_AttachPack(const char* fileName, const char* password) 
     if (pack.path == path) return false;
 
   std::string file = platform::ResolvePath(path);
-  unzFile zip = unzOpen(file.c_str());
-  if (!zip) return false;
-  unzClose(zip);
+  int error = ZIP_ER_OK;
+  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  if (!archive) {
+    // A missing pack is a plain failure; one that is there but cannot be
+    // read as a ZIP archive says why.
+    if (error != ZIP_ER_NOENT) {
+      System_Log("Can't attach resource pack: %s (%s)", fileName, ZipErrorText(error).c_str());
+    }
+    return false;
+  }
 
   Pack pack;
+  if (!platform::ResolvedFileSize(file, pack.fileSize)) {
+    zip_discard(archive);
+    return false;
+  }
   pack.path = path;
   pack.file = std::move(file);
+  pack.archive.reset(archive);
   if (password) pack.password.assign(password, strnlen(password, kMaxPasswordChars));
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    // Names are compared as the bytes the pack holds, never re-encoded.
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) != 0) continue;
+    if (!(stat.valid & ZIP_STAT_NAME)) continue;
+    PackEntry entry;
+    entry.index = static_cast<std::uint64_t>(i);
+    entry.size = stat.size;
+    entry.packed = stat.comp_size;
+    entry.method = stat.comp_method;
+    entry.encryption = stat.encryption_method;
+    // The first of equal names wins, as a walk from the first entry found it.
+    pack.entries.emplace(PackKey(stat.name, std::strlen(stat.name)), entry);
+  }
   packs.insert(packs.begin(), std::move(pack));
   return true;
 }
+
+void Kite_Impl::PackArchiveCloser::operator()(zip* archive) const { zip_discard(archive); }
 
 void Kite_Impl::Resource_RemovePack(const char* fileName) {
   if (!fileName) return;

@@ -2,9 +2,10 @@
 """Checks that regenerating the content reproduces data/ as it stands.
 
 Runs tools/make-data.sh into a temporary folder (data/ is not touched) and
-compares the two trees: pictures (PNG, JPEG) must be pixel-equal once decoded,
-every other file, the fonts' pictures among them, byte-equal; no file may be
-missing or extra. Each difference is printed; the exit status is 0 when there
+compares the made files of the two trees, everything outside the hand-written
+folders that tools/hand-written.txt names: pictures (PNG, JPEG) must be
+pixel-equal once decoded, every other file, the fonts' pictures among them,
+byte-equal; no made file may be missing or extra. Each difference is printed; the exit status is 0 when there
 is none, 1 when there is any, and 77 (skipped) when the packages the content
 is made from are not installed, since building and testing do not need them.
 """
@@ -26,6 +27,16 @@ BYTE_EQUAL_PICTURES = ("Font/",)
 TEXTS = (".lua", ".txt", ".xml", ".ini", ".res", ".md", ".fnt")
 # Lines of a text difference shown before the rest is left out.
 DIFF_LINES = 30
+
+
+def hand_written_folders():
+    """The top-level folders of data/ written by hand, in lower case."""
+    with open(os.path.join(ROOT, "tools", "hand-written.txt")) as listing:
+        return {line.strip().lower() for line in listing if line.strip() and not line.startswith("#")}
+
+
+def is_hand_written(relative, folders):
+    return "/" in relative and relative.split("/", 1)[0].lower() in folders
 
 
 def files_under(folder):
@@ -79,8 +90,11 @@ def byte_difference(relative, committed, regenerated):
 
 
 def compare(committed, regenerated):
-    """Returns one line (or block) per difference between the two trees."""
-    ours, theirs = files_under(committed), files_under(regenerated)
+    """Returns one line (or block) per difference between the two trees'
+    made files (make-data.sh refuses to make any in a hand-written folder)."""
+    folders = hand_written_folders()
+    ours = {r for r in files_under(committed) if not is_hand_written(r, folders)}
+    theirs = files_under(regenerated)
     problems = ["data/%s: in data/ but made by no tool" % r for r in sorted(ours - theirs)]
     problems += ["data/%s: made by the tools but missing from data/" % r for r in sorted(theirs - ours)]
     for relative in sorted(ours & theirs):

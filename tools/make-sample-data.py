@@ -4,13 +4,11 @@
 The fonts the game application and its shell screens use (DejaVu through
 the font maker), a cursor picture with its animations in the resource
 script, the players list's font there too, and the settings file copied
-beside the executable; then the hand-written scripts, texts, comics and
-screen layouts of tools/content/, copied as they are. Run from anywhere;
-the output is the same byte for byte every time.
+beside the executable. Run from anywhere; the output is the same byte for
+byte every time.
 """
 
 import os
-import shutil
 import subprocess
 import sys
 
@@ -19,7 +17,6 @@ from PIL import Image, ImageDraw
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The output folder: data/ unless make-data.sh names another.
 DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
-CONTENT = os.path.join(ROOT, "tools", "content")
 
 # File name (without ".fnt"), pixel size, and the tracking and line spacing
 # the program draws each font with, which the files make up for. The game
@@ -58,17 +55,6 @@ def write(relative, text, newline="\n"):
         out.write(text)
 
 
-def copy_content():
-    # The scripts, texts, comics and screen layouts are written by hand in
-    # tools/content/, laid out as under data/; they are copied as they are.
-    for folder, _, names in sorted(os.walk(CONTENT)):
-        for name in sorted(names):
-            source = os.path.join(folder, name)
-            target = os.path.join(DATA, os.path.relpath(source, CONTENT))
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copyfile(source, target)
-
-
 def draw_cursors():
     # An arrow, a pointing hand's dot and a magnifying glass, white on clear.
     image = Image.new("RGBA", (96, 32), (0, 0, 0, 0))
@@ -92,7 +78,6 @@ def main():
                                "--out", os.path.join(DATA, "Font", name)])
     draw_cursors()
     write(os.path.join("Resource", "main.res"), RESOURCE_SCRIPT)
-    copy_content()
     write("app.ini", APP_INI, newline="")
 
 

@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev libpixman-1-dev
   liblua5.1-0-dev libboost-dev dpkg-dev
   libtinyxml-dev libexpat1-dev
-  libminizip-dev zlib1g-dev
+  libzip-dev libminizip-dev zlib1g-dev
   libpng-dev libjpeg62-turbo-dev
   libsndfile1-dev
   fonts-dejavu-core python3 python3-pil

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "Entities/path_move_parser.h"
 #include "framework/bspline.h"
@@ -16,6 +17,22 @@ constexpr char kVelocityBelowZero[] =
     "PathMoveEffector::SetVelocityBy - target velocity will be less than zero"
     "\t\t\t\t\t"
     "if nothing more will change";
+
+// What of a B-spline path's settings passes its limit, or empty when
+// nothing does.
+std::string PastLimits(int resolution, int polynomialDegree) {
+  std::string what;
+  if (resolution > PathMoveEffector::kMaxResolution) {
+    what = "Resolution " + std::to_string(resolution) + " is above " +
+           std::to_string(PathMoveEffector::kMaxResolution);
+  }
+  if (polynomialDegree > PathMoveEffector::kMaxPolynomialDegree) {
+    if (!what.empty()) what += ", ";
+    what += "PolynomialDegree " + std::to_string(polynomialDegree) + " is above " +
+            std::to_string(PathMoveEffector::kMaxPolynomialDegree);
+  }
+  return what;
+}
 }  // namespace
 
 PathMoveEffector::PathMoveEffector(int smoothType, bool cyclic, bool concatenateFirstAndLast,
@@ -39,6 +56,13 @@ PathMoveEffector::PathMoveEffector(const std::string& pathFile) {
   m_velocity = parser->m_velocity;
   m_acceleration = parser->m_acceleration;
   m_polynomialDegree = parser->m_polynomialDegree;
+  if (m_smoothType == kBSpline) {
+    const std::string refusal = PastLimits(m_resolution, m_polynomialDegree);
+    if (!refusal.empty()) {
+      ROZOFramework::CLog::GetInstance()->Warning("Path file refused (" + pathFile + "): " + refusal);
+      return;
+    }
+  }
   for (const kiteVector& point : parser->m_points) AddPoint(point.x, point.y);
 }
 
@@ -56,7 +80,7 @@ void PathMoveEffector::BuildSpline() {
     points.insert(points.begin(), middle);
   }
   m_samples.clear();
-  if (m_resolution < 1) return;
+  if (m_resolution < 1 || !PastLimits(m_resolution, m_polynomialDegree).empty()) return;
   std::vector<Point3D> control(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     control[i].x = points[i].x;

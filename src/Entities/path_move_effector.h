@@ -16,10 +16,19 @@ class PathMoveEffector : public ROZOFramework::CEffector {
  public:
   enum SmoothType { kStraight = 0, kBSpline = 1 };
 
+  // The most samples a B-spline path takes, and the highest polynomial
+  // degree (used as the B-spline's order) it accepts. A smooth path on a
+  // screen needs a few hundred samples and a degree of 3 or 4; a B-spline
+  // path file setting either above its limit is refused with one Warning
+  // row, and BuildSpline makes no samples for them.
+  static constexpr int kMaxResolution = 4096;
+  static constexpr int kMaxPolynomialDegree = 16;
+
   PathMoveEffector(int smoothType, bool cyclic, bool concatenateFirstAndLast, int resolution,
                    float velocity, float acceleration, int polynomialDegree);
-  // The settings and points of a path file; a file that cannot be read
-  // gives no points, and the effector then does nothing.
+  // The settings and points of a path file; a file that cannot be read, or
+  // a B-spline path file past a limit, gives no points, and the effector
+  // then does nothing.
   explicit PathMoveEffector(const std::string& pathFile);
   ~PathMoveEffector() override = default;
 
@@ -28,7 +37,8 @@ class PathMoveEffector : public ROZOFramework::CEffector {
   // Appends a control point; the B-spline samples are made again.
   void AddPoint(float x, float y);
   // Samples the B-spline through the control points and places the target
-  // on the first sample. A curve the B-spline refuses leaves no samples.
+  // on the first sample. A curve the B-spline refuses, or one past a limit,
+  // leaves no samples.
   void BuildSpline();
   // The sum of the straight distances along the path in use.
   float GetLength();

@@ -163,6 +163,28 @@ void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// Writes the low `width` bytes of value at bytes[at], least significant
+// first, as ZIP headers hold numbers.
+void PutLittleEndian(std::vector<char>& bytes, std::size_t at, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// Calls patch with the offset of the central directory record of the entry
+// called name; false when there is none.
+template <typename Patch>
+bool PatchDirectoryEntry(std::vector<char>& bytes, const std::string& name, Patch patch) {
+  const std::string signature = "PK\x01\x02";
+  for (auto at = std::search(bytes.begin(), bytes.end(), signature.begin(), signature.end()); at != bytes.end();
+       at = std::search(at + 4, bytes.end(), signature.begin(), signature.end())) {
+    const std::size_t record = static_cast<std::size_t>(at - bytes.begin());
+    const std::size_t nameLength = static_cast<unsigned char>(bytes[record + 28]);
+    if (std::string(bytes.data() + record + 46, nameLength) != name) continue;
+    patch(record);
+    return true;
+  }
+  return false;
+}
+
 class ResourceTest : public enginetest::EngineTest {
  protected:
   void SetUp() override {
@@ -484,9 +506,6 @@ TEST_F(ResourceTest, EntriesDeclaringImpossibleSizesAreRefused) {
                                              {"LOCKEDZ.TXT", deflatable, "pw"},
                                              {"DEFLATED.TXT", deflatable}}));
   std::vector<char> bytes = ReadBytes(Native("sizes.zip"));
-  auto put32 = [&](std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-  };
   const struct {
     const char* name;
     std::uint32_t packed, size;  // 0: as written
@@ -497,18 +516,12 @@ TEST_F(ResourceTest, EntriesDeclaringImpossibleSizesAreRefused) {
       {"LOCKEDZ.TXT", 0, 0xC0000000u, false},          // more than deflate can give
       {"DEFLATED.TXT", 0, 0x40000000u, true},
   };
-  const std::string centralSignature = "PK\x01\x02";
-  for (auto at = std::search(bytes.begin(), bytes.end(), centralSignature.begin(), centralSignature.end());
-       at != bytes.end(); at = std::search(at + 4, bytes.end(), centralSignature.begin(), centralSignature.end())) {
-    const std::size_t record = static_cast<std::size_t>(at - bytes.begin());
-    const std::size_t nameLength = static_cast<unsigned char>(bytes[record + 28]);
-    const std::string name(bytes.data() + record + 46, nameLength);
-    for (const auto& c : cases) {
-      if (name != c.name) continue;
-      if (c.packed) put32(record + 20, c.packed);
-      if (c.size) put32(record + 24, c.size);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(PatchDirectoryEntry(bytes, c.name, [&](std::size_t record) {
+      if (c.packed) PutLittleEndian(bytes, record + 20, c.packed, 4);
+      if (c.size) PutLittleEndian(bytes, record + 24, c.size, 4);
       if (c.descriptor) bytes[record + 8] = static_cast<char>(bytes[record + 8] | 8);
-    }
+    }));
   }
   WriteBytes(Native("sizes.zip"), bytes);
 
@@ -518,6 +531,56 @@ TEST_F(ResourceTest, EntriesDeclaringImpossibleSizesAreRefused) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Load(c.name), "<null>");
     EXPECT_EQ(ErrorText(), std::string("Can't load resource: ") + c.name);
+  }
+}
+
+// A directory record whose lengths run past the directory refuses the whole
+// pack with one log line, before any look-up; a record pointing past the
+// file refuses only its entry. Either way the directory is read once, so
+// look-ups never wade through a damaged record again.
+TEST_F(ResourceTest, DamagedDirectoryRecordsAreRefused) {
+  engine->System_SetStateString(LogFile, "app.log");
+  struct DamageCase {
+    const char* what;
+    std::size_t field;  // offset in the record of "B.TXT"
+    std::uint32_t value;
+    int width;
+    bool attaches;
+  };
+  const DamageCase cases[] = {
+      {"extra field of 65,282 bytes", 30, 65282, 2, false},
+      {"comment of 65,000 bytes", 32, 65000, 2, false},
+      {"name of 60,000 bytes", 28, 60000, 2, false},
+      {"local header past the file", 42, 0x7FFFFF00u, 4, true},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteZip(Native("damaged.zip"), {{"A.TXT", "alpha"}, {"B.TXT", "bravo"}, {"C.TXT", "charlie"}}));
+    WriteText(Native("b.txt"), "plain bravo");
+    std::vector<char> bytes = ReadBytes(Native("damaged.zip"));
+    ASSERT_TRUE(PatchDirectoryEntry(bytes, "B.TXT", [&](std::size_t record) {
+      PutLittleEndian(bytes, record + c.field, c.value, c.width);
+    }));
+    WriteBytes(Native("damaged.zip"), bytes);
+    fs::remove(Native("app.log"));
+
+    EXPECT_EQ(kite_->Resource_AttachPack("damaged.zip"), c.attaches);
+    if (c.attaches) {
+      EXPECT_EQ(Load("a.txt"), "alpha");
+      EXPECT_EQ(Load("c.txt"), "charlie");
+      for (int i = 0; i < 20; ++i) EXPECT_EQ(Load("b.txt"), "<null>");
+      EXPECT_EQ(ErrorText(), "Can't load resource: b.txt");
+    } else {
+      EXPECT_EQ(Load("b.txt"), "plain bravo");
+    }
+    std::ifstream log(Native("app.log"));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // One line for each failed load, or the one line of the refused attach.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.attaches ? 20 : 1) << text;
+    if (!c.attaches) {
+      EXPECT_EQ(text.rfind("Can't attach resource pack: damaged.zip (", 0), 0u) << text;
+    }
+    kite_->Resource_RemoveAllPacks();
   }
 }
 

@@ -190,7 +190,8 @@ TEST_F(PathTest, SplineRefusedOrTooShortMovesNothing) {
   };
   for (const SplineCase& c : {SplineCase{"resolution 0", 0, 3}, SplineCase{"degree 0", 10, 0},
                               SplineCase{"degree above the points", 10, 9},
-                              SplineCase{"one sample", 1, 2}}) {
+                              SplineCase{"one sample", 1, 2},
+                              SplineCase{"resolution past its limit", 2147483647, 3}}) {
     CEntity* holder = Admit(c.what);
     holder->SetXY(-1, -1);
     auto* walker = new PathMoveEffector(PathMoveEffector::kBSpline, false, false, c.resolution, 50, 0, c.degree);
@@ -338,6 +339,50 @@ INSTANTIATE_TEST_SUITE_P(
                      "<PathMove IsCyclic=\"true\" Velocity=\"100\"/><Point x=\"3\" y=\"4\"/><Point x=\"3\" y=\"4\"/>",
                      3, 4, false}),
     testcases::ByWhat());
+
+// A B-spline path file past a limit costs one Warning row and gives an
+// effector without points; at the limits, or on a straight path (which takes
+// no samples), the file is taken.
+TEST_F(PathTest, SplineFilePastALimitIsRefusedWithOneWarning) {
+  struct LimitCase {
+    const char* what;
+    int smoothType, resolution, degree, points;
+    const char* refusal;  // null when the file is taken
+  };
+  const LimitCase cases[] = {
+      {"huge resolution", 1, 2147483647, 3, 3, "Resolution 2147483647 is above 4096"},
+      {"degree 24 on 60 points", 1, 100, 24, 60, "PolynomialDegree 24 is above 16"},
+      {"degree 30 on 60 points", 1, 100, 30, 60, "PolynomialDegree 30 is above 16"},
+      {"both", 1, 4097, 17, 20, "Resolution 4097 is above 4096, PolynomialDegree 17 is above 16"},
+      {"at the limits", 1, 4096, 16, 20, nullptr},
+      {"straight path", 0, 2147483647, 30, 3, nullptr},
+  };
+  for (const LimitCase& c : cases) {
+    LogCapture log;
+    frameworktest::TempFolder folder;
+    std::string xml = "<Path><PathMove PathSmoothType=\"" + std::to_string(c.smoothType) + "\" Resolution=\"" +
+                      std::to_string(c.resolution) + "\" PolynomialDegree=\"" + std::to_string(c.degree) +
+                      "\" Velocity=\"10\"/>";
+    for (int i = 0; i < c.points; ++i) {
+      xml += "<Point x=\"" + std::to_string(i * 10) + "\" y=\"" + std::to_string(i % 7) + "\"/>";
+    }
+    frameworktest::WriteFile(folder / "path.xml", xml + "</Path>");
+    PathMoveEffector walker(folder / "path.xml");
+    if (c.refusal) {
+      EXPECT_TRUE(walker.GetControlPoints().empty()) << c.what;
+      EXPECT_EQ(log.Count("Path file refused ("), 1) << c.what;
+      EXPECT_EQ(log.Count(std::string("path.xml): ") + c.refusal), 1) << c.what;
+    } else {
+      EXPECT_EQ(walker.GetControlPoints().size(), static_cast<std::size_t>(c.points)) << c.what;
+      EXPECT_EQ(log.Count("Path file refused ("), 0) << c.what;
+    }
+    walker.Update(1);
+    if (c.smoothType == PathMoveEffector::kBSpline && !c.refusal) {
+      walker.BuildSpline();
+      EXPECT_EQ(walker.GetSamples().size(), static_cast<std::size_t>(c.resolution)) << c.what;
+    }
+  }
+}
 
 TEST(PathFileTest, UnreadableFileGivesAnEffectorThatDoesNothing) {
   PathMoveEffector walker("/nonexistent/path.xml");

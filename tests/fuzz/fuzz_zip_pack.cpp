@@ -1,6 +1,6 @@
 // ZIP packs through Resource_Load: the pack is attached (with the password
 // the encrypted seeds use) and every entry it lists is loaded by name.
-#include <unzip.h>
+#include <zip.h>
 
 #include <string>
 #include <vector>
@@ -12,16 +12,15 @@ namespace {
 // The entry names the pack lists, at most a handful.
 std::vector<std::string> EntryNames(const char* path) {
   std::vector<std::string> names;
-  unzFile zip = unzOpen(path);
-  if (!zip) return names;
-  for (int more = unzGoToFirstFile(zip); more == UNZ_OK && names.size() < 8; more = unzGoToNextFile(zip)) {
-    char name[260];
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
+  zip_t* archive = zip_open(path, ZIP_RDONLY, nullptr);
+  if (!archive) return names;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count && names.size() < 8; ++i) {
+    if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW)) {
       names.emplace_back(name);
     }
   }
-  unzClose(zip);
+  zip_discard(archive);
   return names;
 }
 

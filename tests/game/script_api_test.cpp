@@ -11,6 +11,7 @@
 #include "Entities/entity_binding.h"
 #include "framework/animation_effector.h"
 #include "framework/entity_manager.h"
+#include "framework/track.h"
 #include "game_fixture.h"
 
 namespace gametest {
@@ -163,15 +164,42 @@ TEST_F(ScriptApiTest, SoundsAndMusic) {
   EXPECT_FALSE(Audio().StreamOf("a.wav")->IsPlaying());
   EXPECT_FALSE(Audio().StreamOf("b.wav")->IsPlaying());
 
-  ASSERT_TRUE(Run("LoadMusic('theme', 'theme.ogg') LoadMusic('other', 'other.ogg') PlayMusic('theme', false)"));
+  // With a fade the music fades out over the next updates and is no longer
+  // the current one.
+  ASSERT_TRUE(Run("LoadMusic('theme', 'theme.ogg') PlayMusic('theme', false)"));
   EXPECT_EQ(Text("GetCurrentMusicTrackName()"), "theme");
-  ASSERT_TRUE(Run("TerminateMusic('theme', true)"));
-  Step();
-  EXPECT_FALSE(Audio().StreamOf("theme.ogg")->IsPlaying());
+  ASSERT_TRUE(Run("StopMusic('theme', true)"));
   EXPECT_EQ(Text("GetCurrentMusicTrackName()"), "");
-  ASSERT_TRUE(Run("PlayMusic('other', false) StopMusic('other', false)"));
-  Step();
-  EXPECT_FALSE(Audio().StreamOf("other.ogg")->IsPlaying());
+  EXPECT_TRUE(Audio().StreamOf("theme.ogg")->IsPlaying());
+}
+
+// Without a fade the stream stops and rewinds in the same frame, the music
+// stays current, and playing it again starts it over from silence.
+TEST_F(ScriptApiTest, MusicStoppedWithoutFadeRewindsAndStaysCurrent) {
+  const char* const stops[] = {"StopMusic('theme', false)", "TerminateMusic('theme', true)",
+                               "TerminateMusic('theme', false)"};
+  for (const char* stop : stops) {
+    SCOPED_TRACE(stop);
+    ASSERT_TRUE(Run("LoadMusic('theme', 'theme.ogg') PlayMusic('theme', false)"));
+    Step();
+    auto stream = Audio().StreamOf("theme.ogg");
+    ASSERT_TRUE(stream->IsPlaying());
+    const int plays = stream->PlayCalls();
+    ASSERT_TRUE(Run(stop));
+    EXPECT_FALSE(stream->IsPlaying());
+    EXPECT_TRUE(stream->AtStart());
+    EXPECT_EQ(Text("GetCurrentMusicTrackName()"), "theme");
+
+    ASSERT_TRUE(Run("PlayMusic('theme', true)"));
+    EXPECT_TRUE(stream->IsPlaying());
+    EXPECT_EQ(stream->PlayCalls(), plays + 1);
+    EXPECT_EQ(stream->GetVolume(), ROZOFramework::kMinTrackVolume);
+    ASSERT_TRUE(Run(stop));
+  }
+  // A name no track has changes nothing.
+  ASSERT_TRUE(Run("PlayMusic('theme', false) StopMusic('no such music', false)"));
+  EXPECT_TRUE(Audio().StreamOf("theme.ogg")->IsPlaying());
+  EXPECT_EQ(Text("GetCurrentMusicTrackName()"), "theme");
 }
 
 TEST_F(ScriptApiTest, EngineAndInputFunctions) {

@@ -27,6 +27,7 @@
 #include "framework/entity_manager.h"
 #include "framework/log.h"
 #include "framework/sprite_entity.h"
+#include "framework/track.h"
 #include "framework/unowned_script_objects.h"
 #include "framework/utilities.h"
 
@@ -88,8 +89,20 @@ void LoadMusic(const std::string& name, const std::string& file) { Audio().LoadM
 void LoadSound(const std::string& name, const std::string& file) {
   if (!Audio().GetSound(name)) Audio().LoadSound(name, file, kLoadVolume);
 }
-void TerminateMusic(const std::string& name, bool /*unused*/) { Audio().StopMusic(name, false); }
-void StopMusic(const std::string& name, bool fade) { Audio().StopMusic(name, fade); }
+// Without a fade the first track of the name falls silent and rewinds at
+// once and stays the current music: its name still reads back, and playing
+// it again, even in the same frame, starts it over from the beginning.
+void StopMusicAtOnce(const std::string& name) {
+  if (ROZOFramework::CMusicTrack* music = Audio().FindMusic(name)) music->StopAtOnce();
+}
+void TerminateMusic(const std::string& name, bool /*unused*/) { StopMusicAtOnce(name); }
+void StopMusic(const std::string& name, bool fade) {
+  if (fade) {
+    Audio().StopMusic(name, true);
+  } else {
+    StopMusicAtOnce(name);
+  }
+}
 void PlayMusic(const std::string& name, bool fade) { Audio().PlayMusic(name, fade); }
 void StopSound(const std::string& name) { Audio().StopAllSounds(name); }
 void PlaySoundCyclic(const std::string& name) { Audio().PlaySound(name, true); }

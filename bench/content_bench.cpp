@@ -1,0 +1,82 @@
+// What broken content costs: path files past the path walker's limits (and
+// B-splines of high order computed directly), and look-ups through damaged
+// ZIP packs. The inputs are the fuzz seeds that carry these faults. Each case
+// prints the median wall time of its rounds. Measure in a Release build.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Entities/path_move_effector.h"
+#include "engine/kite.h"
+#include "framework/bspline.h"
+
+namespace {
+
+constexpr int kRounds = 9;
+const std::string kCorpus = QB_FUZZ_CORPUS;
+
+double MedianMs(const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void PathFiles() {
+  for (const char* file : {"resolution-2147483647.xml", "degree-24-60-points.xml", "degree-30-60-points.xml",
+                           "degree-16-at-the-limits.xml", "spline.xml"}) {
+    std::size_t samples = 0;
+    const double ms = MedianMs([&] {
+      PathMoveEffector walker(kCorpus + "/path_file/" + file);
+      walker.BuildSpline();
+      samples = walker.GetSamples().size();
+    });
+    std::printf("path file %-28s %9.3f ms  %zu samples\n", file, ms, samples);
+  }
+  // The sampler itself, past the files' limit: polynomial in the order.
+  std::vector<ROZOFramework::Point3D> control(60);
+  for (std::size_t i = 0; i < control.size(); ++i) control[i] = {i * 13.0, (i * 29 % 61) * 1.0, 0};
+  for (int order : {24, 30}) {
+    std::vector<ROZOFramework::Point3D> curve(100);
+    const double ms = MedianMs([&] { ROZOFramework::BSplineCurve(control.data(), 59, order, curve.data(), 100); });
+    std::printf("BSplineCurve order %d, 60 points, 100 samples %9.3f ms\n", order, ms);
+  }
+}
+
+void Packs(Kite& kite) {
+  for (const char* pack : {"plain.zip", "extra-field-65282.zip", "comment-65000.zip", "offset-past-the-file.zip"}) {
+    const std::string path = kCorpus + "/zip_pack/" + pack;
+    bool attached = false;
+    int loaded = 0;
+    const double ms = MedianMs([&] {
+      attached = kite.Resource_AttachPack(path.c_str());
+      loaded = 0;
+      for (int i = 0; i < 20; ++i) {
+        if (void* data = kite.Resource_Load("data\\b.txt")) {
+          kite.Resource_Free(data);
+          ++loaded;
+        }
+      }
+      kite.Resource_RemoveAllPacks();
+    });
+    std::printf("pack %-26s attach and 20 look-ups %9.3f ms  attached %d, %d loaded\n", pack, ms, attached, loaded);
+  }
+}
+
+}  // namespace
+
+int main() {
+  PathFiles();
+  Kite* kite = kiteCreate(KITE_VERSION);
+  if (!kite) return 1;
+  Packs(*kite);
+  kite->Release();
+  return 0;
+}
