@@ -23,8 +23,12 @@ set(QB_LUABIND_GEN ${CMAKE_BINARY_DIR}/_deps/luabind-gen)
 # Our fixes to luabind, applied in this order on the pristine source:
 # - luabind-userdata-alignment.patch: Lua 5.1 aligns userdata to 8 bytes, but
 #   luabind built a 16-byte aligned buffer in it (UBSan stops on it).
+# - luabind-script-errors.patch: a nil object for a method, a constructor
+#   called on an existing object, and an operator with the object on its
+#   right are Lua errors instead of crashes.
 set(QB_LUABIND_PATCHES
-  ${CMAKE_CURRENT_LIST_DIR}/luabind-userdata-alignment.patch)
+  ${CMAKE_CURRENT_LIST_DIR}/luabind-userdata-alignment.patch
+  ${CMAKE_CURRENT_LIST_DIR}/luabind-script-errors.patch)
 
 execute_process(
   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fetch-luabind.sh ${QB_LUABIND_SRC} ${QB_LUABIND_PATCHES}

@@ -194,6 +194,8 @@ class Kite_Impl final : public Kite {
   // ---- fields: system and window ----
   std::unique_ptr<platform::Window> window;
   bool active = false;
+  // The window is minimised or hidden, as the last activation said.
+  bool unseen = false;
   std::string errorText;                 // at most 255 characters are kept
   std::string appPath;                   // application folder, ends with a backslash
   char iniString[256] = {};

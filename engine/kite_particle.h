@@ -10,6 +10,7 @@
 
 #include "engine/kite.h"
 #include "engine/kite_engine_ref.h"
+#include "engine/kite_live_id.h"
 #include "engine/kite_rect.h"
 #include "engine/kite_sprite.h"
 #include "engine/kite_vector.h"
@@ -120,6 +121,7 @@ class kiteParticleSystem {
   // scaled by the scale; clean when there were none.
   kiteRect GetBoundingBox() const;
   int GetParticlesAlive() const { return particlesAlive_; }
+  std::uint64_t GetLiveId() const { return liveId_.Get(); }
   // The live particles, GetParticlesAlive() of them, in no particular order.
   const kiteParticle* GetParticles() const { return particles_; }
   // -2 stopped, -1 emitting without end, otherwise seconds since Fire.
@@ -146,4 +148,5 @@ class kiteParticleSystem {
   kiteRect boundingBox_;
   bool trackBoundingBox_ = false;
   kiteParticle particles_[kMaxParticles];
+  kiteLiveId liveId_;
 };

@@ -47,7 +47,9 @@
 
 namespace {
 
-// The original buffers hold 260 characters including the terminator.
+// A full path fits a 260-character buffer with its terminator, the file name
+// limit the game's content is made for; a pack password is read up to its
+// 63rd character.
 constexpr std::size_t kMaxPathChars = 259;
 constexpr std::size_t kMaxPasswordChars = 63;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/kite.h"
+#include "engine/kite_live_id.h"
 
 class kiteSprite {
  public:
@@ -58,6 +59,7 @@ class kiteSprite {
   float GetWidth() const { return width_; }
   float GetHeight() const { return height_; }
   const kiteQuad& GetQuad() const { return quad_; }
+  std::uint64_t GetLiveId() const { return liveId_.Get(); }
 
  protected:
   static Kite* kite_;
@@ -72,4 +74,6 @@ class kiteSprite {
 
  private:
   void ApplyTexture2Offset();
+
+  kiteLiveId liveId_;
 };

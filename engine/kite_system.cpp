@@ -232,6 +232,10 @@ bool Kite_Impl::System_Start() {
       clock.Sleep(1);
       continue;
     }
+    // Nobody sees a minimised or hidden window: frames that run while it is
+    // inactive draw nothing, and the loop waits for them asleep rather than
+    // spinning.
+    if (unseen) clock.Sleep(1);
 
     do {
       elapsed = clock.Milliseconds() - frameRefTime;
@@ -254,7 +258,7 @@ bool Kite_Impl::System_Start() {
       }
 
       if (frameFunc()) break;
-      if (renderFunc) renderFunc();
+      if (renderFunc && !unseen) renderFunc();
       if (parentWindow) break;
       ClearInput();
     } else if (elapsed + kSpinMarginMs < fixedDelta) {

@@ -54,6 +54,7 @@ std::intptr_t Kite_Impl::WindowProc(const Message& msg) {
 
     case MessageKind::Activate: {
       bool nowActive = msg.activated && !msg.minimized;
+      unseen = msg.minimized;
       if (GfxHasDevice() && active != nowActive) {
         active = nowActive;
         kiteCallback focusFunc = nowActive ? focusGainFunc : focusLostFunc;

@@ -25,19 +25,29 @@ double RaiseOrder(int k, int t, const int* knots, double v, double below, double
 
 // The weights of order t of the control points first .. first + count - 1,
 // into out[0..count - 1]. The recursion's weights are built bottom-up, each
-// once, so the cost is (count + t) * t steps instead of 2^t; the arithmetic
-// is the recursion's own, so the results are the same to the bit.
+// once, so the cost is at most (count + t) * t steps instead of 2^t; the
+// arithmetic is the recursion's own, so the results are the same to the bit.
 void Blends(int first, int count, int t, const int* knots, double v, double* out) {
   std::vector<double> weights(static_cast<std::size_t>(count + t - 1));
+  // [low, high]: where weights may be other than 0. A weight whose two
+  // weights below are 0 is the recursion's exact 0 as well, so only this
+  // band, one wider to the left at each order, is computed.
+  std::size_t low = weights.size(), high = 0;
   for (std::size_t i = 0; i < weights.size(); ++i) {
     const int k = first + static_cast<int>(i);
     weights[i] = (knots[k] <= v && v < knots[k + 1]) ? 1.0 : 0.0;
+    if (weights[i] != 0) {
+      low = std::min(low, i);
+      high = i;
+    }
   }
   // After raising to order r, weights[i] holds the weight of first + i for
   // i < count + t - r.
-  for (int r = 2; r <= t; ++r) {
+  for (int r = 2; r <= t && low <= high; ++r) {
     const std::size_t live = static_cast<std::size_t>(count + t - r);
-    for (std::size_t i = 0; i < live; ++i) {
+    low = low > 0 ? low - 1 : 0;
+    high = std::min(high, live - 1);
+    for (std::size_t i = low; i <= high; ++i) {
       weights[i] = RaiseOrder(first + static_cast<int>(i), r, knots, v, weights[i], weights[i + 1]);
     }
   }

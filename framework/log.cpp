@@ -280,11 +280,11 @@ bool CLog::WriteRow(const std::string& cellText) {
   return std::fclose(file) == 0 && written;
 }
 
+// Replaced whole rather than truncated in place: a link planted under the
+// log's name is replaced, never written through. The log is no save, so it
+// is not synced.
 bool CLog::RewriteWhole(const std::string& rowText) const {
-  std::FILE* file = platform::OpenFile(m_path, "w");
-  if (!file) return false;
-  const bool written = WriteText(file, m_document) && WriteText(file, rowText) && WriteText(file, m_footer);
-  return std::fclose(file) == 0 && written;
+  return platform::ReplaceFile(m_path, m_document + rowText + m_footer, false);
 }
 
 }  // namespace ROZOFramework

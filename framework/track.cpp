@@ -58,6 +58,7 @@ CMusicTrack::CMusicTrack(CAudioManager* manager, const std::string& name,
     : CTrack(manager, name), m_stream(std::move(stream)) {}
 
 void CMusicTrack::Play() {
+  ++m_playCount;
   m_playing = true;
   m_stopping = false;
   if (m_stream->IsPlaying()) return;

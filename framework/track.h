@@ -91,12 +91,16 @@ class CMusicTrack final : public CTrack {
   bool GetFade() const { return m_fade; }
   void SetFade(bool fade) { m_fade = fade; }
   platform::AudioStream& GetStream() { return *m_stream; }
+  // Counts the calls of Play, whoever made them, so that one holder of the
+  // track can tell whether another has started it since.
+  unsigned GetPlayCount() const { return m_playCount; }
 
  private:
   void FadeTowardLevel(float step);
   void FadeOut(float step);
 
   std::shared_ptr<platform::AudioStream> m_stream;
+  unsigned m_playCount = 0;
   bool m_playing = false;
   bool m_stopping = false;
   bool m_fade = true;

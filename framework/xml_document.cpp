@@ -14,12 +14,19 @@ const char* const kIndentStep = "    ";
 constexpr std::size_t kParserPadding = 8;
 
 // Values come from scripts and players; escaping keeps any of them from
-// making the saved file unreadable. TinyXML turns the entities back.
+// making the saved file unreadable, and from coming back changed: the
+// reader turns every carriage return into a line feed, so it goes in as a
+// character reference. TinyXML turns the references back. Nothing else is
+// escaped: the checksums of files already saved count the other bytes as
+// they are.
 std::string Escape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
+      case '\r':
+        out += "&#13;";
+        break;
       case '&':
         out += "&amp;";
         break;
@@ -137,13 +144,6 @@ void CreateFoldersFor(const std::string& nativePath) {
   }
 }
 
-bool WriteFile(const std::string& nativePath, const std::string& text) {
-  std::FILE* file = platform::OpenFile(nativePath, "w");
-  if (!file) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 // --- XMLAttribute ------------------------------------------------------------
@@ -234,16 +234,7 @@ bool XMLDocument::Save(const std::string& path) const {
   if (path.empty() || !m_root) return false;
   const std::string target = platform::ResolvePath(path);
   CreateFoldersFor(target);
-  const std::string temporary = target + ".tmp";
-  if (!WriteFile(temporary, m_root->GetString(std::string()))) {
-    platform::RemoveFile(temporary);
-    return false;
-  }
-  if (!platform::RenameFile(temporary, target)) {
-    platform::RemoveFile(temporary);
-    return false;
-  }
-  return true;
+  return platform::ReplaceFile(target, m_root->GetString(std::string()));
 }
 
 }  // namespace ROZOFramework

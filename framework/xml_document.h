@@ -82,9 +82,11 @@ class XMLDocument {
   // and GetErrorId tells why (2: the file could not be opened; 1: elements
   // nested deeper than kMaxDepth).
   bool Load(const std::string& path);
-  // Writes the tree to a temporary file beside path and renames it over the
-  // old file, creating missing folders on the way, so a failed save never
-  // leaves a half-written file. False when the file could not be written.
+  // Writes the tree as platform::ReplaceFile does (a temporary file of its
+  // own beside path, synced and renamed over the old file, never through a
+  // link), creating missing folders on the way, so neither a failed save
+  // nor a power cut leaves a half-written file. False when the file could
+  // not be written.
   bool Save(const std::string& path) const;
 
   XMLElement* GetRootElement() const { return m_root.Get(); }

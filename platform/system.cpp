@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/utsname.h>
@@ -140,24 +141,32 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Replaces the file by writing a temporary file in the same folder and
-// renaming it over the original, so a failed write never loses the file.
-bool WriteNativeAtomically(const std::string& native, const std::string& data) {
-  std::string target = native;
-  struct stat lst;
-  if (::lstat(native.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    // Write through a symbolic link instead of replacing the link.
-    if (char* real = ::realpath(native.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+// The folder part of a native path, with its trailing '/', and the name.
+void SplitNative(const std::string& native, std::string& folder, std::string& name) {
+  const std::size_t slash = native.rfind('/');
+  folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  name = slash == std::string::npos ? native : native.substr(slash + 1);
+}
 
+// A rename is only on disk once the folder that holds the name is.
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// Replaces the file by writing a temporary file of its own in the same
+// folder and renaming it over the original, so a failed write or a kill
+// never loses the file. The temporary name is unique to this process and
+// created exclusively, never through a link; a link at the target is
+// replaced, not written through.
+bool WriteNativeAtomically(const std::string& native, const std::string& data, bool durable) {
+  std::string folder, base;
+  SplitNative(native, folder, base);
   struct stat st;
-  const bool existed = ::stat(target.c_str(), &st) == 0;
+  const bool keepMode = ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 
   static std::atomic<unsigned> counter{0};
   std::string temp;
@@ -165,18 +174,40 @@ bool WriteNativeAtomically(const std::string& native, const std::string& data) {
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "." +
            std::to_string(counter.fetch_add(1));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  if (existed) (void)::fchmod(fd, st.st_mode & 07777);
+  if (keepMode) (void)::fchmod(fd, st.st_mode & 07777);
 
   bool ok = WriteAll(fd, data.data(), data.size());
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && (!durable || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  ok = ok && ::rename(temp.c_str(), native.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return !durable || SyncFolder(folder);
+}
+
+// open(2) flags for an fopen mode; writing modes never follow a link at
+// the last component.
+int OpenFlags(const std::string& mode) {
+  const bool update = mode.find('+') != std::string::npos;
+  int flags = O_CLOEXEC;
+  switch (mode.empty() ? 'r' : mode[0]) {
+    case 'w':
+      flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      break;
+    case 'a':
+      flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | O_NOFOLLOW;
+      break;
+    default:
+      flags |= update ? O_RDWR | O_NOFOLLOW : O_RDONLY;
+  }
+  if (mode.find('x') != std::string::npos) flags |= O_EXCL;
+  return flags;
 }
 
 // The smallest name (byte order) in folder equal to name ignoring ASCII case.
@@ -277,10 +308,20 @@ std::string ResolvePath(const std::string& path) {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   if (!mode) return nullptr;
-  // Close-on-exec ('e'), so opened files never leak into started programs.
+  // Close-on-exec, so opened files never leak into started programs; and a
+  // file opened for writing never through a link planted at its name.
   std::string m = mode;
-  if (m.find('e') == std::string::npos) m.insert(std::min(m.find(','), m.size()), 1, 'e');
-  return std::fopen(ResolvePath(path).c_str(), m.c_str());
+  m = m.substr(0, std::min(m.find(','), m.size()));
+  const int fd = ::open(ResolvePath(path).c_str(), OpenFlags(m), 0666);
+  if (fd < 0) return nullptr;
+  m.erase(std::remove_if(m.begin(), m.end(), [](char c) { return c == 'x' || c == 'e'; }), m.end());
+  std::FILE* file = ::fdopen(fd, m.c_str());
+  if (!file) ::close(fd);
+  return file;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& data, bool durable) {
+  return WriteNativeAtomically(ResolvePath(path), data, durable);
 }
 
 bool FileExists(const std::string& path) {
@@ -293,6 +334,12 @@ bool ResolvedFileSize(const std::string& resolvedPath, std::uint64_t& size) {
   if (::stat(resolvedPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   size = static_cast<std::uint64_t>(st.st_size);
   return true;
+}
+
+std::int64_t FileWriteTime(const std::string& path) {
+  struct stat st;
+  if (::stat(ResolvePath(path).c_str(), &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 bool FolderExists(const std::string& path) {
@@ -321,6 +368,31 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
 
 bool RenameFile(const std::string& from, const std::string& to) {
   return std::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  const std::string source = ResolvePath(from), target = ResolvePath(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link is made only when the name
+  // is free.
+  if (::link(source.c_str(), target.c_str()) != 0) return false;
+  ::unlink(source.c_str());
+  return true;
+}
+
+FileLock LockFile(const std::string& path, int& handle) {
+  handle = ::open(ResolvePath(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (handle < 0) return FileLock::kFailed;
+  if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return FileLock::kTaken;
+  const bool held = errno == EWOULDBLOCK;
+  ::close(handle);
+  handle = -1;
+  return held ? FileLock::kHeldElsewhere : FileLock::kFailed;
+}
+
+void UnlockFile(int handle) {
+  if (handle >= 0) ::close(handle);
 }
 
 bool IsFolderWritable(const std::string& folder, const std::string& testFileName) {
@@ -515,7 +587,7 @@ bool IniSetString(const std::string& file, const std::string& section,
     result.append(wantKey).append("=").append(value).append("\r\n");
   }
   if (err == 0 && result == text) return true;  // nothing changes
-  return WriteNativeAtomically(native, result);
+  return WriteNativeAtomically(native, result, true);
 }
 
 // --- File search -------------------------------------------------------------

@@ -20,17 +20,37 @@ namespace platform {
 // Relative paths stay relative to the current directory.
 std::string ResolvePath(const std::string& path);
 
-// fopen on the resolved path.
+// fopen on the resolved path. A mode that writes ('w', 'a' or '+') never
+// opens through a symbolic link at the last component: it fails instead.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+// Replaces the file whole: the data goes into a temporary file of a unique
+// name in the same folder (created exclusively, never through a link),
+// which is renamed over the path; a link at the path is replaced, not
+// followed. Durable: the file is synced before the rename and the folder
+// after it, so a power cut leaves the old file or the new one. False, with
+// the old file untouched, when it could not be written.
+bool ReplaceFile(const std::string& path, const std::string& data, bool durable = true);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool CreateFolder(const std::string& path);   // one level; true when it exists afterwards
 bool RemoveFile(const std::string& path);
 // Replaces to with from in one step (both resolved).
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames from to to in one step, but only when nothing has the name to
+// (both resolved); false, with both left as they were, otherwise.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// Holds an exclusive lock on the file (created when missing, never through
+// a link) for as long as the process lives or until UnlockFile; the lock
+// goes with the process, however it ends.
+enum class FileLock { kTaken, kHeldElsewhere, kFailed };
+FileLock LockFile(const std::string& path, int& handle);
+void UnlockFile(int handle);
 // The size of the file at a path that is already resolved (see
 // ResolvePath), or false when there is no such file.
 bool ResolvedFileSize(const std::string& resolvedPath, std::uint64_t& size);
+// When the file was last written, in nanoseconds since 1970; 0 when there
+// is no such file.
+std::int64_t FileWriteTime(const std::string& path);
 // The whole file, or false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 
@@ -52,7 +72,8 @@ std::size_t IniGetString(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& defaultValue,
                          std::string& out, std::size_t maxChars = 255);
 // Writes key=value into section, keeping every other line as it was; creates
-// the section, and the file, when missing. Lines are written with CRLF.
+// the section, and the file, when missing. Lines are written with CRLF; the
+// file is replaced as ReplaceFile does.
 bool IniSetString(const std::string& file, const std::string& section,
                   const std::string& key, const std::string& value);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/termination.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -122,10 +123,6 @@ void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int
 
 namespace {
 
-volatile std::sig_atomic_t g_terminate = 0;
-
-void OnTerminate(int) { g_terminate = 1; }
-
 const DisplayMode* g_desktopOverride = nullptr;
 DisplayMode g_desktopOverrideValue;
 
@@ -139,18 +136,11 @@ bool HeadlessVideo() {
 }  // namespace
 
 bool InitVideo() {
-  static bool signalInstalled = false;
-  if (!signalInstalled) {
-    // Our own flag for SIGTERM, installed before SDL starts so that SDL
-    // leaves SIGTERM to us; the pump turns it into a close command.
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    signalInstalled = true;
-  }
+  // SIGTERM and SIGINT are ours (see termination.h), not SDL's: the pump
+  // turns them into a close command, also after a message box.
+  InstallTerminationHandlers();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's close button gives one close command, not a quit as well.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A click that activates the window is also a click, as on the system.
@@ -236,6 +226,7 @@ struct Window::Impl {
   bool rendererTried = false;
 
   std::string title;
+  std::string utf8Title;  // the same, converted once
   int pictureWidth = 800, pictureHeight = 600;
   bool fullScreen = false;
   Window* parent = nullptr;
@@ -492,10 +483,7 @@ void PumpAll() {
     if (!target) target = g_windows.back();
     target->incoming.push_back(e);
   }
-  if (g_terminate && !g_windows.empty()) {
-    g_terminate = 0;
-    g_windows.back()->terminateRequested = true;
-  }
+  if (!g_windows.empty() && TakeTerminationRequest()) g_windows.back()->terminateRequested = true;
   for (Window::Impl* w : g_windows) w->Translate();
 }
 
@@ -529,7 +517,15 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   int sideVk = 0;
   Message m =
       KeyMessageFromSdl(isDown, k.sym, k.scancode, mod, e.key.repeat != 0, textCharacter, &sideVk);
-  if (m.key == 0) return;  // a key with no virtual-key code
+  if (m.key == 0) {
+    // A key with no virtual-key code still types its text, as a press and
+    // release of the packet key; its own release then has nothing to say.
+    if (isDown && textCharacter > 0) {
+      Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, textCharacter), 0, true);
+      Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, textCharacter), 0, true);
+    }
+    return;
+  }
   if (isDown && scan) keyCharacter[static_cast<std::size_t>(scan)] = m.character;
   Enqueue(m, sideVk, true);
 }
@@ -552,7 +548,13 @@ void Window::Impl::Translate() {
             UpdateWindowState(false, minimized);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+          // Unmapped (some window managers minimise only so): nothing of the
+          // window shows, as when it is minimised.
+          case SDL_WINDOWEVENT_HIDDEN:
             UpdateWindowState(focus, true);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+            if (minimized) UpdateWindowState(focus, false);
             break;
           case SDL_WINDOWEVENT_MAXIMIZED:
           case SDL_WINDOWEVENT_RESTORED:
@@ -632,6 +634,9 @@ bool Window::Impl::EnsureRenderer() {
     rendererTried = true;
     renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    // A renderer may have SDL make the window anew, and SDL then writes the
+    // older title property its own way again.
+    SetOlderTitleProperty(sdl, utf8Title);
   }
   return renderer != nullptr;
 }
@@ -700,8 +705,12 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedu
   } else {
     impl->WindowedPosition(params.windowedRect, x, y);
   }
-  impl->sdl = SDL_CreateWindow(Cp1252ToUtf8(params.title).c_str(), x, y, w, h, flags);
+  // The title comes in the game's code page: converted once, for both of
+  // the window manager's title properties.
+  impl->utf8Title = Cp1252ToUtf8(params.title);
+  impl->sdl = SDL_CreateWindow(impl->utf8Title.c_str(), x, y, w, h, flags);
   if (!impl->sdl) return nullptr;
+  SetOlderTitleProperty(impl->sdl, impl->utf8Title);
   if (impl->fullScreen) impl->EnterFullScreen();
   impl->sdlId = SDL_GetWindowID(impl->sdl);
 
@@ -804,7 +813,10 @@ std::size_t Window::QueuedMessages() const { return impl_->queue.size(); }
 
 void Window::SetTitle(const std::string& title) {
   impl_->title = title;
-  if (impl_->sdl) SDL_SetWindowTitle(impl_->sdl, Cp1252ToUtf8(title).c_str());
+  impl_->utf8Title = Cp1252ToUtf8(title);
+  if (!impl_->sdl) return;
+  SDL_SetWindowTitle(impl_->sdl, impl_->utf8Title.c_str());
+  SetOlderTitleProperty(impl_->sdl, impl_->utf8Title);
 }
 
 std::string Window::Title() const { return impl_->title; }
@@ -1113,12 +1125,20 @@ bool Window::IsHeadless() const { return impl_->headless; }
 
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text) {
   const std::string utf8Caption = Cp1252ToUtf8(caption), utf8Text = Cp1252ToUtf8(text);
+  if (const MessageBoxShower& shower = InjectedMessageBoxShower()) {
+    RunModal([&] { shower(utf8Caption, utf8Text); });
+    return;
+  }
   bool shown = false;
   if (!HeadlessVideo()) {
     Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
     SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
-    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(),
-                                     parent) == 0;
+    // The box's own process keeps the wait for it from hearing a signal:
+    // the wait runs aside, so that a request to end still ends it.
+    RunModal([&] {
+      shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent) == 0;
+    });
+    if (TerminationRequested()) return;
   }
   if (!shown) {
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());

@@ -190,7 +190,8 @@ class Window {
 };
 
 // A modal message box with an OK button and a warning icon. With no display
-// the text goes to stderr and nothing waits.
+// the text goes to stderr and nothing waits. A request to end the program
+// (termination.h) closes the box and returns.
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text);
 
 // Clipboard text in CP1252 (characters outside it dropped); empty when none.
@@ -211,7 +212,8 @@ std::string Cp1252ToUtf8(const std::string& text);
 std::uint32_t Cp1252CodePoint(unsigned char byte);
 
 // Video subsystem lifetime: started on first use by Window::Create and the
-// desktop queries; SIGTERM is turned into a close command for the window.
+// desktop queries; SIGTERM and SIGINT are turned into a close command for
+// the window.
 bool InitVideo();
 
 // Empty when the program's window can be seen: SDL reached a desktop (X11,

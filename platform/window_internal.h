@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,11 @@ int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk = nul
 Message KeyMessageFromSdl(bool down, int keycode, int scancode, int modState, bool repeat,
                           int textCharacter, int* sideVk = nullptr);
 
+// The virtual-key code a character arrives with when no key of the keyboard
+// has it (the system's packet key): a symbol that a text tool or an unusual
+// layout puts on a key that has no code of its own.
+constexpr int kPacketKey = 0xE7;
+
 // The first character of UTF-8 text as CP1252: 0 when it has none, or it is
 // outside CP1252.
 int FirstCp1252Character(const char* utf8);
@@ -48,6 +54,13 @@ void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int
 // Picture pixel to the output pixel at its centre.
 void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
                      int& ox, int& oy);
+
+// SDL writes the window manager's older title property (X11's WM_NAME)
+// through a C library locale the program never sets, so the UTF-8 bytes of a
+// letter beyond ASCII land there read as Latin-1. This writes the UTF-8 title
+// there again, as Latin-1 where that holds every letter and as compound text
+// where it does not (window_title.cpp); elsewhere it does nothing.
+void SetOlderTitleProperty(SDL_Window* sdl, const std::string& utf8);
 
 // The SDL window under a window (null once it is gone), for tests that check
 // where SDL was asked to put it.

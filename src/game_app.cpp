@@ -34,6 +34,12 @@ constexpr const char* kResourceScript = "data\\Resource\\main.res";
 constexpr const char* kSaveSubPath = "Tolvane\\Quillbury\\";
 constexpr const char* kNoSaveFolderText = "Unable to find suitable folder to save data";
 constexpr const char* kNoSaveFolderCaption = "Storage path error";
+// Held by the running game: a second copy on the same save folder finds it
+// taken and saves nothing, rather than writing over the first one's saves.
+constexpr const char* kSaveLockFile = "save.lock";
+constexpr const char* kFolderInUseKey = "SAVE_FOLDER_IN_USE";
+constexpr const char* kFolderInUseText =
+    "Another copy of the game is using the saved games. This copy will not save your progress.";
 
 constexpr const char* kFontFolder = "data/Font/";
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
@@ -116,6 +122,7 @@ GameApp::~GameApp() {
   if (CGameManager* manager = CSingleton<CGameManager>::PeekInstance()) manager->DetachScreens();
   m_cursorCache.clear();
   m_pendingCursor.clear();
+  platform::UnlockFile(m_saveLock);
 }
 
 bool GameApp::Init() {
@@ -123,6 +130,7 @@ bool GameApp::Init() {
   if (!CApplication::Init()) return false;
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
+  manager->SetSavingAllowed(TakeSaveFolder());
   manager->SetUsersFile(kUsersFile);
   manager->LoadPlayers();
   m_scriptsReady = true;
@@ -140,6 +148,17 @@ bool GameApp::Init() {
   // "RegisterConsoleCommands", which the start-up script defines.
   AddChild(CConsole::GetInstance());
   return true;
+}
+
+bool GameApp::TakeSaveFolder() {
+  if (platform::LockFile(m_saveFolder + kSaveLockFile, m_saveLock) != platform::FileLock::kHeldElsewhere)
+    return true;
+  const CLocalizedStrings* texts = CLocalizedStrings::GetInstance();
+  const std::string text = texts->HasString(kFolderInUseKey) ? texts->GetString(kFolderInUseKey) : kFolderInUseText;
+  ROZOFramework::CLog::GetInstance()->Warning("The save folder " + m_saveFolder +
+                                              " is in use by another copy of the game: nothing is saved");
+  ShowMessage(texts->HasString("WARNING") ? texts->GetString("WARNING") : "Warning", text);
+  return false;
 }
 
 void GameApp::PreloadFonts() {

@@ -57,12 +57,16 @@ class GameApp : public CApplication, public CQuestionListener {
  private:
   void PreloadFonts();
   void ToggleConsole();
+  // Locks the save folder for this copy of the game; false (after telling
+  // the player) when another copy holds it.
+  bool TakeSaveFolder();
 
   std::string m_pendingCursor;
   float m_pendingCursorDelay = 0;
   bool m_scriptsReady = false;
   std::map<std::string, CPointer<CCursor>> m_cursorCache;
   UrlOpener m_urlOpener;
+  int m_saveLock = -1;
 };
 
 // The engine object of the process as the game application; null when

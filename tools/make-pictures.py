@@ -314,6 +314,10 @@ def draw_key(size):
     return image.resize((size, size), Image.LANCZOS)
 
 
+# The row of the chest's picture where its front begins.
+CHEST_FRONT_TOP = 52
+
+
 def draw_chest(opened):
     """A wooden chest with iron bands; the opened one shows its dark inside."""
     w, h = 120, 110
@@ -344,7 +348,13 @@ def draw_objects():
     for name, icon, size in OBJECTS:
         save(hit_area(silhouette(tango(icon, size, "data/Texture/Objects/%s.png" % name))), "Objects/%s.png" % name)
     save(draw_chest(False), "Objects/Chest.png")
-    save(draw_chest(True), "Objects/ChestOpen.png")
+    opened = draw_chest(True)
+    save(opened, "Objects/ChestOpen.png")
+    # The open chest's front alone, on the same canvas: drawn over what
+    # stands inside the chest, so that it stands behind the front.
+    front = opened.copy()
+    front.paste((0, 0, 0, 0), (0, 0, front.width, CHEST_FRONT_TOP))
+    save(front, "Objects/ChestOpenFront.png")
     key = silhouette(draw_key(64))
     save(hit_area(key.copy()), "Tools/Key.png")
     icon = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
@@ -430,47 +440,107 @@ def draw_panel():
     return panel
 
 
+# The hint dial. The panel cuts its fill from 10 x 34 strips hung from a point
+# STRIP_HANG px down the strip, turned about the dial's centre and stretched along
+# their length by up to DIAL_ASPECT, so that the fill sweeps an ellipse that
+# much wider than tall. The ring is drawn on the same ellipse: a distance d
+# from the centre means d straight up and DIAL_ASPECT * d to the side. The
+# fill covers the track from DIAL_INNER to DIAL_OUTER.
+DIAL_ASPECT = 1.314
+DIAL_INNER, DIAL_OUTER = 23, 31
+STRIP_HANG = 32
+DIAL_SIZE = (92, 72)
+# Ovals are drawn this many times larger and scaled down, for smooth edges.
+OVERSAMPLE = 4
+
+
+def dial_oval(size, d_outer, d_inner=0):
+    """A mask of the dial's elliptic band from d_inner to d_outer around the
+    picture's centre (its hot spot)."""
+    big = Image.new("L", (size[0] * OVERSAMPLE, size[1] * OVERSAMPLE), 0)
+    draw = ImageDraw.Draw(big)
+    cx, cy = big.size[0] / 2, big.size[1] / 2
+    for d, value in ((d_outer, 255), (d_inner, 0)):
+        if d > 0:
+            rx, ry = d * DIAL_ASPECT * OVERSAMPLE, d * OVERSAMPLE
+            draw.ellipse([cx - rx, cy - ry, cx + rx, cy + ry], fill=value)
+    return big.reduce(OVERSAMPLE)
+
+
+def dial_point(size, d, angle):
+    """Where the dial's fill stands at distance d and angle (radians,
+    clockwise from the top)."""
+    s, c = math.sin(angle), math.cos(angle)
+    stretch = DIAL_ASPECT / math.hypot(s, DIAL_ASPECT * c)
+    return size[0] / 2 + d * stretch * s, size[1] / 2 - d * stretch * c
+
+
+def dial_rims():
+    """The gold rims that edge the dial's track, and a mark at the top where
+    the fill starts and ends."""
+    rims = Image.new("RGBA", DIAL_SIZE, (0, 0, 0, 0))
+    gold = Image.new("RGBA", DIAL_SIZE, (230, 190, 110, 255))
+    band = ImageChops.lighter(dial_oval(DIAL_SIZE, DIAL_OUTER + 2.5, DIAL_OUTER),
+                              dial_oval(DIAL_SIZE, DIAL_INNER, DIAL_INNER - 2))
+    rims.paste(gold, (0, 0), band)
+    x = DIAL_SIZE[0] / 2
+    ImageDraw.Draw(rims).rectangle([x - 6, DIAL_SIZE[1] / 2 - DIAL_OUTER - 1, x + 5, DIAL_SIZE[1] / 2 - DIAL_INNER],
+                                   fill=(230, 190, 110, 255))
+    return rims
+
+
 def draw_timer():
-    """Timer column: its empty back (14 x 38) and its fill (10 x 34)."""
-    back = rounded((14, 38), 4, (40, 26, 14, 255), (70, 46, 24, 255), outline=(200, 150, 80, 255), width=1)
-    fill = vertical_gradient((10, 34), (255, 230, 120, 255), (220, 120, 30, 255))
-    ImageDraw.Draw(fill).line([(2, 0), (2, 33)], fill=(255, 250, 210, 255))
-    return back, fill
+    """The hint dial's timer: the rims it lays over the filling track (drawn
+    under and over the fill), and the fill's strip (10 x 34), gold on the
+    rows that cross the track and clear elsewhere. The strips are drawn
+    filtered and turned, so the gold is kept to a narrow middle that the
+    next strips overlap, and the clear texels round it carry the gold's
+    colour: filtering toward clear black would fringe every strip with a
+    dark line. Turned on its own under the dial's glass, the strip shows as
+    the timer's hand."""
+    top, bottom = STRIP_HANG - DIAL_OUTER, STRIP_HANG - DIAL_INNER - 1
+    band = vertical_gradient((1, bottom - top + 1), (255, 226, 120, 255), (214, 132, 40, 255))
+    fill = Image.new("RGBA", (10, 34))
+    for y in range(34):
+        r, g, b, _ = band.getpixel((0, min(max(y, top), bottom) - top))
+        for x in range(10):
+            solid = top <= y <= bottom and 3 <= x <= 6
+            fill.putpixel((x, y), (r, g, b, 255 if solid else 0))
+    return dial_rims(), fill
 
 
 def draw_timer_activation():
-    """Eight frames (72 x 72 each, side by side) of a ring of light swelling and fading around the
-    hint dial; the first and the last are blank."""
-    size, frames = 72, 8
-    strip = Image.new("RGBA", (size * frames, size), (0, 0, 0, 0))
+    """Eight frames side by side of a ring of light swelling and fading around
+    the hint dial, on its ellipse; the first and the last are blank."""
+    (w, h), frames = (120, 96), 8
+    strip = Image.new("RGBA", (w * frames, h), (0, 0, 0, 0))
     for i in range(1, frames - 1):
-        glow = Image.new("RGBA", (size, size), (0, 0, 0, 0))
         strength = math.sin(math.pi * i / (frames - 1))
-        r = 26 + 2 * i
-        ImageDraw.Draw(glow).ellipse([36 - r, 36 - r, 35 + r, 35 + r], outline=(255, 236, 150, int(230 * strength)),
-                                     width=6)
-        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * size, 0))
+        d = 28 + 2 * i
+        ring = dial_oval((w, h), d + 3, d - 3)
+        glow = Image.new("RGBA", (w, h), (255, 236, 150, 0))
+        glow.putalpha(ring.point(lambda a: a * 230 * strength // 255))
+        strip.alpha_composite(glow.filter(ImageFilter.GaussianBlur(2)), (i * w, 0))
     return strip
 
 
 def draw_hint_dial():
-    """The hint button's dial: a ring that the hint timer fills, round a face
-    of tinted glass. Picking is by pixel, so the face is nowhere fully clear
-    and a click anywhere on the dial hits it; the timer's hand under the
-    button still shows through."""
-    size = 64
-    dial = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    """The hint button's dial: an oval track that the hint timer fills,
+    between gold rims, round a face of tinted glass with a mark every five
+    seconds. Picking is by pixel, so the face is nowhere fully clear and a
+    click anywhere on the dial hits it; the timer's hand under the button
+    still shows through."""
+    dial = Image.new("RGBA", DIAL_SIZE, (0, 0, 0, 0))
+    face = vertical_gradient(DIAL_SIZE, (110, 72, 36, 110), (60, 38, 18, 140))
+    dial.paste(face, (0, 0), dial_oval(DIAL_SIZE, DIAL_INNER))
+    track = vertical_gradient(DIAL_SIZE, (46, 30, 16, 255), (30, 18, 8, 255))
+    dial.paste(track, (0, 0), dial_oval(DIAL_SIZE, DIAL_OUTER, DIAL_INNER))
     draw = ImageDraw.Draw(dial)
-    face = vertical_gradient((size, size), (110, 72, 36, 110), (60, 38, 18, 140))
-    disc = Image.new("L", (size, size), 0)
-    ImageDraw.Draw(disc).ellipse([2, 2, size - 3, size - 3], fill=255)
-    dial.paste(face, (0, 0), disc)
-    draw.ellipse([2, 2, size - 3, size - 3], outline=(230, 190, 110, 255), width=6)
     for i in range(12):
         a = i * math.pi / 6
-        c, r1, r2 = size / 2 - 0.5, size / 2 - 10, size / 2 - 5
-        draw.line([(c + r1 * math.sin(a), c - r1 * math.cos(a)), (c + r2 * math.sin(a), c - r2 * math.cos(a))],
+        draw.line([dial_point(DIAL_SIZE, DIAL_INNER - 7, a), dial_point(DIAL_SIZE, DIAL_INNER - 3, a)],
                   fill=(255, 240, 200, 255), width=2)
+    dial.alpha_composite(dial_rims())
     return dial
 
 
@@ -572,8 +642,8 @@ def draw_gui():
     save(draw_timer_activation(), "GUI/Panel/Timer/timer_activation.png")
     # The glow the hint button gives as its wait runs out: once through,
     # blank at both ends so that nothing shows before and after.
-    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 72, 72 "
-                     "hotspot = 36, 36 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
+    resources.append("Animation timer_activation_anim { texture = timer_activation rect = 0, 0, 120, 96 "
+                     "hotspot = 60, 48 frames = 8 fps = 16 mode = FORWARD, NOLOOP }")
     save(draw_hint_dial(), "GUI/Panel/HintDial.png")
     ready, waiting = draw_skip_faces()
     save(ready, "GUI/Panel/Skip.png")
@@ -653,9 +723,9 @@ def draw_rope():
 # --- logos and comics -------------------------------------------------------------------------
 
 
-def draw_logo(text, sub, size, colours):
+def draw_logo(text, sub, size, colours, sub_face="DejaVuSerif-Italic.ttf", sub_size=None):
     f = font("DejaVuSerif-Bold.ttf", size)
-    fs = font("DejaVuSerif-Italic.ttf", max(12, size // 3))
+    fs = font(sub_face, sub_size or max(12, size // 3))
     probe = ImageDraw.Draw(Image.new("RGBA", (1, 1)))
     box = probe.textbbox((0, 0), text, font=f)
     sbox = probe.textbbox((0, 0), sub, font=fs) if sub else (0, 0, 0, 0)
@@ -677,7 +747,10 @@ def draw_logos():
     teal = ((120, 220, 210, 255), (10, 60, 70, 255), (220, 240, 240, 255))
     tolvane = draw_logo("Tolvane", "games", 96, teal)
     save(tolvane, "Logos/Tolvane.png", "TolvaneLogo")
-    save(tolvane.resize((tolvane.width // 3, tolvane.height // 3), Image.LANCZOS), "Logos/TolvaneMini.png",
+    # The small mark is the logo scaled to a third, its "games" drawn larger
+    # and bolder first so that it is still readable there.
+    mini = draw_logo("Tolvane", "games", 96, teal, "DejaVuSans-Bold.ttf", 40)
+    save(mini.resize((mini.width // 3, mini.height // 3), Image.LANCZOS), "Logos/TolvaneMini.png",
          "TolvaneLogoMini")
     quill = draw_logo("Quillbury", "Ziravoz of Marrowdale", 88, gold)
     save(quill, "Logos/Quillbury.png", "QuillburyLogo")
@@ -686,25 +759,70 @@ def draw_logos():
          "QuillburyLogoCredits")
 
 
-def draw_character(face_icon, robe, hat, name):
-    """A comic character: a Tango face on a drawn robe, with a hat when given one."""
+def draw_character(robe, hair, hat):
+    """A comic character from the waist up, drawn large and scaled down: a
+    robe with sleeves and hands, a face with eyes, brows, a smile and hair,
+    and a pointed hat and a beard for the one given a hat."""
+    k = 4
     w, h = 220, 400
-    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    image = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
+
+    def at(*points):
+        return [(x * k, y * k) for x, y in points]
+
+    def box(x1, y1, x2, y2):
+        return [x1 * k, y1 * k, x2 * k, y2 * k]
+
+    skin, skin_dark = (242, 204, 168, 255), (170, 120, 90, 255)
+    ink = (40, 28, 24, 255)
     dark = tuple(c // 2 for c in robe[:3]) + (255,)
-    draw.polygon([(110, 150), (196, 396), (24, 396)], fill=robe, outline=dark)
-    draw.polygon([(110, 180), (60, 290), (40, 280)], fill=dark)
-    draw.polygon([(110, 180), (160, 290), (180, 280)], fill=dark)
-    draw.ellipse([44, 276, 62, 294], fill=(240, 200, 160, 255))
-    draw.ellipse([158, 276, 176, 294], fill=(240, 200, 160, 255))
-    face = tango(face_icon, 120, "data/Texture/Comics/%s.png" % name)
-    image.alpha_composite(face, (50, 44))
+    light = tuple(min(255, c + 40) for c in robe[:3]) + (255,)
+    # The robe: shoulders widening to the picture's foot, a lighter front
+    # panel, and two sleeves ending in hands held in front.
+    draw.polygon(at((70, 190), (150, 190), (190, 240), (206, 398), (14, 398), (30, 240)), fill=robe,
+                 outline=dark, width=2 * k)
+    draw.polygon(at((96, 196), (124, 196), (136, 398), (84, 398)), fill=light)
+    for side in (-1, 1):
+        sx = 110 + side * 70
+        draw.polygon(at((sx, 210), (sx + side * 18, 250), (110 + side * 26, 318), (110 + side * 6, 300)),
+                     fill=robe, outline=dark, width=2 * k)
+    draw.ellipse(box(86, 292, 134, 330), fill=skin, outline=skin_dark, width=2 * k)
+    # The neck and the head.
+    draw.rectangle(box(98, 168, 122, 198), fill=skin)
+    draw.ellipse(box(62, 72, 158, 182), fill=skin, outline=skin_dark, width=2 * k)
+    draw.ellipse(box(54, 118, 68, 142), fill=skin, outline=skin_dark, width=2 * k)
+    draw.ellipse(box(152, 118, 166, 142), fill=skin, outline=skin_dark, width=2 * k)
     if hat:
-        draw = ImageDraw.Draw(image)
-        draw.polygon([(110, 0), (150, 52), (70, 52)], fill=hat, outline=tuple(c // 2 for c in hat[:3]) + (255,))
-        draw.ellipse([46, 44, 174, 62], fill=hat)
-        draw.text((103, 22), "*", fill=(255, 240, 140, 255), font=font("DejaVuSans-Bold.ttf", 20))
-    return shadowed(image)
+        # A white beard over the chin, and a tall hat with a star.
+        beard = (236, 236, 230, 255)
+        draw.polygon(at((68, 140), (152, 140), (140, 196), (110, 236), (80, 196)), fill=beard,
+                     outline=(170, 170, 160, 255), width=2 * k)
+        draw.ellipse(box(90, 146, 130, 160), fill=skin)
+        draw.polygon(at((110, 2), (160, 86), (60, 86)), fill=hat, outline=tuple(c // 2 for c in hat[:3]) + (255,),
+                     width=2 * k)
+        draw.ellipse(box(40, 74, 180, 98), fill=hat, outline=tuple(c // 2 for c in hat[:3]) + (255,), width=2 * k)
+        star = [(110 + r * math.sin(a * math.pi / 5), 44 - r * math.cos(a * math.pi / 5))
+                for a, r in zip(range(10), [10, 4] * 5)]
+        draw.polygon(at(*star), fill=(255, 236, 120, 255))
+    else:
+        # Hair falling to the shoulders, with a fringe.
+        draw.chord(box(54, 62, 166, 150), 180, 360, fill=hair)
+        draw.rectangle(box(54, 104, 70, 196), fill=hair)
+        draw.rectangle(box(150, 104, 166, 196), fill=hair)
+        draw.polygon(at((62, 104), (158, 104), (150, 92), (70, 92)), fill=hair)
+    # Eyes, brows, nose and a smile; round glasses for the one with the hat.
+    for ex in (92, 128):
+        draw.ellipse(box(ex - 6, 116, ex + 6, 130), fill=(255, 255, 255, 255))
+        draw.ellipse(box(ex - 3, 119, ex + 3, 127), fill=ink)
+        draw.line(at((ex - 9, 108), (ex + 9, 106)), fill=ink if not hat else (200, 200, 195, 255), width=3 * k)
+        if hat:
+            draw.ellipse(box(ex - 13, 110, ex + 13, 136), outline=(60, 50, 40, 255), width=2 * k)
+    if hat:
+        draw.line(at((105, 122), (115, 122)), fill=(60, 50, 40, 255), width=2 * k)
+    draw.line(at((110, 128), (106, 144), (113, 145)), fill=skin_dark, width=2 * k)
+    draw.arc(box(94, 140, 126, 164), 20, 160, fill=(150, 50, 50, 255), width=3 * k)
+    return shadowed(image.resize((w, h), Image.LANCZOS))
 
 
 # The title movie's card, in the resource group the movie loads and frees.
@@ -738,9 +856,8 @@ def draw_mist():
 
 
 def draw_comics():
-    save(draw_character("emotes/face-glasses", (110, 60, 160, 255), (70, 40, 120, 255), "Ziravoz"),
-         "Comics/Ziravoz.png")
-    save(draw_character("emotes/face-smile", (60, 140, 90, 255), None, "Mira"), "Comics/Mira.png")
+    save(draw_character((110, 60, 160, 255), None, (70, 40, 120, 255)), "Comics/Ziravoz.png")
+    save(draw_character((60, 140, 90, 255), (120, 70, 30, 255), None), "Comics/Mira.png")
 
 
 def main():

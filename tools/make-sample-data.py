@@ -18,13 +18,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The output folder: data/ unless make-data.sh names another.
 DATA = os.environ.get("QB_DATA_DIR") or os.path.join(ROOT, "data")
 
+# Every font carries the printable characters of the game's code page,
+# Windows-1252 (the maker skips the codes it leaves unassigned), so that a
+# name typed with "ë" or "€" shows as typed.
+FONT_CHARACTERS = "32-126,0x80-0xFF"
+
 # File name (without ".fnt"), pixel size, and the tracking and line spacing
 # the program draws each font with, which the files make up for. The game
 # application sets tracking -8 on the fonts it preloads, and line spacing 0.5
 # on "Score"; the comic screen draws "comics" at line spacing 0.7; the
-# console draws its lines in "System".
+# console draws its lines in "System". "default" is made for a spacing of
+# 0.85 although the credits draw it at 1: its letters get clear rows below,
+# so that the two lines of the credits' closing notice stand apart.
 FONTS = [
-    ("default", 20, -8, 1), ("options", 22, -8, 1), ("minion_pro_20", 20, -8, 1), ("comics", 18, -8, 0.7),
+    ("default", 20, -8, 0.85), ("options", 22, -8, 1), ("minion_pro_20", 20, -8, 1), ("comics", 18, -8, 0.7),
     ("Score", 24, -8, 0.5), ("default14", 14, -8, 1), ("defaultcontourless", 20, -8, 1),
     ("Vuvodod_45_player_name", 45, -8, 1), ("numbers", 24, 0, 1), ("main", 28, 0, 1),
     ("Vuvodod_bold_40", 40, 0, 1), ("System", 16, 0, 1),
@@ -73,7 +80,7 @@ def main():
     font_maker = os.path.join(ROOT, "tools", "make-font.py")
     os.makedirs(os.path.join(DATA, "Font"), exist_ok=True)
     for name, size, tracking, spacing in FONTS:
-        subprocess.check_call([sys.executable, font_maker, "--size", str(size), "--chars", "32-126",
+        subprocess.check_call([sys.executable, font_maker, "--size", str(size), "--chars", FONT_CHARACTERS,
                                "--tracking", str(tracking), "--line-spacing", str(spacing),
                                "--out", os.path.join(DATA, "Font", name)])
     draw_cursors()

@@ -129,8 +129,6 @@ def effects():
     """Name -> samples (-1..1) of every synthesised effect."""
     fx = {}
     fx["MouseOver"] = normalised(shaped(chirp(1800, 2600, 0.05), 0.004, 0.046), 0.35)
-    fx["Click"] = normalised(mix(shaped(noise(0.03, 1), 0.001, 0.029),
-                                 shaped(tone(1400, 0.03), 0.001, 0.02)), 0.6)
     fx["OnButtonPress"] = normalised(mix(shaped(tone(660, 0.09, "triangle"), 0.003, 0.087),
                                          shaped(lowpass(noise(0.04, 2), 3000), 0.001, 0.039)), 0.6)
     fx["BtnPress"] = normalised(sequence(shaped(tone(520, 0.06, "triangle"), 0.003, 0.057),
@@ -169,7 +167,6 @@ LOW_RATE = {"Wind", "Door"}
 # Effects taken from sound-theme-freedesktop: name, file, licence.
 PACKAGED = [
     ("LevelComplete", "complete.oga", "CC-BY-3.0 (Dr. Richard Boulanger et al)"),
-    ("Bell", "bell.oga", "CC-BY-3.0 (Dr. Richard Boulanger et al)"),
 ]
 
 NOTES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}

@@ -16,7 +16,7 @@ fi
 packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpixman-1-dev
+  libsdl2-dev libx11-dev libpixman-1-dev
   liblua5.1-0-dev libboost-dev dpkg-dev
   libtinyxml-dev libexpat1-dev
   libzip-dev libminizip-dev zlib1g-dev

@@ -1,11 +1,14 @@
 -- The sample game's start: a logo, a short title movie, the loading screen,
 -- the players screen (new, delete, OK, scrolling; names typed into a text
 -- field) and the menu (options, credits, exit).
+-- The sounds of the buttons and of the levels' moments: an object found, a
+-- press that finds nothing, a tool picked up, the chest, the locked door, the
+-- hint (which the play field plays by this name) and a level completed.
 function PreloadSounds()
-  LoadSound('MouseOver', 'data\\Sound\\MouseOver.wav')
-  LoadSound('OnButtonPress', 'data\\Sound\\OnButtonPress.wav')
-  LoadSound('BtnPress', 'data\\Sound\\BtnPress.wav')
-  LoadSound('Wind', 'data\\Sound\\Wind.wav')
+  for _, name in ipairs({ 'MouseOver', 'OnButtonPress', 'BtnPress', 'Wind', 'ObjectFound', 'WrongClick',
+      'ToolPick', 'ChestOpen', 'Door', 'hint', 'LevelComplete' }) do
+    LoadSound(name, 'data\\Sound\\' .. name .. '.wav')
+  end
   LoadMusic('Theme', 'data\\Music\\Theme.ogg')
 end
 
@@ -75,9 +78,11 @@ end
 
 -- A button of the shell screens: label, top-left corner, and the global
 -- function its press calls. The button's pictures and caption are centred on
--- its position.
-function AddButton(screen, caption, x, y, handler)
-  local button = CreateButton('Button', 'ButtonOver', 'ButtonDown', caption, nil)
+-- its position; a press sounds. A menu screen hears the mouse come over its
+-- buttons and sounds that too.
+function AddButton(screen, caption, x, y, handler, listener)
+  local button = CreateButton('Button', 'ButtonOver', 'ButtonDown', caption, listener)
+  button:SetActionSound('OnButtonPress')
   button:SetZ(DEPTH_CONTROLS)
   button:SetXY(x + 110, y + 26)
   button:SetRect(x, y, 220, 52)
@@ -126,7 +131,24 @@ function ShowLoading()
   GM:SetCurrentScreen(loading)
 end
 
-function ShowPlayers()
+-- Escape, as the key of a "Back" button.
+ESCAPE_KEY = 27
+
+-- A line of text on a screen, centred on (x, y), as it is given (not a key
+-- of the text table).
+function AddLine(screen, text, x, y, color)
+  local line = CreateTextEntityWOLocalization('data/Font/options.fnt', text)
+  line:SetTextAlignment(10)
+  line:SetXY(x, y)
+  line:SetZ(DEPTH_CONTROLS)
+  if color then line:SetColor(color) end
+  screen:AttachElement(line)
+  return line
+end
+
+-- The players screen, first on the way to the menu; reached from the menu,
+-- it has a "Back" (Escape) that returns there with the player unchanged.
+function ShowPlayers(fromMenu)
   PLAYERS = CreatePlayersScreen()
   -- The menu's picture, dimmed so the names stand out, and a faint box
   -- under the name field, whose white letters show the name being typed.
@@ -147,17 +169,23 @@ function ShowPlayers()
   -- Beside the players list (x 297 to 727, y 209 to 559), whose rows take
   -- the clicks over them and would cover any button under them: the
   -- profile's buttons on its left, the scroll buttons on its right.
-  AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer')
-  AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer')
-  AddButton(PLAYERS, 'Up', 764, 420, 'OnScrollUp')
-  AddButton(PLAYERS, 'Down', 764, 500, 'OnScrollDown')
-  AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK')
+  PLAYERS_BUTTONS = {
+    AddButton(PLAYERS, 'New', 40, 420, 'OnNewPlayer'),
+    AddButton(PLAYERS, 'Delete', 40, 500, 'OnDeletePlayer'),
+    AddButton(PLAYERS, 'Up', 764, 420, 'OnScrollUp'),
+    AddButton(PLAYERS, 'Down', 764, 500, 'OnScrollDown'),
+    AddButton(PLAYERS, 'OK', 40, 680, 'OnPlayersOK') }
+  if fromMenu then
+    local back = AddButton(PLAYERS, 'Back', 764, 680, 'OnPlayersBack')
+    back:SetKeyEquivalent(ESCAPE_KEY)
+    table.insert(PLAYERS_BUTTONS, back)
+  end
   -- The studio's mark in the upper right corner: the letters of its
   -- picture, without the line under them.
   local mark = CreateSprite()
   mark:SetSprite('data\\Texture\\Logos\\TolvaneMini.png')
   local part = mark:GetTextureRect()
-  part.y2 = part.y2 * 0.7
+  part.y2 = part.y2 * 0.65
   mark:SetTextureRect(part)
   mark:SetHotSpot(part.x2 / 2, part.y2 / 2)
   mark:SetXY(930, 48)
@@ -183,9 +211,42 @@ function OnNewPlayer()
   end
 end
 
--- Deleting the current player makes the first one left current.
+-- Delete first asks, over the players screen, whether the chosen player
+-- and their progress are to go: "Keep" (or Escape) leaves them.
 function OnDeletePlayer()
   local name = PLAYERS:GetSelectedPlayer()
+  if name == '' or not GM:GetPlayer(name) or CONFIRM_DELETE then return end
+  Log('AskDeletePlayer ' .. name)
+  CONFIRM_DELETE = CreateScreen()
+  CONFIRM_DELETE:SetLayer(50000)
+  CONFIRM_DELETE:CreateAnimation('data\\Texture\\GUI\\Window04.png'):SetXY(512, 384)
+  AddLine(CONFIRM_DELETE, name, 512, 296, 'FF4A2A10')
+  AddLine(CONFIRM_DELETE, GetString('DELETE_PLAYER'), 512, 330, 'FF4A2A10')
+  AddButton(CONFIRM_DELETE, 'Keep', 402, 364, 'OnKeepPlayer'):SetKeyEquivalent(ESCAPE_KEY)
+  AddButton(CONFIRM_DELETE, 'Delete', 402, 436, 'OnConfirmDeletePlayer')
+  DELETE_NAME = name
+  -- The players screen's buttons, its Escape among them, wait for the answer.
+  for _, button in ipairs(PLAYERS_BUTTONS) do button:SetEnabled(false) end
+  GM:SetCurrentScreen(CONFIRM_DELETE)
+end
+
+local function CloseDeleteQuestion()
+  for _, button in ipairs(PLAYERS_BUTTONS) do button:SetEnabled(true) end
+  CONFIRM_DELETE:ScreenDestroy()
+  CONFIRM_DELETE, DELETE_NAME = nil, nil
+  GM:SetCurrentScreen(PLAYERS)
+  SetFocusTo(PLAYERS)
+end
+
+function OnKeepPlayer()
+  Log('OnKeepPlayer ' .. DELETE_NAME)
+  CloseDeleteQuestion()
+end
+
+-- Deleting the current player makes the first one left current.
+function OnConfirmDeletePlayer()
+  local name = DELETE_NAME
+  CloseDeleteQuestion()
   if GM:DeletePlayer(name) then
     Log('OnDeletePlayer ' .. name)
     PLAYERS:ReloadData()
@@ -217,6 +278,18 @@ function OnPlayersOK()
   ReleaseFocus(PLAYERS)
   PLAYERS:PerformOK()
   PLAYERS:ScreenDestroy()
+  PLAYERS, PLAYERS_BUTTONS = nil, nil
+  ShowMenu()
+end
+
+-- Back to the menu with the player who was playing, while they still exist.
+function OnPlayersBack()
+  local current = GM:GetCurrPlayer()
+  if not current or not GM:GetPlayer(current.name) then return end
+  Log('OnPlayersBack')
+  ReleaseFocus(PLAYERS)
+  PLAYERS:ScreenDestroy()
+  PLAYERS, PLAYERS_BUTTONS = nil, nil
   ShowMenu()
 end
 
@@ -282,15 +355,32 @@ function ShowMenu()
   AddMenuMist(MENU)
   AddMenuTitle(MENU)
   -- P plays from the menu as the button does.
-  AddButton(MENU, 'Play', 402, 340, 'OnPlay'):SetKeyEquivalent(80)
-  AddButton(MENU, 'Options', 402, 420, 'OnOptions')
-  AddButton(MENU, 'Credits', 402, 500, 'OnCredits')
-  AddButton(MENU, 'Exit', 402, 580, 'OnExit')
+  AddButton(MENU, 'Play', 402, 340, 'OnPlay', MENU):SetKeyEquivalent(80)
+  AddButton(MENU, 'Options', 402, 420, 'OnOptions', MENU)
+  AddButton(MENU, 'Credits', 402, 500, 'OnCredits', MENU)
+  AddButton(MENU, 'Exit', 402, 580, 'OnExit', MENU)
+  -- Who plays, with a way to the players screen, and how far they are.
+  local player = GM:GetCurrPlayer()
+  if player then
+    AddLine(MENU, GetString('MENU_PLAYING') .. player.name, 150, 36)
+    local done = player.m_gameState:HasState('StudyDone')
+    AddLine(MENU, GetString(done and 'MENU_STUDY_DONE' or 'MENU_STUDY_OPEN'), 874, 36)
+  end
+  AddButton(MENU, 'Players', 24, 700, 'OnMenuPlayers', MENU)
   GM:SetCurrentScreen(MENU)
   Log('ShowMenu')
   -- The theme fades in under the menu; a level plays its own.
   PlayMusic('Theme', true)
   Log('Music ' .. GetCurrentMusicTrackName())
+end
+
+function OnMenuPlayers()
+  if OPTIONS or CREDITS then return end
+  Log('OnMenuPlayers')
+  MENU_TITLE = nil
+  MENU:ScreenDestroy()
+  MENU = nil
+  ShowPlayers(true)
 end
 
 -- The menu gives way to the level; finding everything brings a new menu.
@@ -363,7 +453,7 @@ function OnOptions()
   FULL_SCREEN_BOX = AddCheckBox(OPTIONS, left, 400, GM:GetFullScreen(), 'OnFullScreenBox')
   AddOptionLabel(OPTIONS, 'Custom cursor', left + 50, 496)
   CURSOR_BOX = AddCheckBox(OPTIONS, left, 480, GM:GetShowCustomCursor(), 'OnCustomCursorBox')
-  AddButton(OPTIONS, 'Back', 780, 700, 'OnOptionsBack')
+  AddButton(OPTIONS, 'Back', 780, 700, 'OnOptionsBack'):SetKeyEquivalent(ESCAPE_KEY)
   -- The menu draws on a higher layer and its buttons would still take the
   -- mouse: it fades out (its buttons pause) and fades in again when it gets
   -- the focus back.
@@ -418,7 +508,10 @@ function OnCredits()
   backdrop:SetOpacity(0.3)
   credits:SetCyclic(false)
   credits:SetSpeed(CREDITS_SPEED or 60)
-  AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')
+  -- The list's own press sound plays as it closes.
+  local back = AddButton(credits, 'Back', 780, 700, 'OnCreditsBack')
+  back:SetActionSound('')
+  back:SetKeyEquivalent(ESCAPE_KEY)
   AddButton(credits, 'Website', 24, 700, 'OnCreditsWebsite')
   CREDITS = credits
   GM:SetCurrentScreen(credits)

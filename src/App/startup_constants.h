@@ -3,17 +3,6 @@
 // leaves nothing to order among the start-up and exit steps.
 #pragma once
 
-// Keys of a player's preferences in the profile files.
-constexpr char kPreferenceMusicVolume[] = "MusicVolume";
-constexpr char kPreferenceSoundVolume[] = "SoundVolume";
-constexpr char kPreferenceFullscreen[] = "Fullscreen";
-constexpr char kPreferenceCustomCursor[] = "CustomCursor";
-constexpr char kPreferencesElement[] = "Preferences";
-constexpr char kProfileDataElement[] = "Data";
-
-// The task panel's font.
-constexpr char kPanelFontName[] = "data/Font/minion_pro_20.fnt";
-
 // The application text table's own English texts, which stand ahead of the
 // entries of its file.
 struct BuiltInText {

@@ -6,15 +6,21 @@
 // script travels in a CEntityRef, which does not own and knows whether its
 // entity still lives; a call through a value whose entity is gone is a
 // script error. Entities made by a script constructor go to the registry of
-// unowned script objects.
+// unowned script objects. Sprites, animations and particle systems that
+// others own travel the same way, in a CEngineObjectRef.
 #pragma once
 
 #include <luabind/luabind.hpp>
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
 
 #include <type_traits>
 #include <typeinfo>
 
+#include "Entities/engine_object_ref.h"
 #include "Entities/entity_ref.h"
+#include "engine/kite_particle.h"
+#include "engine/kite_sprite.h"
 #include "framework/entity.h"
 #include "framework/unowned_script_objects.h"
 
@@ -44,6 +50,36 @@ struct default_converter<T*, typename std::enable_if<std::is_base_of<ROZOFramewo
 template <class T>
 struct default_converter<T* const, typename std::enable_if<std::is_base_of<ROZOFramework::CEntity, T>::value>::type>
     : default_converter<T*> {};
+
+// The engine's objects that scripts hold without owning them: sprites
+// (animations included) and particle systems.
+template <class T>
+using IsEngineObject = std::integral_constant<bool, std::is_base_of<kiteSprite, T>::value ||
+                                                        std::is_same<typename std::remove_const<T>::type,
+                                                                     kiteParticleSystem>::value>;
+
+// Such a pointer reaches the scripts inside a CEngineObjectRef, which
+// refuses the object once its owner has freed it.
+template <class T>
+struct default_converter<T*, typename std::enable_if<IsEngineObject<T>::value>::type>
+    : std::conditional<std::is_const<T>::value, detail::const_pointer_converter, detail::pointer_converter>::type {
+  using Base =
+      typename std::conditional<std::is_const<T>::value, detail::const_pointer_converter, detail::pointer_converter>::type;
+  using Base::apply;
+
+  void apply(lua_State* L, T* object) {
+    if (!object) {
+      lua_pushnil(L);
+      return;
+    }
+    using Object = typename std::remove_const<T>::type;
+    const detail::class_rep* type = detail::class_registry::get_registry(L)->find_class(typeid(Object));
+    detail::make_instance(L, CEngineObjectRef<Object>(const_cast<Object*>(object), type ? type->name() : "object"));
+  }
+};
+
+template <class T>
+struct default_converter<T* const, typename std::enable_if<IsEngineObject<T>::value>::type> : default_converter<T*> {};
 
 }  // namespace luabind
 

@@ -16,7 +16,9 @@ class CMusicEntity : public ROZOFramework::CEntity {
   // Looks up the first music of the engine's audio manager with exactly this
   // name.
   explicit CMusicEntity(const std::string& name);
-  // Stops the music at once, without fading.
+  // Stops the music at once, without fading, unless someone else has started
+  // it since this entity last did: a screen's music entity is torn down after
+  // the next screen may have started the same track, which must play on.
   ~CMusicEntity() override;
 
   // Starts the music repeating, unless it plays already.
@@ -35,4 +37,6 @@ class CMusicEntity : public ROZOFramework::CEntity {
   std::string m_name;
   // Belongs to the audio manager.
   ROZOFramework::CMusicTrack* m_track = nullptr;
+  // The track's play count after this entity's own last start.
+  unsigned m_playsSeen = 0;
 };

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 
+#include "Entities/animation.h"
+#include "framework/unowned_script_objects.h"
 #include "framework/utilities.h"
 
 std::uint32_t ColorFromText(const std::string& text) {
@@ -22,4 +25,10 @@ std::uint32_t ColorFromNumber(double value) {
   double wrapped = std::fmod(std::trunc(value), kColors);
   if (wrapped < 0) wrapped += kColors;
   return static_cast<std::uint32_t>(wrapped);
+}
+
+CAnimation* AnimationWithoutOwner(CAnimation* animation, const char* caller) {
+  if (animation && !ROZOFramework::CUnownedScriptObjects::Instance().Holds(animation))
+    throw std::runtime_error(std::string(caller) + ": the animation has an owner already; make a new one");
+  return animation;
 }

@@ -19,6 +19,28 @@ constexpr char kSeparators[] = "()-[]_ .";
 
 bool IsLetterOrDigit(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
+// Beyond ASCII the game's code page, Windows-1252, holds the letters players
+// write their names with (ë, Å, ß) and a few signs (€): every one the fonts
+// draw goes in. The codes the page leaves unassigned, the
+// no-break space and the soft hyphen show nothing and stay out.
+bool IsCodePageGraphic(int c) {
+  if (c < 0x80 || c > 0xFF) return false;
+  switch (c) {
+    case 0x81:
+    case 0x8D:
+    case 0x8F:
+    case 0x90:
+    case 0x9D:
+    case 0xA0:
+    case 0xAD:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsLetterDigitOrSign(int c) { return IsLetterOrDigit(c) || IsCodePageGraphic(c); }
+
 }  // namespace
 
 void CTextField::SetFieldFlag(std::uint32_t flag, bool on) {
@@ -59,11 +81,11 @@ void CTextField::TypeCharacter(int character) {
 }
 
 bool CTextField::Accepts(int character) const {
-  return GetAcceptsSeparatorCharacters() ? AcceptsWithSeparators(character) : IsLetterOrDigit(character);
+  return GetAcceptsSeparatorCharacters() ? AcceptsWithSeparators(character) : IsLetterDigitOrSign(character);
 }
 
 bool CTextField::AcceptsWithSeparators(int character) {
-  return IsLetterOrDigit(character) ||
+  return IsLetterDigitOrSign(character) ||
          (character > 0 && character < 256 && std::strchr(kSeparators, character) != nullptr);
 }
 

@@ -1,8 +1,9 @@
 // A single-line text input. While editable it takes the character typed in
-// each frame: letters, digits and (when allowed) a few separators, up to a
-// maximum length; Backspace deletes the last character and Enter fires the
-// action. Every change of the text is posted as "TextChanged" with the field
-// as sender. Its font is the control attribute "Font name".
+// each frame: letters, digits, the code page's other visible characters
+// beyond ASCII and (when allowed) a few separators, up to a maximum length;
+// Backspace deletes the last character and Enter fires the action. Every
+// change of the text is posted as "TextChanged" with the field as sender. Its
+// font is the control attribute "Font name".
 #pragma once
 
 #include <cstdint>

@@ -80,8 +80,10 @@ void CPlayersScreen::ReloadData() {
   }
   // Profiles may have come or gone since the selection was made: it follows
   // its player to the player's new place, or names nobody once the player
-  // is gone, so that OK never makes a deleted player current.
-  if (m_selectedIndex >= 0) {
+  // is gone, so that OK never makes a deleted player current. Before any
+  // player was selected the first row stands selected, and the next update
+  // takes its player over.
+  if (!m_selectedName.empty()) {
     const int index = IndexOf(m_selectedName);
     m_selectedIndex = index;
     if (index < 0) m_selectedName.clear();

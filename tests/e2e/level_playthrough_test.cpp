@@ -235,6 +235,10 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   for (int i = 0; i < 120 && Entities().FindEntity(CPauseScreen::kName); ++i) Step();
   EXPECT_EQ(Entities().FindEntity(CPauseScreen::kName), nullptr);
   EXPECT_FALSE(field.IsPaused());
+  // A press on the bare room finds nothing, and sounds so.
+  ClickAt(620, 90);
+  EXPECT_EQ(Starting(LuaRows(), "Wrong click"), Rows{"Wrong click background"});
+  EXPECT_EQ(SoundsPlayed().back(), "WrongClick");
   ClickAt(964, 704);  // the middle of the hint dial
   EXPECT_EQ(Starting(LuaRows(), "Hint"), Rows{"Hint"});
   // The hint button's glow is the resource script's animation; it plays as
@@ -316,8 +320,15 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   ASSERT_TRUE(field.GetObject("Letter")->IsVisible());
   ASSERT_NO_FATAL_FAILURE(ClickOn(field, kLetter));
   expectedFinds.push_back("OnObjectFound Letter");
-  // The letter's flight arrives, and the rope mini-game follows the study.
+  // The letter's flight arrives; the study says it is complete for a moment
+  // before the rope mini-game follows it.
+  for (int i = 0; i < 64 * 3 && Starting(LuaRows(), "OnAllItemsFound").empty(); ++i) Frames(1);
+  Frames(64);
+  EXPECT_EQ(GM().GetCurrentScreen(), level);
+  EXPECT_TRUE(field.HasObject("LevelComplete"));
+  EXPECT_EQ(Starting(LuaRows(), "GoToRope"), Rows{});
   for (int i = 0; i < 64 * 5 && GM().GetCurrentScreen() == level; ++i) Frames(1);
+  EXPECT_EQ(Starting(LuaRows(), "GoToRope"), Rows{"GoToRope"});
   Frames(2);
 
   const Rows lua = LuaRows();
@@ -327,6 +338,17 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   EXPECT_EQ(Starting(lua, "OnObjectFound "), expectedFinds);
   EXPECT_EQ(Starting(lua, "OnObjectReachPanel ").size(), std::size(kStudy) + 1);
   EXPECT_EQ(Starting(lua, "OnAllItemsFound"), Rows{"OnAllItemsFound"});
+  // Each moment of the search sounded: the door, every find, the hints, the
+  // key picked up, the chest, the level completed.
+  const Rows played = SoundsPlayed();
+  const auto times = [&played](const char* name) { return std::count(played.begin(), played.end(), name); };
+  EXPECT_EQ(times("Door"), 1);
+  EXPECT_EQ(times("WrongClick"), 1);
+  EXPECT_EQ(times("ObjectFound"), static_cast<std::ptrdiff_t>(std::size(kStudy) + 1));
+  EXPECT_EQ(times("hint"), 2);
+  EXPECT_EQ(times("ToolPick"), 1);
+  EXPECT_EQ(times("ChestOpen"), 1);
+  EXPECT_EQ(times("LevelComplete"), 1);
   EXPECT_FALSE(theme->IsPlaying());  // the theme and the wind end with the level
   EXPECT_FALSE(App().GetAudioManager()->GetSound("Wind")->GetStream().IsPlaying());
   // The study is kept as done in the player's saved state.
@@ -439,8 +461,12 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   ASSERT_TRUE(Bool("INGAME_MENU ~= nil"));
   EXPECT_NE(GM().GetCurrentScreen(), level);
   EXPECT_TRUE(field.IsPaused());
-  // Resume: the level again, going on.
-  ClickAt(512, 342);
+  // A second Escape resumes: the level again, going on, without the menu
+  // opening anew on the same key.
+  TapKey(kEscape);
+  Step();
+  EXPECT_EQ(Starting(LuaRows(), "OnIngameResume"), Rows{"OnIngameResume"});
+  EXPECT_EQ(Starting(LuaRows(), "StartIngameMenu"), Rows{"StartIngameMenu"});
   EXPECT_EQ(GM().GetCurrentScreen(), level);
   EXPECT_FALSE(field.IsPaused());
   MoveMouse(kDoorX, kDoorY);
@@ -457,6 +483,13 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   Step(4);
   EXPECT_NE(dynamic_cast<CMenuScreen*>(GM().GetCurrentScreen()), nullptr);
   EXPECT_EQ(Entities().FindEntity("data\\Lua\\Levels\\Study.lua"), nullptr);
+  // The menu started its theme again before the level's music entity went:
+  // the theme plays on.
+  Step(8);
+  ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
+  ASSERT_NE(theme, nullptr);
+  EXPECT_TRUE(theme->IsPlaying());
+  EXPECT_TRUE(theme->GetStream().IsPlaying());
   EXPECT_TRUE(GetMouseHolder()->GetChildren().empty());
   EXPECT_TRUE(Bool("INGAME_MENU == nil and play_field == nil and DOOR == nil and AMBIENT == nil and THEME == nil"));
   EXPECT_EQ(Starting(LuaRows(), "OnAllItemsFound"), Rows{});
@@ -468,6 +501,34 @@ TEST_F(LevelPlaythroughTest, KeyOffTheChestGoesBackAndEscapeMenuResumesOrLeavesR
   EXPECT_EQ(again->GetNTasks(), 7u);
   EXPECT_TRUE(again->GetPlayField()->HasObject("Key"));
   ExpectCleanLog();
+}
+
+// A found object flies to the panel above everything in the scene: the
+// book, found first, passes over the scissors, the sparkles and an object the
+// level stacks higher than the panel's frame (the key's icon, shown here).
+TEST_F(LevelPlaythroughTest, AFoundObjectFliesAboveEveryObjectOfTheScene) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  Rows comicsSeen;
+  CLevelScreen* level = PlayIntoTheStudy(comicsSeen);
+  ASSERT_NE(level, nullptr);
+  CPlayField& field = *level->GetPlayField();
+  CGameObject* book = field.GetObject("Book");
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(Run("play_field:GetObject('KeyIcon'):SetVisible(true)"));
+  ASSERT_NO_FATAL_FAILURE(ClickOn(field, kStudy[0]));
+  Step(2);
+  ASSERT_TRUE(level->IsFlying(book));
+  const std::vector<ROZOFramework::CEntity*>& order = Entities().GetRenderList();
+  const auto bookAt = std::find(order.begin(), order.end(), book);
+  ASSERT_NE(bookAt, order.end());
+  // Everything else of the scene (the play field's objects and what hangs
+  // from them) is drawn before the book.
+  for (auto after = bookAt + 1; after != order.end(); ++after) {
+    bool inScene = false;
+    for (const ROZOFramework::CEntity* up = *after; up && up != book; up = up->GetParent())
+      inScene = inScene || up == &field;
+    EXPECT_FALSE(inScene) << (*after)->GetName();
+  }
 }
 
 TEST_F(LevelPlaythroughTest, OptionsSliderAndCursorBoxChangeThePlayersPreferencesAndBackReturnsToTheMenu) {

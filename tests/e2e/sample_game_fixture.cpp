@@ -76,4 +76,14 @@ Rows SampleGameTest::Starting(const Rows& rows, const std::string& prefix) {
   return kept;
 }
 
+Rows SampleGameTest::SoundsPlayed() {
+  Rows names;
+  for (const std::string& file : Audio().Plays()) {
+    const std::size_t folder = file.find_last_of("\\/");
+    std::string name = folder == std::string::npos ? file : file.substr(folder + 1);
+    names.push_back(name.substr(0, name.rfind('.')));
+  }
+  return names;
+}
+
 }  // namespace e2etest

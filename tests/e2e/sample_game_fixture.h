@@ -31,6 +31,9 @@ class SampleGameTest : public gametest::GameTest {
   // No script error and no Error or Warning row in "Log.html".
   void ExpectCleanLog();
   static Rows Starting(const Rows& rows, const std::string& prefix);
+  // The sounds played so far, in order, each by its file's name without
+  // folder and extension ("data\\Sound\\Door.wav" is "Door").
+  Rows SoundsPlayed();
 
   Rows opened_;  // the addresses given to the desktop, in order
 };

@@ -3,13 +3,16 @@
 // deleting), the menu's title composition, mist and Play key, the tester's
 // console command in the level, the window's focus and full-screen events,
 // and credits that roll once, open the studio's page and give the menu back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "App/console.h"
+#include "Base/GameManager/player_profiles.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/credits_screen.h"
 #include "Screens/load_screen.h"
@@ -24,11 +27,13 @@
 #include "game_app.h"
 #include "tests/e2e/sample_game_fixture.h"
 #include "platform/window.h"
+#include "tests/framework/temp_folder.h"
 
 namespace e2etest {
 namespace {
 
 constexpr int kConsoleKey = 192;
+constexpr int kEscapeKey = 27;
 
 class ShellScreensTest : public SampleGameTest {
  protected:
@@ -78,8 +83,23 @@ TEST_F(ShellScreensTest, ElevenProfilesScrollDeleteOneThenPlayKeyConsoleFindAndF
   ClickAt(874, 526);  // Down at the bottom: nothing
   EXPECT_EQ(Starting(LuaRows(), "OnScroll"), (Rows{"OnScrollUp", "OnScrollDown"}));
 
-  // The chosen one goes; the first player left is chosen instead.
+  // Delete asks first: Escape keeps the player, and the players screen's
+  // buttons take no click while the question is open.
   ClickAt(150, 526);  // Delete
+  EXPECT_EQ(Starting(LuaRows(), "AskDeletePlayer"), Rows{"AskDeletePlayer Kim"});
+  ClickAt(150, 706);  // OK, under the question
+  EXPECT_TRUE(Bool("MENU == nil"));
+  PressKey(kEscapeKey);
+  Step();
+  ReleaseKey(kEscapeKey);
+  Step();
+  EXPECT_EQ(Starting(LuaRows(), "OnKeepPlayer"), Rows{"OnKeepPlayer Kim"});
+  EXPECT_EQ(Number("GM:GetProfilesCount()"), 11);
+  EXPECT_TRUE(Bool("CONFIRM_DELETE == nil"));
+  // Asked again and answered Delete, the chosen one goes; the first player
+  // left is chosen instead.
+  ClickAt(150, 526);  // Delete
+  ClickAt(512, 462);  // the question's Delete
   EXPECT_EQ(Starting(LuaRows(), "OnDeletePlayer"), Rows{"OnDeletePlayer Kim"});
   EXPECT_EQ(Number("GM:GetProfilesCount()"), 10);
   EXPECT_FALSE(Bool("GM:GetPlayer('Kim') ~= nil"));
@@ -171,6 +191,65 @@ TEST_F(ShellScreensTest, MenuTitleMistCreditsRollOnceAndFullScreenFollowsTheOpti
   EXPECT_EQ(Number("FULL_SCREEN_BOX:GetState()"), before ? 1 : 0);
   EXPECT_EQ(Starting(LuaRows(), "FullScreenChange"), Rows{std::string("FullScreenChange ") + (before ? "true" : "false")});
   ExpectCleanLog();
+}
+
+// The menu's buttons sound as the mouse comes over them and as they are
+// pressed; the options' Back presses with the same sound.
+TEST_F(ShellScreensTest, MenuButtonsSoundOnHoverAndPress) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  MoveMouse(900, 100);
+  Step(2);
+  const std::size_t before = SoundsPlayed().size();
+  MoveMouse(512, 446);  // over Options
+  Step(2);
+  MoveMouse(512, 526);  // over Credits
+  Step(2);
+  ClickAt(512, 446);  // Options
+  ASSERT_TRUE(Bool("OPTIONS ~= nil"));
+  ClickAt(890, 726);  // Back
+  const Rows played = SoundsPlayed();
+  EXPECT_EQ(Rows(played.begin() + static_cast<std::ptrdiff_t>(before), played.end()),
+            (Rows{"MouseOver", "MouseOver", "MouseOver", "OnButtonPress", "OnButtonPress"}));
+  ExpectCleanLog();
+}
+
+// A name typed beyond ASCII: SDL hands each letter over as UTF-8 text with
+// a key that has no code of its own, as a text tool types it. The name field
+// holds the letters in the game's code page, and the next start reads the
+// same bytes back from "users.xml".
+TEST_F(ShellScreensTest, ANameTypedBeyondAsciiKeepsItsLettersThroughUsersXml) {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  const std::string name = "Zo\xEB \xC5\xDF\x80";
+  for (const char* letter : {"Z", "o", "\xC3\xAB", " ", "\xC3\x85", "\xC3\x9F", "\xE2\x82\xAC"}) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, letter, sizeof text.text.text);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    Step();
+  }
+  ASSERT_EQ(Text("NAME_FIELD:GetText()"), name);
+  ClickAt(150, 446);  // New
+  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), name);
+  EXPECT_EQ(LuaErrors(), Rows{});
+  ASSERT_TRUE(GM().SavePlayers());  // as the program does when it ends
+
+  std::string users;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path()))
+    if (entry.path().filename() == "users.xml") users = frameworktest::ReadFile(entry.path().string());
+  EXPECT_NE(users.find("\"" + name + "\""), std::string::npos) << users;
+  CPlayerProfiles nextRun;
+  nextRun.SetUsersFile("data\\users.xml");
+  ASSERT_TRUE(nextRun.LoadPlayers());
+  ASSERT_NE(nextRun.GetPlayer(name), nullptr);
+  EXPECT_EQ(nextRun.GetPlayer(name)->name, name);
 }
 
 }  // namespace

@@ -209,6 +209,50 @@ TEST_F(EngineTest, RunWhenInactiveKeepsFramesRunning) {
   EXPECT_EQ(Hooks().focusLosts, 1);
 }
 
+// A clock on which every reading costs a millisecond, as a loop spinning on
+// it would; sleeping is counted apart, so what is not slept was spent.
+class BusyClock final : public platform::Clock {
+ public:
+  std::uint32_t Milliseconds() override { return now++; }
+  void Sleep(std::uint32_t ms) override {
+    now += ms;
+    slept += ms;
+  }
+  std::uint32_t now = 100;
+  std::uint32_t slept = 0;
+};
+
+// The game lets frames run while it is inactive; a minimised or hidden window
+// still shows nothing of them and must cost no more than one that only lost
+// the focus.
+TEST_F(EngineTest, AMinimisedWindowDrawsNothingAndSpendsNoMoreThanAFocusLoss) {
+  Initiate();
+  engine->System_SetStateBool(RunWhenInactive, true);
+  engine->System_SetStateInt(FrameRate, 300);
+  struct Second {
+    int frames, renders;
+    std::uint32_t busy;
+  };
+  auto runASecond = [&](bool minimized) {
+    BusyClock busy;
+    platform::SetClock(&busy);
+    engine->frameRefTime = busy.now;
+    Hooks().frames = Hooks().renders = 0;
+    Post(platform::ActivateMessage(false, minimized));
+    Hooks().frame = [&] { return busy.now >= 1100; };
+    EXPECT_TRUE(engine->System_Start());
+    platform::SetClock(&clock);
+    return Second{Hooks().frames, Hooks().renders, busy.now - 100 - busy.slept};
+  };
+  const Second lostFocus = runASecond(false);
+  const Second minimized = runASecond(true);
+  EXPECT_GT(lostFocus.renders, 100);
+  EXPECT_EQ(minimized.renders, 0);
+  EXPECT_GT(minimized.frames, 0);
+  EXPECT_LE(minimized.frames, lostFocus.frames);
+  EXPECT_LE(minimized.busy, lostFocus.busy);
+}
+
 TEST_F(EngineTest, LogStartsEmptyAndRecordsStartUpAndShutdown) {
   engine->System_Log("lost: no log file yet");
   Initiate();

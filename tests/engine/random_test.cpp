@@ -13,7 +13,8 @@ constexpr std::uint32_t kMul = 214013u, kAdd = 2531011u;
 
 std::uint32_t Next(std::uint32_t seed) { return seed * kMul + kAdd; }
 
-// The formula of the Part for a normal range.
+// What Random_Int gives for min <= max: the new seed folded with its top
+// bits, modulo the range's width, counted from min.
 int ExpectedInt(std::uint32_t seed, int min, int max) {
   const std::uint32_t width =
       static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min) + 1u;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "app/app_fixture.h"
@@ -210,6 +211,33 @@ TEST_F(SoundEntityTest, MusicStartsAndStopsWithOrWithoutFading) {
   Frames(1);
   EXPECT_FALSE(Theme().IsPlaying());
   EXPECT_TRUE(Theme().AtStart());
+}
+
+// A screen going away tears its music entity down after the next screen may
+// have started the same track again; the music started since plays on.
+TEST_F(SoundEntityTest, AMusicEntityGoingAwayLeavesATrackStartedSincePlaying) {
+  struct Case {
+    const char* what;
+    bool stoppedFirst;
+    std::function<void()> restart;
+  };
+  const Case cases[] = {
+      {"the manager, while the entity's play goes on", false, [this] { audio_->PlayMusic("theme", true); }},
+      {"the manager, after the entity stopped it", true, [this] { audio_->PlayMusic("theme", false); }},
+      {"another music entity", true, [this] { Make<CMusicEntity>("theme")->Play(true); }},
+  };
+  for (const Case& c : cases) {
+    CMusicEntity* music = Make<CMusicEntity>("theme");
+    music->Play(false);
+    if (c.stoppedFirst) music->Stop(false);
+    c.restart();
+    music->Destroy();
+    Frames(2);
+    EXPECT_TRUE(Theme().IsPlaying()) << c.what;
+    EXPECT_TRUE(audio_->FindMusic("theme")->IsPlaying()) << c.what;
+    audio_->StopMusic("theme", false);
+    Frames(1);
+  }
 }
 
 }  // namespace

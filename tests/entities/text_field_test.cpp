@@ -98,6 +98,21 @@ TEST_F(TextFieldTest, SeparatorsOnlyWhileAcceptedAndBackspaceOnEmptyPostsNothing
   EXPECT_EQ(field->GetText(), "a. ()-[]_b");
 }
 
+// Names are written in the game's code page: its visible characters beyond
+// ASCII go in as their bytes whether separators are taken or not; the
+// no-break space, the soft hyphen and unassigned codes show nothing and stay out.
+TEST_F(TextFieldTest, TheCodePagesVisibleCharactersGoInAsTheirBytes) {
+  CTextField* field = MakeField("name");
+  field->SetMaxLength(-1);
+  Step();
+  for (bool separators : {true, false}) {
+    field->SetAcceptsSeparatorCharacters(separators);
+    field->SetText("");
+    for (int c : {0xEB, 0xA0, 0xC5, 0xAD, 0xDF, 0x81, 0x80, 0x9D, 0xFF, 0x100}) Type(c);
+    EXPECT_EQ(field->GetText(), "\xEB\xC5\xDF\x80\xFF") << separators;
+  }
+}
+
 TEST_F(TextFieldTest, SetTextPostsOnlyAChangeAndAClickFiresNothing) {
   CTextField* field = MakeField("name");
   field->SetEditable(false);

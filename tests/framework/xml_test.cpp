@@ -232,8 +232,9 @@ TEST_F(XmlFileTest, SaveReportsFailureAndKeepsTheOldFile) {
   std::filesystem::create_directory(folder / "taken.xml/inside");
   EXPECT_FALSE(doc.Save(folder / "taken.xml"));
   EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.xml/inside"));
-  EXPECT_FALSE(platform::FileExists(folder / "taken.xml.tmp"));
   EXPECT_EQ(ReadFile(folder / "blocker"), "not a folder");
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
 }
 
 TEST_F(XmlFileTest, RelativePathsCountFromTheCurrentDirectoryForLoadAndSave) {

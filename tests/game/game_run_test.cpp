@@ -2,6 +2,12 @@
 // fresh current folder and data folder, through the real frame loop, until
 // the scripts end it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +16,8 @@
 #include "Base/GameManager/game_manager.h"
 #include "framework/log.h"
 #include "game_app.h"
+#include "platform/system.h"
+#include "platform/termination.h"
 #include "tests/framework/temp_folder.h"
 
 namespace gametest {
@@ -62,6 +70,95 @@ TEST_F(GameRunTest, RunsUntilTheScriptsExitAndSavesOnTheWay) {
   EXPECT_NE(ReadFile(Saved("app.ini")).find("Windowed="), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(Saved("data/users.xml")));
   EXPECT_TRUE(std::filesystem::exists(Saved("data/Ann_state.xml")));
+}
+
+// A link planted at each name the game writes in its save folder points
+// at a file outside it: none of them is written through.
+TEST_F(GameRunTest, LinksPlantedAtTheWrittenNamesAreNotFollowed) {
+  std::filesystem::create_directories(Saved("data"));
+  const std::string victim = dir_ / "victim.txt";
+  WriteFile(victim, "[SYSTEM]\r\nkept=1\r\n");
+  const char* names[] = {"Log.html", "app.log", "app.ini", "save.lock", "data/users.xml", "data/Ann_state.xml"};
+  for (const char* name : names) std::filesystem::create_symlink(victim, Saved(name));
+  EXPECT_EQ(RunGame(), 0);
+  EXPECT_EQ(ReadFile(victim), "[SYSTEM]\r\nkept=1\r\n");
+  // What the game saves took the links' places.
+  for (const char* name : {"Log.html", "app.ini", "data/users.xml", "data/Ann_state.xml"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Saved(name))));
+  }
+  EXPECT_NE(ReadFile(Saved("Log.html")).find("Lua: exit"), std::string::npos);
+}
+
+// While another copy of the game holds the save folder, this one saves
+// nothing: the other copy's saves are never written over.
+TEST_F(GameRunTest, ASecondCopyOnTheSameSaveFolderSavesNothing) {
+  // The scripts stay loaded from one run to the next in this process: the
+  // second run is the one that finds Ann.
+  WriteFile(dir_ / "data/Lua/GameInit.lua",
+            "function PreloadSounds() end\n"
+            "function StartApplication()\n"
+            "  if GM:GetPlayer('Ann') then\n"
+            "    GM:AddPlayer('Bob')\n"
+            "    GM:GetPlayer('Ann').m_gameState:AddState('lost', '1')\n"
+            "    GM:DeletePlayer('Ann')\n"
+            "  else\n"
+            "    GM:AddPlayer('Ann')\n"
+            "    GM:GetPlayer('Ann').m_gameState:AddState('kept', '1')\n"
+            "  end\n"
+            "  GTimerDoString('APP:Exit()', 0)\n"
+            "end\n");
+  ASSERT_EQ(RunGame(), 0);
+  const std::string list = ReadFile(Saved("data/users.xml"));
+  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+  ASSERT_NE(ann.find("kept"), std::string::npos);
+  int held = -1;
+  ASSERT_EQ(platform::LockFile(Saved("save.lock"), held), platform::FileLock::kTaken);
+  EXPECT_EQ(RunGame(), 0);
+  platform::UnlockFile(held);
+  const std::string log = ReadFile(Saved("Log.html"));
+  EXPECT_EQ(ReadFile(Saved("data/users.xml")), list);
+  EXPECT_EQ(ReadFile(Saved("data/Ann_state.xml")), ann);
+  EXPECT_FALSE(std::filesystem::exists(Saved("data/Bob_state.xml")));
+  EXPECT_NE(log.find("is in use by another copy of the game"), std::string::npos);
+}
+
+// A box stands in for the one shown at start-up (no sound card): its
+// process asks the game to end, as a logout does, and waits to be ended.
+TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
+  WriteFile(dir_ / "data/Lua/GameInit.lua",
+            "function PreloadSounds() end\n"
+            "function StartApplication()\n"
+            "  GM:AddPlayer('Ann')\n"
+            "  GM:SetCurrPlayer('Ann')\n"
+            "  GM:GetCurrPlayer().m_gameState:AddState('level', '2')\n"
+            "end\n");
+  int boxes = 0;
+  std::chrono::steady_clock::duration boxUp{};
+  platform::SetMessageBoxShower([&](const std::string&, const std::string&) {
+    ++boxes;
+    const auto shown = std::chrono::steady_clock::now();
+    const pid_t box = fork();
+    if (box == 0) {
+      kill(getppid(), SIGTERM);
+      for (;;) pause();
+    }
+    int status = 0;
+    // The wait for the box hears no signal, as SDL's does not.
+    while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    }
+    boxUp = std::chrono::steady_clock::now() - shown;
+  });
+  // The scripts never exit: the signal alone ends the run.
+  const int result = RunGame([](GameApp& app) { app.SetAudioDeviceOpener([](const std::string&) { return nullptr; }); });
+  platform::SetMessageBoxShower(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_LT(boxUp, std::chrono::seconds(1));
+  EXPECT_FALSE(platform::TerminationRequested());
+  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+  EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+  EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);
 }
 
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {

@@ -50,6 +50,26 @@ TEST_F(GameStateScriptTest, MissingStatesAndValuesAreScriptErrors) {
   Run("state = nil free = nil collectgarbage('collect')");
 }
 
+// A saved file's text would end at a NUL, and the rest of the profile with
+// it: such a value or name is refused where a script stores it.
+TEST_F(GameStateScriptTest, ANulByteIsRefusedWhereverAScriptStoresIt) {
+  ASSERT_TRUE(Run("state = CGameState('progress.xml') state:AddState('a', '1') record = state:GetState('a')"));
+  EXPECT_FALSE(Run("state:AddState('b', 'x\\0y')"));
+  EXPECT_FALSE(Run("state:AddState('c\\0', 'x')"));
+  EXPECT_FALSE(Run("state:SetState('a', '\\0')"));
+  EXPECT_FALSE(Run("record:AddValue('tail\\0')"));
+  ASSERT_EQ(LuaErrors().size(), 4u);
+  for (const std::string& error : LuaErrors())
+    EXPECT_NE(error.find("cannot hold a NUL byte"), std::string::npos) << error;
+  EXPECT_FALSE(Bool("state:HasState('b')"));
+  EXPECT_EQ(Number("record:GetSize()"), 1);
+  EXPECT_EQ(Text("record:Get(0)"), "1");
+  // Every other byte is stored.
+  ASSERT_TRUE(Run("state:AddState('d', '\\1\\r\\255')"));
+  EXPECT_EQ(Number("#state:GetState('d'):Get(0)"), 3);
+  Run("state = nil record = nil collectgarbage('collect')");
+}
+
 TEST_F(GameStateScriptTest, CollectedStateLeavesAProfileFileWhole) {
   const std::string profile =
       "<GameState>\n    <Data>\n        <Preferences Music=\"1\"/>\n"

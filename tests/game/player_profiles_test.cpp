@@ -2,8 +2,15 @@
 // application: the files they write, how damage is met, and how the current
 // player's preferences drive the application.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +59,29 @@ class ProfilesTest : public entitytest::LuaTest {
   float SoundVolume() { return App().GetAudioManager()->GetSoundVolume(); }
 
   std::unique_ptr<CPlayerProfiles> profiles_;
+};
+
+// A full disk for the files written while it lives: writing past the size
+// fails (the signal the kernel sends with it is ignored meanwhile).
+class DiskLimit {
+ public:
+  explicit DiskLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~DiskLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  DiskLimit(const DiskLimit&) = delete;
+  DiskLimit& operator=(const DiskLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
 };
 
 // Every file the profiles wrote carries the checksum of its section as the
@@ -165,7 +195,7 @@ TEST_F(ProfilesTest, StateFileIsWrittenOnceWithTheBytesOfTheThreeWrites) {
   SaveInThreeWrites(*ann, threeWrites);
   EXPECT_EQ(ReadFile(StateFile("Ann")), ReadFile(threeWrites));
   // No temporary file stays behind.
-  EXPECT_FALSE(Exists(StateFile("Ann") + ".tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("data")), {}), 2);
 }
 
 TEST_F(ProfilesTest, FailedStateFileWriteLeavesEveryFileLoadableAndReportsIt) {
@@ -176,11 +206,14 @@ TEST_F(ProfilesTest, FailedStateFileWriteLeavesEveryFileLoadableAndReportsIt) {
   ASSERT_TRUE(profiles_->SavePlayers());
   const std::string bobBefore = ReadFile(StateFile("Bob"));
 
-  // The second state file cannot be written: its temporary name is taken.
-  std::filesystem::create_directory(StateFile("Bob") + ".tmp");
-  profiles_->GetPlayer("Bob")->m_gameState.AddState("lost", "1");
+  // The disk fills up: the second state file, now the largest, no longer
+  // fits (a file-size limit stands in for the full disk).
+  profiles_->GetPlayer("Bob")->m_gameState.AddState("lost", std::string(100000, 'x'));
   profiles_->GetPlayer("Ann")->m_gameState.AddState("kept", "1");
-  EXPECT_FALSE(profiles_->SavePlayers());
+  {
+    const DiskLimit full(50000);
+    EXPECT_FALSE(profiles_->SavePlayers());
+  }
   const std::vector<std::string> errors = ErrorRows();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("Bob_state.xml"), std::string::npos) << errors[0];
@@ -198,7 +231,8 @@ TEST_F(ProfilesTest, FailedStateFileWriteLeavesEveryFileLoadableAndReportsIt) {
 
 TEST_F(ProfilesTest, FailedUsersFileWriteIsReported) {
   ASSERT_TRUE(profiles_->AddPlayer("Ann"));
-  std::filesystem::create_directories(UsersFile() + ".tmp");
+  // A folder in the list's place cannot be replaced.
+  std::filesystem::create_directories(UsersFile() + "/inside");
   EXPECT_FALSE(profiles_->SavePlayers());
   const std::vector<std::string> errors = ErrorRows();
   ASSERT_EQ(errors.size(), 1u);
@@ -219,30 +253,108 @@ TEST_F(ProfilesTest, NoUsersFileMeansNoPlayersAndTheDefaults) {
   EXPECT_FALSE(Exists(UsersFile()));
 }
 
-TEST_F(ProfilesTest, DamagedUsersFileIsMovedAsideAndNeverOverwritten) {
+// Three players with progress, and a fourth whose own file is damaged too;
+// then the list itself is damaged in each way a disk or a kill can damage it.
+TEST_F(ProfilesTest, DamagedListIsRebuiltFromThePlayersIntactStateFiles) {
+  struct Damage {
+    const char* what;
+    std::function<std::string(std::string)> apply;
+  };
+  // One bit of the byte where the text first has the mark.
+  const auto flip = [](const char* mark, int bit) {
+    return [=](std::string text) {
+      const std::size_t at = text.find(mark);
+      text[at] = static_cast<char>(text[at] ^ (1 << bit));
+      return text;
+    };
+  };
+  const auto cut = [](std::size_t keep) { return [=](const std::string& text) { return text.substr(0, keep); }; };
+  const Damage damages[] = {
+      {"emptied", [](const std::string&) { return std::string(); }},
+      {"cut after the first player", cut(60)},
+      {"cut inside the checksum", cut(150)},
+      {"cut by one byte", [](const std::string& text) { return text.substr(0, text.size() - 1); }},
+      {"a name's bit flipped", flip("Ann", 0)},
+      {"a bit of the markup flipped", flip("Players", 5)},
+      {"a wrong checksum", [](std::string text) { return text.insert(text.rfind("Value=\"") + 7, "1"); }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    std::filesystem::remove_all(Save("data"));
+    auto first = Fresh();
+    for (const char* name : {"Ann", "Bob (2)", "Cy", "Dee"}) ASSERT_TRUE(first->AddPlayer(name));
+    first->SetCurrPlayer("Bob (2)");
+    first->SetMusicVolume(0.25f);
+    first->GetPlayer("Ann")->m_gameState.AddState("level", "3");
+    first->GetPlayer("Cy")->m_gameState.AddState("found", "book");
+    ASSERT_TRUE(first->SavePlayers());
+    // The files' write times give the order back; here Cy was written first.
+    const auto written = [&](const char* name, int second) {
+      const timespec times[2] = {{second, 0}, {second, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, StateFile(name).c_str(), times, 0), 0);
+    };
+    written("Cy", 1000);
+    written("Ann", 2000);
+    written("Bob (2)", 2000);
+    frameworktest::WriteFile(StateFile("Dee"), "<GameState><Data/><Checksum Value=\"1\"/></GameState>");
+    const std::string list = ReadFile(UsersFile());
+    const std::string damaged = damage.apply(list);
+    ASSERT_NE(damaged, list);
+    frameworktest::WriteFile(UsersFile(), damaged);
+
+    auto again = Fresh();
+    again->LoadPlayers();
+    EXPECT_EQ(again->last_players_load_result_, "profiles list corrupted");
+    EXPECT_EQ(again->GetRestoredPlayersCount(), 3);
+    std::vector<std::string> names;
+    for (const SPlayer* player : again->GetPlayers()) names.push_back(player->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Cy", "Ann", "Bob (2)"}));
+    EXPECT_EQ(again->GetCurrPlayer(), nullptr);
+    ASSERT_NE(again->GetPlayer("Ann"), nullptr);
+    EXPECT_EQ(again->GetPlayer("Ann")->m_gameState.GetState("level")->Get(0), "3");
+    EXPECT_EQ(again->GetPlayer("Cy")->m_gameState.GetState("found")->Get(0), "book");
+    EXPECT_EQ(again->GetPlayer("Bob (2)")->m_musicVolume, 0.25f);
+    // The damaged list is kept; the rebuilt one is on disk at once, and the
+    // damaged state file is left as it was.
+    EXPECT_EQ(ReadFile(UsersFile() + ".bad"), damaged);
+    EXPECT_TRUE(Exists(StateFile("Dee")));
+
+    auto third = Fresh();
+    third->LoadPlayers();
+    EXPECT_EQ(third->last_players_load_result_, "");
+    EXPECT_EQ(third->GetRestoredPlayersCount(), 0);
+    EXPECT_EQ(third->GetProfilesCount(), 3);
+  }
+}
+
+TEST_F(ProfilesTest, KeptCopiesOfDamagedFilesAreNeverOverwritten) {
   ASSERT_TRUE(profiles_->AddPlayer("Ann"));
   ASSERT_TRUE(profiles_->SavePlayers());
-  std::string damaged = ReadFile(UsersFile());
-  damaged[damaged.find("Ann")] = 'E';
-  frameworktest::WriteFile(UsersFile(), damaged);
-
-  auto again = Fresh();
-  again->LoadPlayers();
-  EXPECT_EQ(again->last_players_load_result_, "profiles list corrupted");
-  EXPECT_EQ(again->GetProfilesCount(), 0);
-  EXPECT_FALSE(Exists(UsersFile()));
-  EXPECT_EQ(ReadFile(UsersFile() + ".bad"), damaged);
-  ASSERT_EQ(ErrorRows().size(), 1u);
-  EXPECT_NE(ErrorRows()[0].find("users.xml.bad"), std::string::npos) << ErrorRows()[0];
-
-  // The player listed in the damaged file comes back under the same name:
-  // the state file left over is moved aside, not deleted.
   const std::string annState = ReadFile(StateFile("Ann"));
-  ASSERT_TRUE(again->AddPlayer("Ann"));
-  EXPECT_EQ(ReadFile(StateFile("Ann") + ".bad"), annState);
-  EXPECT_EQ(ReadFile(StateFile("Ann")), "<GameState>\n    <Data/>\n</GameState>");
-  ASSERT_TRUE(again->SavePlayers());
-  EXPECT_EQ(ReadFile(UsersFile() + ".bad"), damaged);
+  // Two damaged lists in a row.
+  for (const char* damaged : {"first damage", "second damage"}) {
+    frameworktest::WriteFile(UsersFile(), damaged);
+    Fresh()->LoadPlayers();
+  }
+  EXPECT_EQ(ReadFile(UsersFile() + ".bad"), "first damage");
+  EXPECT_EQ(ReadFile(UsersFile() + ".bad2"), "second damage");
+  // A damaged state file, twice, and a file left over under a new player's
+  // name: each goes beside the earlier copies.
+  for (const char* damaged : {"state damage 1", "state damage 2"}) {
+    frameworktest::WriteFile(StateFile("Ann"), damaged);
+    auto again = Fresh();
+    frameworktest::WriteFile(UsersFile(), gametest::FileWithChecksum("Players",
+                                                                     "<Profiles>\n"
+                                                                     "    <Player Name=\"Ann\"/>\n"
+                                                                     "</Profiles>"));
+    again->LoadPlayers();
+    EXPECT_EQ(again->last_players_load_result_, "profile corrupted:Ann");
+  }
+  frameworktest::WriteFile(StateFile("Ann"), annState);
+  ASSERT_TRUE(Fresh()->AddPlayer("Ann"));
+  EXPECT_EQ(ReadFile(StateFile("Ann") + ".bad"), "state damage 1");
+  EXPECT_EQ(ReadFile(StateFile("Ann") + ".bad2"), "state damage 2");
+  EXPECT_EQ(ReadFile(StateFile("Ann") + ".bad3"), annState);
 }
 
 TEST_F(ProfilesTest, DamagedOrMissingStateFileDropsThatPlayerOnly) {
@@ -268,10 +380,12 @@ TEST_F(ProfilesTest, DamagedOrMissingStateFileDropsThatPlayerOnly) {
   EXPECT_EQ(MusicVolume(), 0.5f);
   EXPECT_TRUE(App().IsFullScreen());
   EXPECT_FALSE(Exists(StateFile("Bob")));
-  EXPECT_EQ(ReadFile(StateFile("Bob") + ".bad"), bob);
+  // Kept beside the earlier copy, which stays.
+  EXPECT_EQ(ReadFile(StateFile("Bob") + ".bad"), "an older damaged file");
+  EXPECT_EQ(ReadFile(StateFile("Bob") + ".bad2"), bob);
   const std::vector<std::string> errors = ErrorRows();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("Bob_state.xml.bad"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("Bob_state.xml.bad2"), std::string::npos) << errors[0];
 }
 
 TEST_F(ProfilesTest, RefusesNamesThatCannotBeFileNames) {
@@ -289,9 +403,9 @@ TEST_F(ProfilesTest, RefusesNamesThatCannotBeFileNames) {
   };
   const Case cases[] = {
       {"", false},          {".", false},       {"..", false},        {"../up", false},    {"a/b", false},
-      {"a\\b", false},      {"c:x", false},     {"star*", false},     {"\xc3\xa9", false}, {"tab\t", false},
+      {"a\\b", false},      {"c:x", false},     {"star*", false},     {"\xa0\x81", false}, {"tab\t", false},
       {"ann", false},       {"ANN", false},     {"Ann", false},       {"...", true},       {" ", true},
-      {"Bo (2)", true},     {"a-b_c[d] e.f", true},
+      {"Bo (2)", true},     {"a-b_c[d] e.f", true}, {"Zo\xeb \xc5\xdf\x80", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.name + "\"");
@@ -304,6 +418,88 @@ TEST_F(ProfilesTest, RefusesNamesThatCannotBeFileNames) {
   EXPECT_EQ(files(), before);
   EXPECT_TRUE(profiles_->AddPlayer("a-b_c[d] e.f"));
   EXPECT_TRUE(Exists(StateFile("a-b_c[d] e.f")));
+}
+
+// Every name made can be saved: its files' names, with the temporary and
+// kept-copy suffixes, stay far inside the 255 bytes of a file name.
+TEST_F(ProfilesTest, NewNamesAreRefusedWhenTooLongOrOnlyBlanks) {
+  struct Case {
+    std::string name;
+    NameProblem problem;
+  };
+  const Case cases[] = {
+      {std::string(10000, 'a'), NameProblem::kTooLong},
+      {std::string(kMaxPlayerNameLength + 1, 'a'), NameProblem::kTooLong},
+      {std::string(kMaxPlayerNameLength, 'a'), NameProblem::kNone},
+      {"   ", NameProblem::kOnlyBlanks},
+      {" ", NameProblem::kOnlyBlanks},
+      {"", NameProblem::kEmpty},
+      {"a/b", NameProblem::kCharacters},
+      {" Ann ", NameProblem::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 40) + " (" + std::to_string(c.name.size()) + ")");
+    EXPECT_EQ(NewPlayerNameProblem(c.name), c.problem);
+    EXPECT_EQ(profiles_->AddPlayer(c.name), c.problem == NameProblem::kNone);
+  }
+  ASSERT_TRUE(profiles_->SavePlayers());
+  EXPECT_TRUE(ErrorRows().empty());
+  auto again = Fresh();
+  again->LoadPlayers();
+  EXPECT_EQ(again->GetProfilesCount(), 2);
+  EXPECT_NE(again->GetPlayer(std::string(kMaxPlayerNameLength, 'a')), nullptr);
+}
+
+// A list saved by an older game may name longer players: they still load.
+TEST_F(ProfilesTest, ListedNamesLoadWhateverTheirLength) {
+  const std::string longName(200, 'L');
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  ASSERT_TRUE(profiles_->SavePlayers());
+  std::filesystem::copy_file(StateFile("Ann"), StateFile(longName));
+  frameworktest::WriteFile(UsersFile(), gametest::FileWithChecksum("Players",
+                                                                   "<Profiles>\n"
+                                                                   "    <Player Name=\"" +
+                                                                       longName +
+                                                                       "\"/>\n"
+                                                                       "</Profiles>"));
+  auto again = Fresh();
+  again->LoadPlayers();
+  EXPECT_EQ(again->last_players_load_result_, "");
+  ASSERT_EQ(again->GetProfilesCount(), 1);
+  EXPECT_EQ(again->GetLastPlayer()->name, longName);
+}
+
+// What a script may store comes back byte for byte: what the reader would
+// change on its way in (a carriage return becomes a line feed) is escaped.
+TEST_F(ProfilesTest, EveryStorableValueComesBackByteForByte) {
+  std::string controls, high;
+  for (int c = 1; c < 0x20; ++c) controls += static_cast<char>(c);
+  for (int c = 0x80; c < 0x100; ++c) high += static_cast<char>(c);
+  std::string large;
+  for (int i = 0; large.size() < 100 * 1024; ++i) large += controls + high + "\r\n&<>\"' " + std::to_string(i);
+  const std::vector<std::string> values = {
+      "\r", "\r\n", "\n\r", "a\rb", "\n", "\t", controls, high, "  spaced  out  ", "&amp;&#13;<![CDATA[x]]>", "'\"", large,
+  };
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  profiles_->SetCurrPlayer("Ann");
+  CGameState& state = profiles_->GetCurrPlayer()->m_gameState;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    state.AddState("value " + std::to_string(i), values[i]);
+    state.AddState(values[i] + std::to_string(i), "as a name");
+  }
+  ASSERT_TRUE(profiles_->SavePlayers());
+
+  auto again = Fresh();
+  again->LoadPlayers();
+  EXPECT_EQ(again->last_players_load_result_, "");
+  ASSERT_NE(again->GetCurrPlayer(), nullptr);
+  const CGameState& loaded = again->GetCurrPlayer()->m_gameState;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(loaded.HasState("value " + std::to_string(i)));
+    EXPECT_TRUE(loaded.GetState("value " + std::to_string(i))->Get(0) == values[i]);
+    EXPECT_TRUE(loaded.HasState(values[i] + std::to_string(i)));
+  }
 }
 
 TEST_F(ProfilesTest, LoadSkipsListedNamesThatCannotBeFileNamesAndTouchesNoFile) {

@@ -34,6 +34,14 @@ TEST(ProfileChecksumTest, SumsSignedBytesAndWrapsOnlyAbove256) {
   }
 }
 
+// 17 MiB of bytes counting -128 run the sum past the smallest 32-bit value
+// one byte after 16 MiB: it wraps to 2^31 - 128, drops by 256 as any sum
+// above 256 does, and then loses 384 with each of the 1048575 bytes left.
+TEST(ProfileChecksumTest, IsDefinedForAnySizeAndWrapsAs32BitSumsDo) {
+  EXPECT_EQ(ProfileChecksumOfBytes(std::string(17u << 20, '\x80')), 2147483264 - 384 * 1048575);
+  EXPECT_EQ(ProfileChecksumOfBytes(std::string(16u << 20, '\x80')), -2147483647 - 1);
+}
+
 TEST(ProfileChecksumTest, CoversTheElementAsWrittenEscapingIncluded) {
   XMLElement empty("A");
   EXPECT_EQ(ProfileChecksum(empty), 234);

@@ -275,6 +275,31 @@ TEST_F(PlayersScreenTest, AClickedRowPlaysTheSoundAndIsSelectedOnTheNextUpdate) 
   EXPECT_EQ(GM().GetCurrPlayer()->name, "P2");
 }
 
+// With players but none current, the first row stands selected, its player
+// becomes the selection on the next update, and OK makes it current.
+TEST_F(PlayersScreenTest, WithoutACurrentPlayerTheFirstRowIsSelectedAndOkMakesItCurrent) {
+  AddPlayers(3);
+  ASSERT_EQ(GM().GetCurrPlayer(), nullptr);
+  CPlayersScreen* screen = MakePlayersScreen();
+  EXPECT_EQ(screen->GetListBox()->GetSelected(), 0);
+  Step();
+  EXPECT_EQ(Text("screen:GetSelectedPlayer()"), "P0");
+  ASSERT_TRUE(Run("screen:PerformOK()"));
+  ASSERT_NE(GM().GetCurrPlayer(), nullptr);
+  EXPECT_EQ(GM().GetCurrPlayer()->name, "P0");
+}
+
+// A screen opened on an empty list selects the first player to come.
+TEST_F(PlayersScreenTest, TheFirstPlayerAddedToAnEmptyListIsSelectedAfterReload) {
+  CPlayersScreen* screen = MakePlayersScreen();
+  EXPECT_EQ(screen->GetListBox()->GetSelected(), -1);
+  AddPlayers(2);
+  ASSERT_TRUE(Run("screen:ReloadData()"));
+  Step();
+  EXPECT_EQ(screen->GetListBox()->GetSelected(), 0);
+  EXPECT_EQ(Text("screen:GetSelectedPlayer()"), "P0");
+}
+
 // A selected player deleted while none is current: the selection names no
 // one after the reload, and OK makes no deleted player current.
 TEST_F(PlayersScreenTest, AfterReloadTheSelectionNamesAListedPlayerOrNone) {

@@ -9,6 +9,7 @@
 
 #include "App/localized_strings.h"
 #include "Base/GameManager/game_manager.h"
+#include "Base/GameManager/script_functions.h"
 #include "Entities/text_entity.h"
 #include "framework/entity_manager.h"
 #include "Screens/Level/game_object.h"
@@ -183,6 +184,21 @@ TEST_F(PanelTest, TheDialFillsAsTheDelayRunsOutAndEmptiesAtZero) {
   EXPECT_FALSE(Panel()->GetObject("timer_back")->IsVisible());
   StepGame(2);
   EXPECT_EQ(Panel()->GetObject("timer_fill_0"), nullptr);
+}
+
+// The segments take their strip the way scripts name textures: the name in
+// any case gives the one cached texture, and an unreadable ".png" falls back
+// to the ".dds" of the same name.
+TEST_F(PanelTest, TheDialTextureIsTheOneScriptsGetByName) {
+  WriteFile(CPanel::kDialTexture, "not a picture");
+  WritePng("data/texture/gui/panel/timer/timer_fill.dds", 10, 34, 0xFF00FF00u);
+  ASSERT_NE(LoadTasks(1), nullptr);
+  Panel()->SetDelayTimer(59);
+  const std::vector<CGameObject*> segments = Panel()->GetDialSegments();
+  ASSERT_EQ(segments.size(), 2u);
+  const CResourceManager::TextureHandle byName = GetTextureByName("DATA/Texture/GUI/Panel/Timer/Timer_Fill.PNG");
+  ASSERT_FALSE(byName.IsEmpty());
+  for (const CGameObject* segment : segments) EXPECT_EQ(segment->GetAnimation()->GetTexture(), byName.GetValue());
 }
 
 TEST_F(PanelTest, TheDelayCountsDownWithThePanelsUpdates) {

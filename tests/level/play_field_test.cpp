@@ -39,6 +39,42 @@ TEST_F(PlayFieldTest, MovingFromOneObjectOntoAnotherLeavesThenEntersThenRepeatsT
   EXPECT_EQ(Events(kMouseEvents), (Rows{"OnObjectMouseLeave B"}));
 }
 
+TEST_F(PlayFieldTest, AnAnimationBelongsToOneObjectAndIsRefusedOnceThatObjectIsGone) {
+  ASSERT_NE(LoadLevel("anim = CreateAnimationByTextureName('img/obj.png')\n"
+                      "play_field:CreateObject('A', anim, 100, 100, 1, 0, 1, 1)\n"),
+            nullptr);
+  ASSERT_TRUE(Field()->HasObject("A"));
+  EXPECT_TRUE(Run("anim:SetFrame(0)"));
+
+  // A second object may not own it too: nothing is made.
+  const int live = LiveEntities();
+  EXPECT_FALSE(Run("play_field:CreateObject('B', anim, 140, 100, 1, 0, 1, 1)"));
+  // Nor an animation that another owner keeps: an element's picture.
+  ASSERT_TRUE(Run("element = CreateCompositionElement('img/obj.png')"));
+  const int withElement = LiveEntities();
+  EXPECT_FALSE(Run("play_field:CreateObject('C', element:GetTexture(), 140, 100, 1, 0, 1, 1)"));
+  EXPECT_EQ(LiveEntities(), withElement);
+  EXPECT_GE(withElement, live);
+  EXPECT_FALSE(Field()->HasObject("B"));
+  EXPECT_FALSE(Field()->HasObject("C"));
+
+  // Kept after its object is deleted, the script's value is refused.
+  ASSERT_TRUE(Run("play_field:DeleteObject('A')"));
+  Step(2);
+  EXPECT_FALSE(Run("anim:Play()"));
+  EXPECT_FALSE(Run("play_field:CreateObject('D', anim, 100, 100, 1, 0, 1, 1)"));
+  EXPECT_FALSE(Field()->HasObject("D"));
+
+  const std::vector<std::string> errors = LuaErrors();
+  ASSERT_EQ(errors.size(), 4u);
+  for (int i : {0, 1})
+    EXPECT_NE(errors[i].find("CPlayField: CreateObject: the animation has an owner already"), std::string::npos)
+        << errors[i];
+  for (int i : {2, 3}) EXPECT_NE(errors[i].find("CAnimation: the object no longer exists"), std::string::npos) << errors[i];
+  // The end of the test frees each animation once.
+  Run("anim = nil element = nil");
+}
+
 TEST_F(PlayFieldTest, TrackingWritesEveryEnteredObjectToTheConsole) {
   ASSERT_NE(LoadLevel(kTwoObjects), nullptr);
   ASSERT_TRUE(Run("SetTrackObjectUnderMouse(true)"));

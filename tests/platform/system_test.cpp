@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -311,14 +312,53 @@ TEST_F(SystemTest, IniWriteFailsWithoutFolderAndKeepsMode) {
   EXPECT_EQ(Strings({"app.ini"}), Entries());
 }
 
-TEST_F(SystemTest, IniWriteThroughSymbolicLinkKeepsLink) {
-  Write("real.ini", "[A]\r\nk=1\r\n");
-  ASSERT_EQ(symlink("real.ini", P("link.ini").c_str()), 0);
-  ASSERT_TRUE(platform::IniSetString(P("link.ini"), "A", "k", "2"));
+// A link planted where the game writes points outside its folder: the
+// target must keep its bytes whatever the writer.
+TEST_F(SystemTest, WritesNeverFollowALinkAtTheWrittenName) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> write;
+    bool linkReplaced;  // else the write is refused
+  };
+  const Case cases[] = {
+      {"ini", [](const std::string& p) { return platform::IniSetString(p, "A", "k", "2"); }, true},
+      {"replace", [](const std::string& p) { return platform::ReplaceFile(p, "new"); }, true},
+      {"replace, not synced", [](const std::string& p) { return platform::ReplaceFile(p, "new", false); }, true},
+      {"w", [](const std::string& p) { return platform::OpenFile(p, "w") != nullptr; }, false},
+      {"ab", [](const std::string& p) { return platform::OpenFile(p, "ab") != nullptr; }, false},
+      {"r+", [](const std::string& p) { return platform::OpenFile(p, "r+") != nullptr; }, false},
+      {"w+", [](const std::string& p) { return platform::OpenFile(p, "w+") != nullptr; }, false},
+  };
+  MakeFolder("outside");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("outside/victim", "[A]\r\nk=1\r\n");
+    std::filesystem::remove(P("link"));
+    ASSERT_EQ(symlink(P("outside/victim").c_str(), P("link").c_str()), 0);
+    const bool written = c.write(P("link"));
+    EXPECT_EQ(Read("outside/victim"), "[A]\r\nk=1\r\n");
+    struct stat st;
+    ASSERT_EQ(lstat(P("link").c_str(), &st), 0);
+    EXPECT_EQ(written, c.linkReplaced);
+    EXPECT_EQ(S_ISLNK(st.st_mode), !c.linkReplaced);
+    EXPECT_EQ(Strings({"link", "outside"}), Entries()) << "no temporary file is left";
+  }
+  // Reading through a link is harmless and still works.
+  std::FILE* read = platform::OpenFile(P("outside/../link"), "rb");
+  EXPECT_NE(read, nullptr);
+  if (read) std::fclose(read);
+}
+
+TEST_F(SystemTest, ReplaceFileKeepsTheModeAndLeavesNothingBeside) {
+  Write("save.xml", "old");
+  ASSERT_EQ(chmod(P("save.xml").c_str(), 0600), 0);
+  ASSERT_TRUE(platform::ReplaceFile(WinDir() + "SAVE.xml", "new"));
+  EXPECT_EQ(Read("save.xml"), "new");
   struct stat st;
-  ASSERT_EQ(lstat(P("link.ini").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(Read("real.ini"), "[A]\r\nk=2\r\n");
+  ASSERT_EQ(stat(P("save.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Strings({"save.xml"}), Entries());
+  EXPECT_FALSE(platform::ReplaceFile(P("no/such/folder/save.xml"), "x"));
 }
 
 // --- Paths -------------------------------------------------------------------

@@ -342,6 +342,36 @@ TEST_F(WindowTest, KeyCharacterComesFromTheTextThatFollowsTheKey) {
   EXPECT_EQ(ms[4].character, 0);
 }
 
+// A text tool (or an unusual layout) puts a symbol on a spare key that has no
+// virtual-key code: the text still arrives, in the code page, as the packet
+// key pressed and released; text outside the code page gives nothing.
+TEST_F(WindowTest, AKeyWithNoCodeStillTypesItsTextInTheCodePage) {
+  auto w = Make();
+  Drain(*w);
+  const struct {
+    SDL_Keycode sym;
+    const char* utf8;
+    int character;
+  } typed[] = {{0xEB, "\xC3\xAB", 0xEB}, {0xC5, "\xC3\x85", 0xC5}, {0xDF, "\xC3\x9F", 0xDF},
+               {0x20AC, "\xE2\x82\xAC", 0x80}, {0x3A9, "\xCE\xA9", 0}};
+  for (const auto& t : typed) {
+    PushKey(SDL_KEYDOWN, t.sym, SDL_SCANCODE_UNKNOWN, 0);
+    PushText(t.utf8);
+    PushKey(SDL_KEYUP, t.sym, SDL_SCANCODE_UNKNOWN, 0);
+    const auto ms = Drain(*w);
+    if (t.character == 0) {
+      EXPECT_TRUE(ms.empty()) << t.utf8;
+      continue;
+    }
+    ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::KeyDown, MessageKind::KeyUp})) << t.utf8;
+    for (const Message& m : ms) {
+      EXPECT_EQ(m.key, kPacketKey);
+      EXPECT_EQ(m.character, t.character) << t.utf8;
+    }
+    EXPECT_FALSE(w->IsKeyDown(kPacketKey));
+  }
+}
+
 // ---- the key tables -------------------------------------------------------------------------
 
 TEST(KeyMapTest, SdlKeysMapToVirtualKeys) {
@@ -710,6 +740,25 @@ TEST_F(WindowTest, WindowEventsBecomeMessages) {
   EXPECT_FALSE(ms[6].minimized);
   EXPECT_EQ(ms[7].command, SysCommandKind::Close);
   EXPECT_EQ(ms[8].command, SysCommandKind::Close);
+}
+
+TEST_F(WindowTest, AHiddenWindowIsReportedMinimisedUntilShownAgain) {
+  auto w = Make();
+  Drain(*w);
+  PushWindowEvent(SDL_WINDOWEVENT_SHOWN);  // shown while shown: nothing
+  EXPECT_TRUE(Drain(*w).empty());
+  PushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+  auto ms = Drain(*w);
+  ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::Activate, MessageKind::Size}));
+  EXPECT_FALSE(ms[0].activated);
+  EXPECT_TRUE(ms[0].minimized);
+  EXPECT_TRUE(w->IsMinimized());
+  PushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+  ms = Drain(*w);
+  ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::Size, MessageKind::Activate}));
+  EXPECT_TRUE(ms[1].activated);
+  EXPECT_FALSE(ms[1].minimized);
+  EXPECT_FALSE(w->IsMinimized());
 }
 
 TEST_F(WindowTest, SigtermBecomesACloseCommand) {

@@ -5,8 +5,8 @@ local level = play_field:GetLevelScreen()
 local function Place(name, picture, x, y, z)
   return play_field:CreateObject(name, CreateAnimationByTextureName(picture), x, y, z, 0, 1, 1)
 end
+-- The room itself takes presses too: one that finds nothing sounds wrong.
 Place('background', 'data\\Texture\\Scenes\\Study.jpg', 512, 384, 0)
-play_field:IgnoreOnTestPoint('background')
 Place('Book', 'data\\Texture\\Objects\\Book.png', 170, 210, 10)
 Place('Camera', 'data\\Texture\\Objects\\Camera.png', 430, 160, 10)
 Place('Globe', 'data\\Texture\\Objects\\Globe.png', 770, 230, 10)
@@ -64,20 +64,21 @@ DOOR:AddPoint(22, 650)
 local overDoor = false
 local function ShowDoorNote()
   Log('Door locked')
-  PlaySound('BtnPress')
+  PlaySound('Door')
   if DOOR_NOTE then return end
-  -- The note and the door sign over it hang on one holder, which takes
-  -- both with it when the note goes.
+  -- The note and the door sign over it, on the door's upper panel clear of
+  -- the book above, hang on one holder, which takes both with it when the
+  -- note goes.
   DOOR_NOTE_HOLDER = CreateAutoRegisterEntity()
   DOOR_NOTE_HOLDER:AttachTo(play_field)
   DOOR_NOTE = CreateTextEntity('data/Font/options.fnt', 'DOOR_LOCKED')
-  DOOR_NOTE:SetXY(128, 282)
+  DOOR_NOTE:SetXY(128, 372)
   DOOR_NOTE:SetTextAlignment(10)
   DOOR_NOTE:SetZ(30)
   DOOR_NOTE:AttachTo(DOOR_NOTE_HOLDER)
   local sign = CreateAnimationEntity()
   sign:SetAnimRef('CursorDoor')
-  sign:SetXY(128, 250)
+  sign:SetXY(82, 334)
   sign:SetZ(30)
   sign:AttachTo(DOOR_NOTE_HOLDER)
   GTimerDoString('HideDoorNote()', 2)
@@ -108,9 +109,14 @@ local function ReleaseTool()
 end
 local function OpenChest()
   ReleaseTool()
+  PlaySound('ChestOpen')
   play_field:DeleteObject('Chest')
+  -- The letter stands in the open chest: in front of its lid and inside,
+  -- behind its front.
   Place('ChestOpen', 'data\\Texture\\Objects\\ChestOpen.png', 840, 556, 10)
   play_field:IgnoreOnTestPoint('ChestOpen')
+  Place('ChestOpenFront', 'data\\Texture\\Objects\\ChestOpenFront.png', 840, 556, 13)
+  play_field:IgnoreOnTestPoint('ChestOpenFront')
   play_field:GetObject('Letter'):SetVisible(true)
   play_field:DoNotIgnoreOnTestPoint('Letter')
   -- A burst of sparks over the open chest, gone after a moment.
@@ -147,19 +153,26 @@ function OnObjectMouseLeave(o) end
 function DefaultOnObjectMouseEnter(o) end
 function OnUpdate(dt) end
 -- A press on an object that a task still asks for finds it; the key is
--- found as a tool.
+-- found as a tool; a press on anything else, the room among them, finds
+-- nothing, save on the door, which answers its own way.
+local function OnRoom(o) return not o or o:GetName() == 'background' end
 function OnObjectMouseDown(o)
   if not o then return end
   if o:GetName() == 'Key' then
     play_field:OnToolFound('Key', o, play_field:GetObject('KeyIcon'))
   elseif play_field:GetLevelScreen():IsTaskObject(o:GetName()) then
     play_field:OnObjectFound(o)
+  elseif not (overDoor and OnRoom(o)) then
+    Log('Wrong click ' .. o:GetName())
+    PlaySound('WrongClick')
   end
 end
 function OnObjectMouseUp(o)
-  if not o and overDoor then ShowDoorNote() end
+  if OnRoom(o) and overDoor then ShowDoorNote() end
 end
 function OnToolApply(tool, o)
+  -- The key is carried on over the bare room.
+  if OnRoom(o) then return end
   Log('OnToolApply ' .. tool .. ' ' .. NameOf(o))
   -- The key fits the chest only; on anything else it goes back to its slot.
   if tool == 'Key' and NameOf(o) == 'Chest' then OpenChest() else PutToolBack() end
@@ -178,9 +191,13 @@ end
 -- it is found. The trail the flight gives it ends as it reaches the panel.
 function OnObjectFound(o)
   Log('OnObjectFound ' .. NameOf(o))
+  PlaySound('ObjectFound')
   if o then o:ResetParticleSystem() end
 end
-function OnToolFound(o) Log('OnToolFound ' .. NameOf(o)) end
+function OnToolFound(o)
+  Log('OnToolFound ' .. NameOf(o))
+  PlaySound('ToolPick')
+end
 -- While the letter is shut in the chest, the hint points at the key or the chest.
 function GetAdditionalHintObjects(list)
   if play_field:HasObject('Key') and not Inventory():IsTool('Key') then list:push_back('Key') end
@@ -209,10 +226,25 @@ function OnLevelLeave()
   AMBIENT = nil
   THEME = nil
 end
--- Everything found: the study is kept as done, and the rope mini-game follows.
+-- Everything found: the study is kept as done, a moment says so, and the
+-- rope mini-game follows. The moment is on the level's timer, which goes
+-- with the level if the player leaves for the menu meanwhile.
 function OnAllItemsFound()
   Log('OnAllItemsFound')
+  PlaySound('LevelComplete')
   MarkLevelDone('Study')
+  Place('LevelComplete', 'data\\Texture\\GUI\\Window04.png', 512, 330, 50)
+  play_field:IgnoreOnTestPoint('LevelComplete')
+  local note = CreateTextEntity('data/Font/main.fnt', 'LEVEL_COMPLETE')
+  note:SetTextAlignment(10)
+  note:SetXY(512, 330)
+  note:SetZ(51)
+  note:SetColor('FF4A2A10')
+  note:AttachTo(play_field)
+  TimerDoString('GoToRope()', LEVEL_COMPLETE_SECONDS or 2.5, play_field:GetTimer())
+end
+function GoToRope()
+  Log('GoToRope')
   LeaveLevel()
   load_level('data\\Lua\\Levels\\Rope.lua')
 end

@@ -67,6 +67,7 @@ function PanelOnObjectMouseUp(o)
   if o:GetName() == 'button_pause' then
     Log('Pause')
     play_field:GetLevelScreen():ButtonPress('Pause')
+    ShowPauseNote()
   elseif o:GetName() == 'button_l_hint' then
     local panel = play_field:GetLevelScreen():GetPanel()
     if panel:IsHintEnabled() then
@@ -84,6 +85,24 @@ function PanelOnObjectMouseUp(o)
   end
 end
 
+-- What the pause says, in the game's own letters and colours over its dimmed
+-- screen: the level's timer stands still while the pause lasts, so its
+-- first moment after the pause takes the note away.
+function ShowPauseNote()
+  if PAUSE_NOTE then return end
+  PAUSE_NOTE = CreateTextEntity('data/Font/main.fnt', 'PAUSED')
+  PAUSE_NOTE:SetTextAlignment(10)
+  PAUSE_NOTE:SetXY(512, 300)
+  PAUSE_NOTE:SetColor('FFFFF4D6')
+  PAUSE_NOTE:SetLayer(60000)
+  TimerDoString('HidePauseNote()', 0.01, play_field:GetTimer())
+end
+
+function HidePauseNote()
+  if PAUSE_NOTE then PAUSE_NOTE:Destroy() end
+  PAUSE_NOTE = nil
+end
+
 -- Escape: the in-game menu over the level, made current so that the level
 -- stands still behind it.
 function StartIngameMenu()
@@ -95,7 +114,8 @@ function StartIngameMenu()
   INGAME_MENU = CreateScreen()
   INGAME_MENU:SetLayer(50000)
   INGAME_MENU:CreateAnimation('data\\Texture\\GUI\\Window04.png'):SetXY(512, 384)
-  AddButton(INGAME_MENU, 'Resume', 402, 316, 'OnIngameResume')
+  -- A second Escape resumes.
+  AddButton(INGAME_MENU, 'Resume', 402, 316, 'OnIngameResume'):SetKeyEquivalent(ESCAPE_KEY)
   AddButton(INGAME_MENU, 'Exit to menu', 402, 396, 'OnIngameExit')
   GM:SetCurrentScreen(INGAME_MENU)
   APP:SetCustomCursor('CursorDefault')
@@ -125,6 +145,7 @@ end
 -- when it has one, and only once: the next level brings its own), then the
 -- level screen and everything on it go.
 function LeaveLevel()
+  HidePauseNote()
   if OnLevelLeave then OnLevelLeave() end
   OnLevelLeave = nil
   local level = play_field:GetLevelScreen()

@@ -40,6 +40,28 @@ bool GetFullScreen(const CGameManager& gm) { return gm.GetFullScreen(); }
 bool GetShowCustomCursor(const CGameManager& gm) { return gm.GetShowCustomCursor(); }
 void SetShowCustomCursor(CGameManager& gm, bool show) { gm.SetShowCustomCursor(show); }
 std::string LastPlayersLoadResult(const CGameManager& gm) { return gm.last_players_load_result_; }
+int GetRestoredPlayersCount(const CGameManager& gm) { return gm.GetRestoredPlayersCount(); }
+int GetMaxNameLength(const CGameManager&) { return static_cast<int>(kMaxPlayerNameLength); }
+
+// A saved file's text ends at a NUL byte: what follows would be lost at the
+// next load, and the profile with it.
+const std::string& Storable(const char* call, const std::string& text) {
+  if (text.find('\0') != std::string::npos)
+    throw std::runtime_error(std::string(call) + ": a game state cannot hold a NUL byte");
+  return text;
+}
+
+void AddStateFromScript(CGameState& state, const std::string& name, const std::string& value) {
+  state.AddState(Storable("CGameState:AddState", name), Storable("CGameState:AddState", value));
+}
+
+void SetStateFromScript(CGameState& state, const std::string& name, const std::string& value) {
+  state.SetState(name, Storable("CGameState:SetState", value));
+}
+
+void AddValueFromScript(CGameStateRecord& record, const std::string& value) {
+  record.AddValue(Storable("CGameStateRecord:AddValue", value));
+}
 
 // The scripts ask for records that exist and for values within them.
 CPointer<CGameStateRecord> GetStateFromScript(const CGameState* state, const std::string& name) {
@@ -69,15 +91,15 @@ void RegisterGameStateClasses(lua_State* L) {
   luabind::module(L)[
       class_<CGameState>("CGameState")
           .def(constructor<const std::string&>())
-          .def("AddState", &CGameState::AddState)
-          .def("SetState", &CGameState::SetState)
+          .def("AddState", &AddStateFromScript)
+          .def("SetState", &SetStateFromScript)
           .def("HasState", &CGameState::HasState)
           .def("GetState", &GetStateFromScript)
           .def("RemoveState", &CGameState::RemoveState)
           .def("Clear", &CGameState::Clear)
           .scope[class_<CGameStateRecord, CPointer<CGameStateRecord>>("CGameStateRecord")
                      .def(constructor<>())
-                     .def("AddValue", &CGameStateRecord::AddValue)
+                     .def("AddValue", &AddValueFromScript)
                      .def("HasValue", &CGameStateRecord::HasValue)
                      .def("GetSize", &CGameStateRecord::GetSize)
                      .def("Get", &GetValueFromScript)]];
@@ -100,7 +122,9 @@ void RegisterGameManagerClass(lua_State* L) {
                          .def("GetFullScreen", &GetFullScreen)
                          .def("GetShowCustomCursor", &GetShowCustomCursor)
                          .def("SetShowCustomCursor", &SetShowCustomCursor)
-                         .property("last_players_load_result_", &LastPlayersLoadResult)];
+                         .property("last_players_load_result_", &LastPlayersLoadResult)
+                         .def("GetRestoredPlayersCount", &GetRestoredPlayersCount)
+                         .def("GetMaxNameLength", &GetMaxNameLength)];
 }
 
 void RegisterPlayerClass(lua_State* L) {

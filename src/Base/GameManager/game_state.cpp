@@ -47,10 +47,10 @@ bool CGameStateRecord::RemoveFirst(const std::string& value) {
 
 // --- CGameState --------------------------------------------------------------
 
-CGameState::CGameState(const std::string& path) : m_path(path) {
+CGameState::CGameState(const std::string& path, bool writeEmptyFile) : m_path(path) {
   XMLDocument document(kRoot);
   if (!document.Load(m_path)) {
-    Save();
+    if (writeEmptyFile) Save();
     return;
   }
   for (const XMLElement* data : document.GetRootElement()->GetElements()) {

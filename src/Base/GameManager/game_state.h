@@ -40,8 +40,8 @@ class CGameState {
   };
 
   // Reads the file; a file that does not load is replaced at once by an
-  // empty state file.
-  explicit CGameState(const std::string& path);
+  // empty state file, unless writing the file is not allowed.
+  explicit CGameState(const std::string& path, bool writeEmptyFile = true);
   // Saves, except over a file that holds a player profile (see Save).
   ~CGameState();
   CGameState(const CGameState&) = delete;

@@ -3,6 +3,7 @@
 // process ends, since scripts may still hold one that left the list.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Base/GameManager/game_state.h"
@@ -11,8 +12,8 @@ struct SPlayer {
   static constexpr float kDefaultVolume = 0.5f;
 
   // The game state reads the state file, or writes an empty one when the
-  // file cannot be read.
-  SPlayer(const std::string& playerName, const std::string& stateFile);
+  // file cannot be read and writing is allowed.
+  SPlayer(const std::string& playerName, const std::string& stateFile, bool writeAllowed = true);
   SPlayer(const SPlayer&) = delete;
   SPlayer& operator=(const SPlayer&) = delete;
 
@@ -28,3 +29,15 @@ struct SPlayer {
 // what the name field lets a player type (letters, digits and "()-[]_ .")
 // and never "." or ".." alone; never empty.
 bool IsUsablePlayerName(const std::string& name);
+
+// The longest name a new player may have, in characters (bytes of the
+// game's 8-bit code page). The state file's name adds "_state.xml", and a
+// save's temporary name or a kept copy's adds a few dozen more: all stay far
+// below the 255 bytes a file name may have, so every name made can be saved.
+constexpr std::size_t kMaxPlayerNameLength = 32;
+
+// Why a name cannot be a new player's: empty when it can (usable, at most
+// kMaxPlayerNameLength characters, something besides blanks). Names loaded
+// from an existing list keep loading whatever their length.
+enum class NameProblem { kNone, kEmpty, kOnlyBlanks, kTooLong, kCharacters };
+NameProblem NewPlayerNameProblem(const std::string& name);

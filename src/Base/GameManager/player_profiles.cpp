@@ -1,6 +1,7 @@
 #include "Base/GameManager/player_profiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <locale>
 #include <sstream>
 
@@ -58,13 +59,19 @@ CountedRef<XMLElement> TextElement(const std::string& name, const std::string& t
 }
 
 // A damaged or left-over file is kept beside its name for a person to look
-// at, replacing an older one; the profile code never reads it again.
+// at; the profile code never reads it again. An earlier kept copy is never
+// replaced: the next free name of "<name>.bad", "<name>.bad2", ... is used.
 void SetAside(const std::string& path, const std::string& why) {
-  const std::string aside = path + kSetAsideSuffix;
-  if (platform::RenameFile(path, aside))
-    LogError(why + ": " + path + " moved aside to " + aside);
-  else
-    LogError(why + ": " + path + " could not be moved aside");
+  constexpr int kMostKeptCopies = 1000;
+  for (int copy = 1; copy <= kMostKeptCopies; ++copy) {
+    const std::string aside = path + kSetAsideSuffix + (copy > 1 ? std::to_string(copy) : std::string());
+    if (platform::RenameWithoutReplacing(path, aside)) {
+      LogError(why + ": " + path + " moved aside to " + aside);
+      return;
+    }
+    if (!platform::FileExists(aside) && !platform::FolderExists(aside)) break;
+  }
+  LogError(why + ": " + path + " could not be moved aside");
 }
 
 void ReadPreferences(const XMLDocument& stateFile, SPlayer& player) {
@@ -106,13 +113,17 @@ void CPlayerProfiles::SetUsersFile(const std::string& relativeName) {
   m_usersFile = (app ? app->m_saveFolder : std::string()) + relativeName;
 }
 
-std::string CPlayerProfiles::GetStateFile(const std::string& name) const {
+std::string CPlayerProfiles::StateFolder() const {
   const CApplication* app = GetApplication();
-  return (app ? app->m_saveFolder : std::string()) + kStateFolder + name + kStateSuffix;
+  return (app ? app->m_saveFolder : std::string()) + kStateFolder;
+}
+
+std::string CPlayerProfiles::GetStateFile(const std::string& name) const {
+  return StateFolder() + name + kStateSuffix;
 }
 
 SPlayer* CPlayerProfiles::MakeRecord(const std::string& name) {
-  m_records.push_back(std::make_unique<SPlayer>(name, GetStateFile(name)));
+  m_records.push_back(std::make_unique<SPlayer>(name, GetStateFile(name), m_savingAllowed));
   return m_records.back().get();
 }
 
@@ -134,12 +145,11 @@ bool CPlayerProfiles::LoadPlayers() {
   XMLDocument users(kUsersRoot);
   users.Load(m_usersFile);
   last_players_load_result_.clear();
+  m_restoredCount = 0;
   if (users.GetErrorId() != kFileNotOpened) {
     if (IsProfileSectionDamaged(users, kProfiles)) {
       last_players_load_result_ = kProfilesListCorrupted;
-      // Kept out of the way, so the next save cannot write an empty list
-      // over what a person might still recover.
-      SetAside(m_usersFile, kProfilesListCorrupted);
+      RestorePlayersFromStateFiles();
     } else {
       LoadListedPlayers(*LastChildNamed(*users.GetRootElement(), kProfiles));
     }
@@ -177,9 +187,49 @@ void CPlayerProfiles::LoadListedPlayers(const XMLElement& profiles) {
     }
     if (remembered == name) remembered.clear();
     last_players_load_result_ = kProfileCorrupted + name;
-    if (!missing) SetAside(path, kProfileCorrupted + name);
+    if (!missing && m_savingAllowed) SetAside(path, kProfileCorrupted + name);
   }
   if (!remembered.empty()) SetCurrPlayer(remembered);
+}
+
+// A damaged list names nobody reliably, but every player's own state file
+// carries its own checksum: the players are rebuilt from the intact ones.
+// Their order is that of the files' last writes: a save writes them in list
+// order, so the list comes back as it was saved, a player added since last.
+// No player is made current.
+void CPlayerProfiles::RestorePlayersFromStateFiles() {
+  m_players.clear();
+  struct Found {
+    std::string name;
+    std::int64_t written;
+  };
+  std::vector<Found> found;
+  const std::size_t suffixLength = std::string(kStateSuffix).size();
+  for (const platform::FoundFile& file : platform::FindFiles(StateFolder() + "*" + kStateSuffix)) {
+    if (file.isFolder || file.name.size() <= suffixLength) continue;
+    const std::string name = file.name.substr(0, file.name.size() - suffixLength);
+    // The suffix matched in any letter case; the name must give back this file.
+    if (file.name.compare(name.size(), suffixLength, kStateSuffix) != 0 || !IsUsablePlayerName(name)) continue;
+    XMLDocument state(kStateRoot);
+    state.Load(GetStateFile(name));
+    if (state.GetErrorId() == kFileNotOpened || IsProfileSectionDamaged(state, kData)) continue;
+    found.push_back({name, platform::FileWriteTime(GetStateFile(name))});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.written < b.written; });
+  for (const Found& entry : found) {
+    // Names that differ in letter case only share a state file.
+    if (GetPlayer(entry.name)) continue;
+    SPlayer* player = MakeRecord(entry.name);
+    XMLDocument state(kStateRoot);
+    if (state.Load(player->m_gameState.GetPath())) ReadPreferences(state, *player);
+    m_players.push_back(player);
+  }
+  m_restoredCount = GetProfilesCount();
+  // The damaged list is kept for a person to look at, and the rebuilt one
+  // takes its place at once, so that the next start finds it whole.
+  if (!m_savingAllowed) return;
+  SetAside(m_usersFile, kProfilesListCorrupted);
+  SaveUsersFile();
 }
 
 // --- Saving ----------------------------------------------------------------
@@ -203,14 +253,9 @@ XMLDocument CPlayerProfiles::MakeStateDocument(const SPlayer& player) const {
 }
 
 bool CPlayerProfiles::SavePlayers() {
+  if (!m_savingAllowed) return true;
   bool saved = true;
-  XMLDocument users(kUsersRoot);
-  CountedRef<XMLElement> profiles(new XMLElement(kProfiles));
-  if (m_currPlayer) profiles->AddAttribute(kCurrentPlayer, m_currPlayer->name);
   for (const SPlayer* player : m_players) {
-    CountedRef<XMLElement> entry(new XMLElement(kPlayer));
-    entry->AddAttribute(kName, player->name);
-    profiles->AddElement(entry);
     const std::string path = player->m_gameState.GetPath();
     if (!MakeStateDocument(*player).Save(path)) {
       LogError("The profile could not be saved to " + path);
@@ -218,15 +263,25 @@ bool CPlayerProfiles::SavePlayers() {
     }
   }
   // Written last: the list never names a state file older than itself.
+  return SaveUsersFile() && saved;
+}
+
+bool CPlayerProfiles::SaveUsersFile() const {
+  XMLDocument users(kUsersRoot);
+  CountedRef<XMLElement> profiles(new XMLElement(kProfiles));
+  if (m_currPlayer) profiles->AddAttribute(kCurrentPlayer, m_currPlayer->name);
+  for (const SPlayer* player : m_players) {
+    CountedRef<XMLElement> entry(new XMLElement(kPlayer));
+    entry->AddAttribute(kName, player->name);
+    profiles->AddElement(entry);
+  }
   CountedRef<XMLElement> checksum(new XMLElement(kChecksum));
   checksum->AddAttribute(kValue, std::to_string(ProfileChecksum(*profiles)));
   users.GetRootElement()->AddElement(profiles);
   users.GetRootElement()->AddElement(checksum);
-  if (!users.Save(m_usersFile)) {
-    LogError("The profiles list could not be saved to " + m_usersFile);
-    saved = false;
-  }
-  return saved;
+  if (users.Save(m_usersFile)) return true;
+  LogError("The profiles list could not be saved to " + m_usersFile);
+  return false;
 }
 
 // --- Profiles --------------------------------------------------------------
@@ -254,9 +309,10 @@ bool CPlayerProfiles::SetCurrPlayer(const std::string& name) {
 bool CPlayerProfiles::AddPlayer(const std::string& name) {
   // A name that differs only in letter case would share the state file
   // through the case-insensitive path resolution.
-  if (!IsUsablePlayerName(name) || GetPlayer(name)) return false;
+  if (NewPlayerNameProblem(name) != NameProblem::kNone || GetPlayer(name)) return false;
   const std::string path = GetStateFile(name);
-  if (platform::FileExists(path)) SetAside(path, "A state file was left over for the new player " + name);
+  if (m_savingAllowed && platform::FileExists(path))
+    SetAside(path, "A state file was left over for the new player " + name);
   SPlayer* player = MakeRecord(name);
   const CApplication* app = GetApplication();
   player->m_fullScreen = app ? app->IsFullScreen() : true;
@@ -271,7 +327,7 @@ bool CPlayerProfiles::DeletePlayer(const std::string& name) {
   SPlayer* player = FindExactly(name);
   if (!player) return false;
   m_players.erase(std::find(m_players.begin(), m_players.end(), player));
-  platform::RemoveFile(player->m_gameState.GetPath());
+  if (m_savingAllowed) platform::RemoveFile(player->m_gameState.GetPath());
   if (m_currPlayer && m_currPlayer->name == name)
     SetCurrPlayer(m_players.empty() ? std::string() : m_players.front()->name);
   return true;

@@ -2,8 +2,12 @@
 // one, and their files in the save folder. "data\users.xml" lists the names
 // and the current player; "data\<name>_state.xml" holds one player's game
 // state and preferences. Both carry a checksum of their main section; a
-// file that fails it is moved aside (name + ".bad") rather than used or
-// deleted, so a damaged byte never costs a profile for good.
+// file that fails it is moved aside (name + ".bad", or ".bad2" and so on
+// when earlier copies are kept) rather than used or deleted, so a damaged
+// byte never costs a profile for good.
+//
+// A damaged users file is rebuilt from the state files whose own checksums
+// hold, and kept aside the same way.
 //
 // Records are never destroyed while the profiles live, even after they
 // leave the list: scripts may still hold one. They go with the profiles at
@@ -49,8 +53,9 @@ class CPlayerProfiles {
   // has changes nothing. The result is always false.
   bool SetCurrPlayer(const std::string& name);
   // A new profile with the present settings as preferences, not current.
-  // Refused (false) for a name that is not usable in a file name or that
-  // GetPlayer already finds.
+  // Refused (false) for a name NewPlayerNameProblem finds fault with (one
+  // longer than kMaxPlayerNameLength among them) or that GetPlayer already
+  // finds.
   bool AddPlayer(const std::string& name);
   // Drops the profile of exactly that name from the list and deletes its
   // state file; the current player's deletion makes the first listed one
@@ -75,11 +80,24 @@ class CPlayerProfiles {
 
   // Empty after a clean load, else the last problem it met.
   std::string last_players_load_result_;
+  // How many players the last load rebuilt from their own state files
+  // because the users file was damaged (kProfilesListCorrupted); 0 else.
+  int GetRestoredPlayersCount() const { return m_restoredCount; }
+
+  // Off while another copy of the game holds the save folder: the profiles
+  // then write, rename and delete nothing (SavePlayers succeeds doing
+  // nothing), so that copy's saves are never lost to this one's.
+  void SetSavingAllowed(bool allowed) { m_savingAllowed = allowed; }
+  bool IsSavingAllowed() const { return m_savingAllowed; }
 
  private:
   SPlayer* MakeRecord(const std::string& name);
   SPlayer* FindExactly(const std::string& name) const;
   void LoadListedPlayers(const ROZOFramework::XMLElement& profiles);
+  void RestorePlayersFromStateFiles();
+  bool SaveUsersFile() const;
+  // The folder of the state files, with its trailing separator.
+  std::string StateFolder() const;
   // The state file as SavePlayers writes it: states, preferences, checksum.
   ROZOFramework::XMLDocument MakeStateDocument(const SPlayer& player) const;
 
@@ -87,4 +105,6 @@ class CPlayerProfiles {
   SPlayer* m_currPlayer = nullptr;
   std::string m_usersFile;
   std::vector<std::unique_ptr<SPlayer>> m_records;
+  int m_restoredCount = 0;
+  bool m_savingAllowed = true;
 };

@@ -1,5 +1,7 @@
 #include "Base/GameManager/profile_checksum.h"
 
+#include <cstdint>
+
 #include "Entities/path_move_parser.h"
 
 using ROZOFramework::XMLDocument;
@@ -16,13 +18,17 @@ constexpr int kNoChecksum = -1;
 
 }  // namespace
 
+// The sum is kept as 32 bits that wrap around, as the files' sums always
+// did on the machines that wrote them: a section of many megabytes of high
+// bytes runs the sum below the smallest int, which is then defined and
+// gives the value those files carry.
 int ProfileChecksumOfBytes(const std::string& bytes) {
-  int sum = 0;
+  std::uint32_t sum = 0;
   for (const char byte : bytes) {
-    sum += static_cast<signed char>(byte);
-    if (sum > kChecksumWrap) sum -= kChecksumWrap;
+    sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
+    if (static_cast<std::int32_t>(sum) > kChecksumWrap) sum -= kChecksumWrap;
   }
-  return sum;
+  return static_cast<std::int32_t>(sum);
 }
 
 int ProfileChecksum(const XMLElement& element) { return ProfileChecksumOfBytes(element.GetString(std::string())); }

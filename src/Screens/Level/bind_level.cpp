@@ -2,12 +2,13 @@
 // belong to the entity manager from the moment they are made; scripts hold
 // them through CEntityRef and never delete them. An object's animation is
 // borrowed from the object; the animation handed to "CreateObject" becomes
-// the new object's.
+// the new object's, and only one that nothing owns yet is taken.
 #include "Screens/Level/bind_level.h"
 
 #include "Entities/animation.h"
 #include "Entities/animation_effector_ex.h"
 #include "Entities/entity_binding.h"
+#include "Entities/script_boundary.h"
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/game_screen.h"
 #include "engine/kite_animation.h"
@@ -24,7 +25,8 @@ namespace {
 // Nothing for the script: the object is found by its name.
 void CreateObjectFromScript(CGameScreen* screen, const std::string& name, CAnimation* animation, float x, float y,
                             float z, float angleDegrees, float scaleX, float scaleY) {
-  screen->CreateObject(name, animation, x, y, z, angleDegrees, scaleX, scaleY);
+  screen->CreateObject(name, AnimationWithoutOwner(animation, "CGameScreen: CreateObject"), x, y, z, angleDegrees,
+                       scaleX, scaleY);
 }
 
 // The animation as the scripts' "Animation", borrowed from the object.
@@ -45,7 +47,10 @@ void AddEffectorAttachToObject(lua_State* L) {
   effector->get_table(L);
   luabind::object methods(luabind::from_stack(L, -1));
   lua_pop(L, 1);
-  luabind::detail::add_overload(methods, "AttachTo", luabind::make_function(L, &AttachEffectorToObject));
+  luabind::object attach = luabind::make_function(L, &AttachEffectorToObject);
+  // A method like the others: nil for the effector is no match.
+  luabind::detail::set_member_of(attach, "AttachTo", typeid(CAutoRegisterAnimationEffector));
+  luabind::detail::add_overload(methods, "AttachTo", attach);
 }
 
 }  // namespace

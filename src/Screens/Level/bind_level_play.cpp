@@ -14,6 +14,7 @@
 #include "Base/GameManager/game_manager.h"
 #include "Entities/animation.h"
 #include "Entities/entity_binding.h"
+#include "Entities/script_boundary.h"
 #include "Screens/Level/PlayField/play_field.h"
 #include "Screens/Level/inventory.h"
 #include "Screens/Level/level_screen.h"
@@ -115,6 +116,14 @@ void RenderInventory(CInventory*) {}
 
 // ---- "CPlayField" ----
 
+// The new object owns the animation: only one that nothing owns yet is
+// taken.
+CGameObject* CreatePlayFieldObject(CPlayField* playField, const std::string& name, CAnimation* animation, float x,
+                                   float y, float z, float angleDegrees, float scaleX, float scaleY) {
+  return playField->CreateObject(name, AnimationWithoutOwner(animation, "CPlayField: CreateObject"), x, y, z,
+                                 angleDegrees, scaleX, scaleY);
+}
+
 void ConstructPlayField(const luabind::argument& self, CLevelScreen* level) {
   BindConstructedEntity(self, new CPlayField(level));
 }
@@ -210,7 +219,7 @@ void RegisterPlayFieldClass(lua_State* L) {
       EntityClass<CPlayField, ROZOFramework::CEntity>("CPlayField")
           .def("__init", &ConstructPlayField)
           .def("GetName", &CPlayField::GetName)
-          .def("CreateObject", &CPlayField::CreateObject)
+          .def("CreateObject", &CreatePlayFieldObject)
           .def("HasObject", &CPlayField::HasObject)
           .def("GetObject", &CPlayField::GetObject)
           .def("DeleteObject", &CPlayField::DeleteObject)

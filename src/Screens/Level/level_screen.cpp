@@ -28,7 +28,7 @@ namespace {
 constexpr int kF10 = 0x79;
 constexpr float kPauseScreenLayer = 50000;
 constexpr float kMenuStartOpacity = 0.2f;
-// Above the panel's cornice.
+// How far a flying object rises above the panel's cornice.
 constexpr float kFlightDepth = 10;
 // Control points of the path: up to this far off the straight way, and the
 // second one this far above the line.
@@ -115,6 +115,18 @@ CGameObject* CLevelScreen::PanelObject(const char* name) const {
   return object;
 }
 
+// Above the panel's frame, and above every other object of the scene too:
+// a level may stack its objects higher than the frame, and the found one
+// must not pass under them.
+float CLevelScreen::FlightDepth(const CGameObject& object, float corniceDepth) const {
+  float top = corniceDepth;
+  if (const CPlayField* field = GetPlayField()) {
+    for (const CGameObject* other : field->GetObjects())
+      if (other != &object) top = std::max(top, other->GetScrZ());
+  }
+  return top + kFlightDepth;
+}
+
 bool CLevelScreen::IsFlying(const CGameObject* object) const {
   auto found = m_flights.find(const_cast<CGameObject*>(object));
   return found != m_flights.end() && CEntity::IsLive(found->second.objectId);
@@ -143,7 +155,7 @@ void CLevelScreen::OnObjectFound(CGameObject* object) {
   task->OnObjectFound(name);
 
   if (CGameObject* background = PanelObject("background")) object->SetLayer(background->GetLayer());
-  if (CGameObject* cornice = PanelObject("cornice")) object->SetZ(cornice->GetScrZ() + kFlightDepth);
+  if (CGameObject* cornice = PanelObject("cornice")) object->SetZ(FlightDepth(*object, cornice->GetScrZ()));
 
   auto* effector = new CAutoRegisterAnimationEffector;
   const float s = object->GetScale();

@@ -105,6 +105,8 @@ class CLevelScreen : public CGameScreen, public CQuestionListener, public ROZOFr
   // A panel object by name; null with a Warning row when the panel or the
   // object is missing.
   CGameObject* PanelObject(const char* name) const;
+  // The depth a found object flies at.
+  float FlightDepth(const CGameObject& object, float corniceDepth) const;
   // Drops the flights of objects deleted meanwhile; their steps finish
   // without running.
   void ForgetDeletedFlights();

@@ -7,9 +7,9 @@
 
 #include "App/application.h"
 #include "App/localized_strings.h"
-#include "App/resource_manager.h"
 #include "App/script_manager.h"
 #include "Base/GameManager/game_manager.h"
+#include "Base/GameManager/script_functions.h"
 #include "Entities/animation.h"
 #include "Entities/animation_effector_ex.h"
 #include "Entities/text_entity.h"
@@ -53,6 +53,11 @@ constexpr float kSegmentAngle = 0.04f;
 constexpr float kDialRadius = 1.314f;
 constexpr float kDialRadiusSquared = 1.7265960275688172f;
 constexpr float kSegmentDepth = 441;
+// Each segment is a strip of the dial texture hung from a point near its foot.
+constexpr float kSegmentWidth = 10;
+constexpr float kSegmentHeight = 34;
+constexpr float kSegmentHotX = 5;
+constexpr float kSegmentHotY = 32;
 constexpr std::uint32_t kGreyedButton = 0xFF888888;
 constexpr std::uint32_t kNormalButton = 0xFFFFFFFF;
 
@@ -375,9 +380,10 @@ void CPanel::SetDelayTimer(float seconds) {
       CGameObject* hintButton = Part("button_l_hint");
       while (m_dialSegments.size() < count) {
         const std::size_t i = m_dialSegments.size();
-        auto* animation = new CAnimation(CResourceManager::GetInstance()->GetTexture(kDialTexture, false), 1, 0, 0, 0,
-                                         10, 34);
-        animation->SetHotSpot(5, 32);
+        // Through the scripts' texture naming, so that the strip shares one
+        // cache entry with the scripts' loads of the same picture.
+        CAnimation* animation = ::CreateAnimation(kDialTexture, 0, 0, kSegmentWidth, kSegmentHeight, 1, 0);
+        animation->SetHotSpot(kSegmentHotX, kSegmentHotY);
         auto* segment = new CGameObject("timer_fill_" + std::to_string(i), animation, arrow->GetX(), arrow->GetY(),
                                         kSegmentDepth, 0, 1, 1);
         AddObject(segment);
