@@ -145,8 +145,10 @@ bool GameApp::Init() {
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
   if (!manager->GetInitScriptError().empty()) return FailStart("Script error: " + manager->GetInitScriptError());
-  manager->SetSavingAllowed(TakeSaveFolder());
+  const bool saving = TakeSaveFolder();
+  manager->SetSavingAllowed(saving);
   manager->SetUsersFile(kUsersFile);
+  if (saving) RemoveKilledSaves(manager->StateFolder());
   manager->LoadPlayers();
   m_scriptsReady = true;
   lua_State* L = CScriptManager::GetInstance()->GetLuaState();
@@ -170,6 +172,17 @@ bool GameApp::FailStart(const std::string& reason) {
   platform::ShowMessageBox(m_kite ? m_kite->System_GetStateHwnd(WindowHandle) : nullptr, kStartFailedCaption,
                            reason);
   return false;
+}
+
+// A save killed mid-write leaves its temporary file beside the file it was
+// replacing. Once the save folder is ours, those of writers that are gone
+// go, from the folders the game saves into.
+void GameApp::RemoveKilledSaves(const std::string& stateFolder) const {
+  int removed = 0;
+  for (const std::string& folder : {m_saveFolder, stateFolder}) removed += platform::RemoveStaleTemporaryFiles(folder);
+  if (removed > 0)
+    ROZOFramework::CLog::GetInstance()->Info("Removed " + std::to_string(removed) +
+                                             " temporary files left by an interrupted save");
 }
 
 bool GameApp::TakeSaveFolder() {
