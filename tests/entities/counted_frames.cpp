@@ -1,5 +1,6 @@
 #include "counted_frames.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "App/application.h"
@@ -33,7 +34,10 @@ void UseCountedFrames(CApplication& app) { app.GetKite()->System_SetStateFunc(Fr
 
 void RunCountedFrames(CApplication& app, platform::ManualClock& clock, int frames, float dt) {
   if (frames <= 0) return;
-  g_step = StepState{&app, &clock, frames, static_cast<std::uint32_t>(dt * 1000.0f + 0.5f)};
+  // The loop runs a frame only once time has passed: a step rounding to
+  // nothing would keep it waiting for ever on the manual clock.
+  const auto stepMs = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(dt * 1000.0f + 0.5f));
+  g_step = StepState{&app, &clock, frames, stepMs};
   clock.Advance(g_step.stepMs);
   app.GetKite()->System_Start();
   g_step = StepState{};

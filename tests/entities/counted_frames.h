@@ -14,7 +14,8 @@ namespace testsupport {
 // Makes the application's loop the counted one; once after Init.
 void UseCountedFrames(CApplication& app);
 
-// Runs that many frames, dt seconds of the clock apart (none for 0 or less).
+// Runs that many frames, dt seconds of the clock apart (at least a
+// millisecond; no frame for a count of 0 or less).
 void RunCountedFrames(CApplication& app, platform::ManualClock& clock, int frames, float dt);
 
 }  // namespace testsupport

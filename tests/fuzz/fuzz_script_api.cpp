@@ -284,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int step = 0; step < kMaxSteps && input.remaining_bytes() > 0; ++step) {
     switch (input.ConsumeIntegralInRange(0, 11)) {
       case 0: {
-        const float steps[] = {0.125f, 0.0f, 1.0f, 30.0f};
+        const float steps[] = {0.125f, 0.001f, 1.0f, 30.0f};
         game->Step(input.ConsumeIntegralInRange(1, 3), input.PickValueInArray(steps));
         break;
       }
