@@ -972,6 +972,49 @@ TEST_F(WindowTest, ChildWindowSitsAtItsParentsOriginAndIsWindowed) {
   EXPECT_EQ(r.Width(), 320);
 }
 
+// A switch keeps the pointer over the picture point it was over (SDL on its
+// own puts it back at the old window pixel, another point in the new mode)
+// and brings the window back where it stood.
+TEST_F(WindowTest, FullScreenRoundTripKeepsThePointerOverItsPictureAndTheWindowInPlace) {
+  WindowParams p;
+  p.clientWidth = 640;
+  p.clientHeight = 480;
+  const Rect windowed{30, 40, 670, 520};
+  p.windowedRect = windowed;
+  auto w = Make(p);
+  ASSERT_TRUE(w);
+  SDL_Window* sdl = SdlWindowOf(*w);
+  // The user's pointer over the picture. The headless driver keeps it at
+  // its window pixel over a switch, as SDL puts it back there on a desktop.
+  SDL_WarpMouseInWindow(sdl, 500, 300);
+  Drain(*w);
+
+  // The picture point under SDL's pointer, and the one the messages told.
+  auto expectPointerOver = [&](int px, int py, const char* when) {
+    int wx = 0, wy = 0, ow = 0, oh = 0, x = 0, y = 0;
+    SDL_GetMouseState(&wx, &wy);
+    SDL_GetWindowSize(sdl, &ow, &oh);
+    OutputToPicture(w->IsFullScreen() ? FitPicture(640, 480, ow, oh) : Viewport{0, 0, 640, 480},
+                    640, 480, wx, wy, x, y);
+    EXPECT_EQ(x, px) << when;
+    EXPECT_EQ(y, py) << when;
+    Drain(*w);
+    w->CursorPos(x, y);
+    EXPECT_EQ(x, px) << when << ", as the messages tell it";
+    EXPECT_EQ(y, py) << when << ", as the messages tell it";
+  };
+  for (int trip = 0; trip < 2; ++trip) {
+    w->SetMode(true, windowed);
+    expectPointerOver(500, 300, "full screen");
+    w->SetMode(false, windowed);
+    expectPointerOver(500, 300, "windowed again");
+    const Rect r = w->WindowRect();
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+  }
+}
+
+
 TEST_F(WindowTest, DesktopModeIsKnownWithoutOverride) {
   const DisplayMode mode = DesktopMode();
   EXPECT_GT(mode.width, 0);
