@@ -140,10 +140,21 @@ void kiteFont::ReadCharLine(const char* line) {
 
 // ---- appearance ----
 
-void kiteFont::SetColor(std::uint32_t color) {
-  color_ = color;
-  for (kiteSprite* letter : letters_)
-    if (letter) letter->SetColor(color);
+// Texts set a colour around every drawing; recolouring every letter each
+// time cost more than drawing them, so a letter takes the font's colour when
+// it is drawn or handed out.
+void kiteFont::SetColor(std::uint32_t color) { color_ = color; }
+
+kiteSprite* kiteFont::Letter(unsigned char code) const {
+  kiteSprite* letter = letters_[code];
+  if (!letter) return nullptr;
+  for (int corner = 0; corner < 4; ++corner) {
+    if (letter->GetColor(corner) != color_) {
+      letter->SetColor(color_);
+      break;
+    }
+  }
+  return letter;
 }
 
 void kiteFont::SetZ(float z) {
@@ -218,7 +229,7 @@ void kiteFont::Render(float x, float y, int align, const char* text) {
       continue;
     }
     unsigned char code = CodeFor(static_cast<unsigned char>(*p));
-    kiteSprite* letter = letters_[code];
+    kiteSprite* letter = Letter(code);
     if (!letter) continue;
     pen += pre_[code] * hscale;
     letter->RenderEx(pen, y, rotation_, hscale, scale_);

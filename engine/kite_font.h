@@ -51,8 +51,9 @@ class kiteFont {
   // Width of the first line, or of the widest line when multiline.
   float GetStringWidth(const char* text, bool multiline = true) const;
 
-  // Applied to every letter at once.
+  // Every letter has the font's colour whenever it is drawn or handed out.
   void SetColor(std::uint32_t color);
+  // Applied to every letter at once.
   void SetZ(float z);
   void SetBlendMode(int blend);
   // Take effect at the next drawing.
@@ -76,7 +77,7 @@ class kiteFont {
 
   // The letter of a character code (null when the font has none) and the
   // space before and after it.
-  kiteSprite* GetSprite(unsigned char chr) const { return letters_[chr]; }
+  kiteSprite* GetSprite(unsigned char chr) const { return Letter(chr); }
   float GetPreWidth(unsigned char chr) const { return pre_[chr]; }
   float GetPostWidth(unsigned char chr) const { return post_[chr]; }
 
@@ -90,6 +91,8 @@ class kiteFont {
   // The code whose letter stands for a character: its own, else "?" (which
   // may have no letter either).
   unsigned char CodeFor(unsigned char chr) const;
+  // The letter of a code in the font's colour; null when the font has none.
+  kiteSprite* Letter(unsigned char code) const;
   // Width of the line at *text, unscaled; leaves *text at its end.
   float LineWidth(const char** text) const;
   float AlignedStart(float x, int align, const char* line) const;

@@ -183,6 +183,63 @@ int WholeTexelRun(std::int64_t coordinate, std::int64_t step, int n, int size, T
   return first >= 0 && first + n <= size ? static_cast<int>(first) : -1;
 }
 
+// Filtered samples a step of one texel apart that each lie less than a
+// 256th of a texel from a centre (a picture at scale 1 whose texture
+// coordinates carry only rounding) read those texels as they are, whether
+// the rounding fell above the centre (weighted 0 already) or below it
+// (weighted 255 towards it, within 1 of it along each axis).
+void SnapToTexelCentres(std::int64_t& coordinate, std::int64_t& step, int n) {
+  constexpr std::int64_t kNear = 1 << 8;
+  const auto nearCentre = [](std::int64_t c, std::int64_t centre) {
+    const std::int64_t off = c - (centre * kOneTexel + kHalfTexel);
+    return off > -kNear && off < kNear;
+  };
+  const std::int64_t first = coordinate >> 16, last = coordinate + step * (n - 1);
+  if (nearCentre(coordinate, first) && nearCentre(last, first + n - 1)) {
+    coordinate = first * kOneTexel + kHalfTexel;
+    step = kOneTexel;
+  }
+}
+
+#if defined(__SSE2__)
+// Bilinear texels of a row whose columns all carry one weight and follow one
+// another (a picture at scale 1 between texel centres, such as a scrolling
+// texture): runs of four neighbours are mixed down, then across, in vector
+// lanes, with the steps of MixFour, so the texels are the same; runs that a
+// wrap or a clamped edge breaks go one by one.
+void MixEvenColumns(const std::uint32_t* top, const std::uint32_t* bottom, const std::int32_t* first,
+                    const std::int32_t* second, std::uint32_t wx, std::uint32_t wy, std::uint32_t fill, int n,
+                    std::uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128(), filled = _mm_set1_epi32(static_cast<int>(fill));
+  const __m128i down = _mm_set1_epi16(static_cast<short>(wy)), across = _mm_set1_epi16(static_cast<short>(wx));
+  const auto lerp = [](__m128i a, __m128i b, __m128i weight) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), weight)), 8);
+  };
+  const auto load = [&filled](const std::uint32_t* p) {
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), filled);
+  };
+  const auto one = [&](int i) {
+    out[i] = MixFour(top[first[i]] | fill, top[second[i]] | fill, bottom[first[i]] | fill, bottom[second[i]] | fill,
+                     wx, wy);
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const int c = first[i];
+    if (second[i + 3] != c + 4) {
+      for (int k = i; k < i + 4; ++k) one(k);
+      continue;
+    }
+    const __m128i t0 = load(top + c), t1 = load(top + c + 1), b0 = load(bottom + c), b1 = load(bottom + c + 1);
+    const __m128i low = lerp(lerp(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(b0, zero), down),
+                             lerp(_mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b1, zero), down), across);
+    const __m128i high = lerp(lerp(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(b0, zero), down),
+                              lerp(_mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b1, zero), down), across);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < n; ++i) one(i);
+}
+#endif
+
 }  // namespace
 
 bool Rasterizer::PrepareColumns(const DrawState& state, const RectangleMapping& m, int width, int n) {
@@ -218,7 +275,8 @@ const std::uint32_t* Rasterizer::GatherRow(const std::uint32_t* top, const std::
   return staged;
 }
 
-void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& m) {
+void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& mapping) {
+  RectangleMapping m = mapping;
   int n = m.right - m.left;
   if (!state.texture) {
     SpanValues flat;
@@ -228,12 +286,16 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   }
   const TextureView& t = *state.texture;
   int width = t.width[m.level], height = t.height[m.level];
+  int rows = m.bottom - m.top;
+  if (state.filter == TextureFilter::Linear) {
+    SnapToTexelCentres(m.u, m.du, n);
+    SnapToTexelCentres(m.v, m.dv, rows);
+  }
   std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
   // Untinted texels read one to one, in place (a background, most sprites):
   // the whole rectangle is one blend call, with no per-column tables. Rows
   // the level stores tight are read as they are stored.
-  int rows = m.bottom - m.top;
   int firstColumn = WholeTexelRun(m.u, m.du, n, width, state.filter);
   int firstRow = WholeTexelRun(m.v, m.dv, rows, height, state.filter);
   if (white && t.alphaFill == 0 && firstColumn >= 0 && firstRow >= 0) {
@@ -261,6 +323,8 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   reading.inPlace = !reading.columnsWeighted && m.du == kOneTexel && t.alphaFill == 0 &&
                     columnTexel_[0] + n <= width && columnTexel_[n - 1] == columnTexel_[0] + n - 1;
 
+  // At scale 1 every column carries the same weight.
+  [[maybe_unused]] const bool evenColumns = reading.columnsWeighted && m.du == kOneTexel && CurrentPixelVectors() != PixelVectors::Scalar;
   std::uint32_t* staged = rowPixels_.data();
   AxisSample row = SampleAxis(m.v, height, state.filter, state.address);
   for (int y = m.top; y < m.bottom; ++y, target += state.pitch) {
@@ -272,9 +336,20 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
       ahead.target = target + state.pitch;
       ahead.source = texels + static_cast<std::size_t>(nextRow.first) * width + columnTexel_[0];
     }
-    const std::uint32_t* source =
-        GatherRow(texels + static_cast<std::size_t>(row.first) * width,
-                  texels + static_cast<std::size_t>(row.second) * width, row.weight, t.alphaFill, n, reading);
+    const std::uint32_t* top = texels + static_cast<std::size_t>(row.first) * width;
+    const std::uint32_t* bottom = texels + static_cast<std::size_t>(row.second) * width;
+    const std::uint32_t* source;
+#if defined(__SSE2__)
+    if (evenColumns) {
+      MixEvenColumns(top, bottom, columnTexel_.data(), columnTexelNext_.data(), columnWeight_[0], row.weight,
+                     t.alphaFill, n, staged);
+      source = staged;
+    } else {
+      source = GatherRow(top, bottom, row.weight, t.alphaFill, n, reading);
+    }
+#else
+    source = GatherRow(top, bottom, row.weight, t.alphaFill, n, reading);
+#endif
     if (!white) {
       if (source != staged) std::copy(source, source + n, staged);
       source = staged;

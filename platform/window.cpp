@@ -147,6 +147,9 @@ bool InitVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The engine decides itself what losing the focus in full screen does.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Frames are written into the window's own framebuffer (shared memory
+  // under X11), not handed through a 3D renderer's texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -215,11 +218,12 @@ struct Window::Impl {
   SDL_Window* sdl = nullptr;
   Uint32 sdlId = 0;
   bool headless = true;
+  // Only a frame that waits for the refresh goes through a renderer; every
+  // other one is written straight into the window's framebuffer.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   bool rendererTried = false;
-  int rendererVsync = -1;
 
   std::string title;
   std::string utf8Title;  // the same, converted once
@@ -252,6 +256,7 @@ struct Window::Impl {
   const Cursor* cursor = nullptr;
   SDL_Cursor* appliedCursor = nullptr;
 
+  bool keepLastFrame = false;
   std::vector<std::uint32_t> lastFrame;
 
   bool InPicture(int x, int y) const {
@@ -446,7 +451,11 @@ struct Window::Impl {
 
   void Translate();
   void TranslateKeyEvent(const SDL_Event& e, int textCharacter);
-  bool EnsureRenderer(bool vsync);
+  bool EnsureRenderer();
+  void DropRenderer();
+  SDL_Surface* Framebuffer();
+  void PresentToFramebuffer(const std::uint32_t* pixels, int width, int height, int pitch);
+  void PresentThroughRenderer(const std::uint32_t* pixels, int width, int height, int pitch);
   void ApplyCursor();
 };
 
@@ -655,24 +664,33 @@ void Window::Impl::Translate() {
   }
 }
 
-bool Window::Impl::EnsureRenderer(bool vsync) {
+bool Window::Impl::EnsureRenderer() {
   if (headless || !sdl) return false;
   if (!renderer && !rendererTried) {
     rendererTried = true;
-    const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer = SDL_CreateRenderer(sdl, -1, flags);
+    renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
-    rendererVsync = vsync;
     // A renderer may have SDL make the window anew, and SDL then writes the
     // older title property its own way again.
     SetOlderTitleProperty(sdl, utf8Title);
   }
-  if (!renderer) return false;
-  if (rendererVsync != static_cast<int>(vsync)) {
-    SDL_RenderSetVSync(renderer, vsync ? 1 : 0);
-    rendererVsync = vsync;
-  }
-  return true;
+  return renderer != nullptr;
+}
+
+// The window's framebuffer and a renderer cannot both draw on one window.
+void Window::Impl::DropRenderer() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  texture = nullptr;
+  renderer = nullptr;
+  textureWidth = textureHeight = 0;
+  rendererTried = false;
+}
+
+SDL_Surface* Window::Impl::Framebuffer() {
+  if (headless || !sdl || destroyed) return nullptr;
+  DropRenderer();
+  return SDL_GetWindowSurface(sdl);
 }
 
 void Window::Impl::ApplyCursor() {
@@ -924,10 +942,10 @@ void Window::Focus() {
 }
 
 void Window::PaintBlack() {
-  if (impl_->destroyed || !impl_->EnsureRenderer(false)) return;
-  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(impl_->renderer);
-  SDL_RenderPresent(impl_->renderer);
+  SDL_Surface* framebuffer = impl_->Framebuffer();
+  if (!framebuffer) return;
+  SDL_FillRect(framebuffer, nullptr, SDL_MapRGB(framebuffer->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(impl_->sdl);
 }
 
 // ---- keyboard ----------------------------------------------------------------------------
@@ -1039,40 +1057,110 @@ bool Window::IsSystemCursorShown() const { return impl_->systemCursorShown; }
 
 // ---- picture -----------------------------------------------------------------------------
 
-void Window::Present(const std::uint32_t* pixels, int width, int height, int pitch, bool vsync) {
-  if (!pixels || width <= 0 || height <= 0) return;
-  auto& frame = impl_->lastFrame;
-  frame.resize(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    std::copy(pixels + static_cast<std::size_t>(y) * pitch,
-              pixels + static_cast<std::size_t>(y) * pitch + width,
-              frame.begin() + static_cast<std::ptrdiff_t>(y) * width);
-  if (impl_->destroyed || !impl_->EnsureRenderer(vsync)) return;
+namespace {
 
-  SDL_Renderer* r = impl_->renderer;
-  if (!impl_->texture || impl_->textureWidth != width || impl_->textureHeight != height) {
-    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-    impl_->texture =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    impl_->textureWidth = width;
-    impl_->textureHeight = height;
-    if (!impl_->texture) return;
+// The format of a 32-bit surface over our ARGB pixels that the framebuffer
+// takes row by row with no conversion: its own, when it is a 32-bit format
+// with red, green and blue where ours are (alpha is not shown).
+Uint32 SourceFormatFor(const SDL_Surface* framebuffer) {
+  const SDL_PixelFormat* f = framebuffer->format;
+  if (f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+      f->Bmask == 0x000000FFu) {
+    return f->format;
   }
-  SDL_UpdateTexture(impl_->texture, nullptr, frame.data(), width * 4);
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// Black over the parts of the framebuffer the picture leaves uncovered.
+void FillBars(SDL_Surface* framebuffer, const Viewport& v) {
+  const Uint32 black = SDL_MapRGB(framebuffer->format, 0, 0, 0);
+  const int w = framebuffer->w, h = framebuffer->h;
+  const SDL_Rect bars[] = {{0, 0, w, v.y},
+                           {0, v.y + v.h, w, h - (v.y + v.h)},
+                           {0, v.y, v.x, v.h},
+                           {v.x + v.w, v.y, w - (v.x + v.w), v.h}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(framebuffer, &bar, black);
+}
+
+}  // namespace
+
+// The frame is written once, into the framebuffer the display shows (shared
+// memory under X11): copied row by row in a window, scaled with filtering to
+// the display in full screen.
+void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, int height,
+                                        int pitch) {
+  SDL_Surface* framebuffer = Framebuffer();
+  if (!framebuffer) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(pixels), width, height, 32, pitch * 4,
+      SourceFormatFor(framebuffer));
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  Viewport v{0, 0, width, height};
+  if (fullScreen) v = FitPicture(width, height, framebuffer->w, framebuffer->h);
+  SDL_Rect dst{v.x, v.y, v.w, v.h};
+  FillBars(framebuffer, v);
+  if (v.w == width && v.h == height) {
+    SDL_BlitSurface(source, nullptr, framebuffer, &dst);
+  } else if (source->format->format != framebuffer->format->format ||
+             SDL_SoftStretchLinear(source, nullptr, framebuffer, &dst) != 0) {
+    SDL_BlitScaled(source, nullptr, framebuffer, &dst);
+  }
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(sdl);
+}
+
+void Window::Impl::PresentThroughRenderer(const std::uint32_t* pixels, int width, int height,
+                                          int pitch) {
+  if (!EnsureRenderer()) return;
+  SDL_Renderer* r = renderer;
+  if (!texture || textureWidth != width || textureHeight != height) {
+    if (texture) SDL_DestroyTexture(texture);
+    texture =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    textureWidth = width;
+    textureHeight = height;
+    if (!texture) return;
+  }
+  SDL_UpdateTexture(texture, nullptr, pixels, pitch * 4);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   SDL_Rect dst{0, 0, width, height};
-  if (impl_->fullScreen) {
+  if (fullScreen) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
     const Viewport v = FitPicture(width, height, ow, oh);
     dst = SDL_Rect{v.x, v.y, v.w, v.h};
-    SDL_SetTextureScaleMode(impl_->texture, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   } else {
-    SDL_SetTextureScaleMode(impl_->texture, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   }
-  SDL_RenderCopy(r, impl_->texture, nullptr, &dst);
+  SDL_RenderCopy(r, texture, nullptr, &dst);
   SDL_RenderPresent(r);
+}
+
+void Window::Present(const std::uint32_t* pixels, int width, int height, int pitch, bool vsync) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  if (impl_->keepLastFrame) {
+    auto& frame = impl_->lastFrame;
+    frame.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      std::copy(pixels + static_cast<std::size_t>(y) * pitch,
+                pixels + static_cast<std::size_t>(y) * pitch + width,
+                frame.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  }
+  if (impl_->destroyed || impl_->headless) return;
+  // The framebuffer cannot wait for the display's refresh; a renderer can.
+  if (vsync)
+    impl_->PresentThroughRenderer(pixels, width, height, pitch);
+  else
+    impl_->PresentToFramebuffer(pixels, width, height, pitch);
+}
+
+void Window::KeepLastFrame(bool keep) {
+  impl_->keepLastFrame = keep;
+  if (!keep) std::vector<std::uint32_t>().swap(impl_->lastFrame);
 }
 
 const std::vector<std::uint32_t>& Window::LastFrame() const { return impl_->lastFrame; }

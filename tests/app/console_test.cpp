@@ -348,9 +348,12 @@ TEST_F(ConsoleTest, RenderDrawsTheBandOverTheTopAndLeavesTheSharedFontAsItWas) {
   EXPECT_EQ(font.GetValue()->GetColor(), 0xFF123456u);
   // The test has no font file, so the band is the font's height (none)
   // plus 100 pixels: translucent dark blue over the black.
-  const std::vector<std::uint32_t>& frame = engine->window->LastFrame();
-  ASSERT_EQ(frame.size(), 1024u * 768u);
-  const auto pixel = [&frame](int x, int y) { return frame[static_cast<std::size_t>(y) * 1024 + x] & 0xFFFFFFu; };
+  const platform::SurfacePixels frame = engine->gfx.device->BackBuffer();
+  ASSERT_EQ(frame.width, 1024);
+  ASSERT_EQ(frame.height, 768);
+  const auto pixel = [&frame](int x, int y) {
+    return frame.pixels[static_cast<std::size_t>(y) * frame.pitch + x] & 0xFFFFFFu;
+  };
   EXPECT_EQ(pixel(1023, 99) & 0xFFFF00u, 0u);
   EXPECT_GT(pixel(1023, 99) & 0xFFu, 0u);
   EXPECT_EQ(pixel(1023, 100), 0u);

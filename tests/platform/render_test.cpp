@@ -320,6 +320,55 @@ TEST_F(RenderTest, OneToOneRectanglesAtTheLevelsEdgesAreAddressedAsTriangles) {
   }
 }
 
+// A filtered picture at scale 1 whose texture coordinates are whole texels
+// but for rounding, above or below, draws its texels as they are, as at
+// whole texels; one truly between texel centres (even by a 256th of a
+// pixel), or scaled, is still filtered.
+TEST_F(RenderTest, FilteredPicturesOffWholePixelsOnlyByRoundingDrawTheirTexelsAsTheyAre) {
+  MakeDevice(24, 24);
+  std::vector<std::uint32_t> texels(16 * 16);
+  for (int i = 0; i < 256; ++i) texels[i] = (40 + i * 37 % 216) << 24 | (i * 2654435761u >> 8 & 0xFFFFFF);
+  device->SetTexture(0, MakeTexture(16, 16, texels));
+  UseEngineStates();
+  device->SetTextureFilter(TextureFilter::Linear);
+  device->SetTextureAddress(TextureAddress::Clamp);
+  auto draw = [&](const Quad& q, bool asTriangles) {
+    device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+    if (asTriangles) DrawAsTriangles(q);
+    else DrawQuad(q);
+    return Frame();
+  };
+  struct Case {
+    float dx, dy, du, dv;  // pixels, pixels, texels, texels
+    std::uint32_t colour;
+    bool asTexels;
+  };
+  const float pixel = 1 / 256.0f, texel = 0.001f;
+  const Case cases[] = {
+      {0, 0, -texel, 0, kWhite, true},         {0, 0, texel, 0, kWhite, true},
+      {0, 0, 0, -texel, kWhite, true},         {0, 0, -texel, -texel, kWhite, true},
+      {0, 0, -texel, 0, 0xFFC0A080u, true},    {pixel, 0, 0, 0, kWhite, false},
+      {-pixel, 0, 0, 0, kWhite, false},        {0.25f, 0, 0, 0, kWhite, false},
+      {0, 0.5f, 0, 0, kWhite, false},          {0, 0, 0.3f, 0, kWhite, false},
+  };
+  for (const Case& c : cases) {
+    const float u = c.du / 16, v = c.dv / 16;
+    const Quad q = Rectangle(4 + c.dx, 3 + c.dy, 20 + c.dx, 19 + c.dy, c.colour, u, v, 1 + u, 1 + v);
+    const std::vector<std::uint32_t> quad = draw(q, false);
+    const std::vector<std::uint32_t> whole = draw(Rectangle(4, 3, 20, 19, c.colour), false);
+    const std::string where = "moved by " + std::to_string(c.dx) + ", " + std::to_string(c.dy) + " pixels and " +
+                              std::to_string(c.du) + ", " + std::to_string(c.dv) + " texels";
+    if (c.asTexels) {
+      EXPECT_EQ(quad, whole) << where;
+    } else {
+      EXPECT_NE(quad, whole) << where;
+      EXPECT_LE(LargestChannelDifference(quad, draw(q, true)), 1) << where;
+    }
+  }
+  // Scaled, even by little, the texels drift across the picture: filtered.
+  EXPECT_NE(draw(Rectangle(4, 3, 20.3f, 19), false), draw(Rectangle(4, 3, 20, 19), false));
+}
+
 // An image padded out to a power of two is stored without its padding (its
 // rows are then read without skipping any), yet draws exactly as the whole
 // level does: read as stored while a rectangle lies inside what is stored,
@@ -958,6 +1007,9 @@ TEST_F(RenderTest, EveryVectorSetDrawsTheSameFrame) {
   };
   const std::vector<Quad> sprites = {
       Rectangle(2, 3, 34, 35), Rectangle(40.5f, 1.25f, 90.75f, 40.5f), Rectangle(-7, 30, 25, 62, 0xC0FFD0A0u),
+      // At scale 1 between texel centres: whole, tinted, and scrolled across the texture's edge.
+      Rectangle(30.3f, 20.6f, 62.3f, 52.6f), Rectangle(50.7f, 28, 82.7f, 60, 0xC0FFD0A0u),
+      Rectangle(60.25f, 2.5f, 92.25f, 34.5f, kWhite, 0.3f, 0.1f, 1.3f, 1.1f),
       turned(60, 40, 20, 0.4f, kWhite), turned(20, 20, 14, 2.1f, 0xE0FFFFFFu), turned(90, 10, 16, 5.0f, kWhite)};
   std::vector<Quad> sparks;
   for (int i = 0; i < 12; ++i) {

@@ -72,7 +72,8 @@ void CLevelScreen::Update(float dt) {
   ForgetDeletedFlights();
   CGameScreen::Update(dt);
   Kite* kite = m_owner ? m_owner->GetKite() : nullptr;
-  if (kite && kite->Ini_GetInt("System", "CheatsEnabled", 0) != 0 && kite->Input_KeyDown(kF10))
+  // The settings file is read only when F10 goes down, not every frame.
+  if (kite && kite->Input_KeyDown(kF10) && kite->Ini_GetInt("System", "CheatsEnabled", 0) != 0)
     CallScript("OnAllItemsFound");
 }
 

@@ -1,0 +1,300 @@
+// What a frame of the game costs: the sample game run through the real game
+// application and frame loop on the manual clock (frames of 1/60 s), in the
+// study level and on the menu, with the CPU time of each frame's update,
+// render and present. Each run is a process of its own (a fresh start, and
+// its peak memory read by the parent). Headless runs always; in a window too
+// when a display is present, with the whole process's CPU time per frame.
+//
+//   game_frame_bench [--frames N] [--scene level|menu] [--headless-only]
+//
+// Measure a Release build, pinned to one core (taskset -c 2 ...). The sound
+// device is a recording fake, so no mixing is counted.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/GameManager/game_manager.h"
+#include "Screens/Level/level_screen.h"
+#include "Screens/load_screen.h"
+#include "Screens/menu_screen.h"
+#include "Screens/players_screen.h"
+#include "engine/kite_impl.h"
+#include "game_app.h"
+#include "platform/audio_fake.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "startup_registration.h"
+
+namespace {
+
+constexpr int kFrameMs[] = {17, 17, 16};  // 1/60 s on a whole-millisecond clock
+constexpr int kWarmUpFrames = 60;
+
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double ProcessCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// One frame's figures, in CPU milliseconds.
+struct FrameCost {
+  double update = 0, render = 0, present = 0;
+};
+
+// The game's loop runs one frame per Step; the callbacks time its parts.
+struct Driver {
+  GameApp* app = nullptr;
+  Kite_Impl* kite = nullptr;
+  platform::ManualClock clock{1000};
+  int frame = 0;
+  bool framePending = false;
+  FrameCost last;
+};
+Driver g_driver;
+
+bool TimedFrame() {
+  if (!g_driver.framePending) return true;
+  g_driver.framePending = false;
+  const double start = ThreadCpuMs();
+  g_driver.app->Frame();
+  g_driver.last.update = ThreadCpuMs() - start;
+  // The loop's next pass ends it; it needs a millisecond to have passed,
+  // and it starts the next frame's time.
+  g_driver.clock.Advance(1);
+  return false;
+}
+
+// The render as the game does it, present included; the present is then
+// timed alone by showing the same back buffer once more, and taken out of
+// the render's figure.
+bool TimedRender() {
+  const double start = ThreadCpuMs();
+  g_driver.app->Render();
+  const double withPresent = ThreadCpuMs() - start;
+  const double presentStart = ThreadCpuMs();
+  g_driver.kite->gfx.device->Present();
+  g_driver.last.present = ThreadCpuMs() - presentStart;
+  g_driver.last.render = std::max(0.0, withPresent - g_driver.last.present);
+  return false;
+}
+
+bool PlainRender() {
+  g_driver.app->Render();
+  return false;
+}
+
+void Step(int frames = 1) {
+  for (int i = 0; i < frames; ++i) {
+    g_driver.clock.Advance(kFrameMs[g_driver.frame++ % 3]);
+    g_driver.framePending = true;
+    g_driver.kite->System_Start();
+  }
+}
+
+void Post(const platform::Message& message) { g_driver.kite->window->Post(message); }
+
+void Click(int x, int y) {
+  Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y));
+  Step();
+  Post(platform::MouseMessage(platform::MessageKind::ButtonDown, x, y, 1));
+  Step();
+  Post(platform::MouseMessage(platform::MessageKind::ButtonUp, x, y, 1));
+  Step();
+}
+
+void Type(const std::string& text) {
+  for (const char c : text) {
+    const int key = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    Post(platform::KeyMessage(platform::MessageKind::KeyDown, key, c));
+    Post(platform::KeyMessage(platform::MessageKind::KeyUp, key));
+    Step();
+  }
+}
+
+template <class Screen>
+bool StepUntil(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (dynamic_cast<Screen*>(GetGameManager()->GetCurrentScreen())) return true;
+    Step();
+  }
+  return dynamic_cast<Screen*>(GetGameManager()->GetCurrentScreen()) != nullptr;
+}
+
+// Through the logo, the movie, the loading screen and a new player to the
+// menu; then, for the level, its Play button.
+bool Reach(const std::string& scene) {
+  if (!StepUntil<CLoadScreen>(600)) return false;
+  auto* loading = dynamic_cast<CLoadScreen*>(GetGameManager()->GetCurrentScreen());
+  for (int i = 0; i < 1200 && !loading->IsPromptShown(); ++i) Step();
+  Post(platform::KeyMessage(platform::MessageKind::KeyDown, 32, ' '));
+  Step();
+  Post(platform::KeyMessage(platform::MessageKind::KeyUp, 32));
+  if (!StepUntil<CPlayersScreen>(60)) return false;
+  Step();
+  Type("Ann");
+  Click(150, 446);  // New
+  Click(150, 706);  // OK
+  if (!StepUntil<CMenuScreen>(120)) return false;
+  Step(90);
+  if (scene == "menu") return true;
+  Click(512, 366);  // Play
+  if (!StepUntil<CLevelScreen>(30)) return false;
+  Step(120);
+  return true;
+}
+
+struct Spread {
+  double median = 0, low = 0, high = 0;  // the median and the 10th and 90th percentiles
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  const auto at = [&values](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1) + 0.5)]; };
+  s.median = at(0.5);
+  s.low = at(0.1);
+  s.high = at(0.9);
+  return s;
+}
+
+void PrintSpread(const char* what, const std::vector<double>& values) {
+  const Spread s = SpreadOf(values);
+  std::printf("  %-8s %7.3f ms  (p10 %.3f, p90 %.3f)\n", what, s.median, s.low, s.high);
+}
+
+// Starts the game, reaches the scene and times frames there.
+bool MeasureScene(const std::string& scene, int frames) {
+  CPointer<GameApp> app(new GameApp);
+  app->SetAudioDeviceOpener([](const std::string&) -> std::shared_ptr<platform::AudioDevice> {
+    return std::make_shared<platform::FakeAudioDevice>();
+  });
+  if (!app->Init()) {
+    std::fprintf(stderr, "the game did not start\n");
+    return false;
+  }
+  g_driver.app = app.Get();
+  g_driver.kite = static_cast<Kite_Impl*>(app->GetKite());
+  g_driver.kite->System_SetStateFunc(FrameCallback, &TimedFrame);
+  g_driver.kite->System_SetStateFunc(RenderCallback, &PlainRender);
+  if (!Reach(scene)) {
+    std::fprintf(stderr, "the %s was not reached\n", scene.c_str());
+    return false;
+  }
+  const bool windowed = !g_driver.kite->window->IsHeadless();
+
+  // The whole process, as a player's system counts it, without the extra
+  // present of the timed frames.
+  Step(kWarmUpFrames);
+  const double processStart = ProcessCpuMs();
+  Step(frames);
+  const double processPerFrame = (ProcessCpuMs() - processStart) / frames;
+
+  g_driver.kite->System_SetStateFunc(RenderCallback, &TimedRender);
+  std::vector<double> update, render, present, whole;
+  for (int i = 0; i < frames; ++i) {
+    Step();
+    update.push_back(g_driver.last.update);
+    render.push_back(g_driver.last.render);
+    present.push_back(g_driver.last.present);
+    whole.push_back(g_driver.last.update + g_driver.last.render + g_driver.last.present);
+  }
+  std::printf("%s, %s, %d frames, CPU per frame:\n", scene.c_str(), windowed ? "window" : "headless", frames);
+  PrintSpread("update", update);
+  PrintSpread("render", render);
+  PrintSpread("present", present);
+  PrintSpread("frame", whole);
+  std::printf("  process  %7.3f ms a frame (all threads)\n", processPerFrame);
+  std::fflush(stdout);
+  g_driver.app = nullptr;
+  g_driver.kite = nullptr;
+  return true;
+}
+
+// One run in this process: a fresh save folder, the game beside its data/.
+int RunScene(const std::string& scene, int frames) {
+  char folder[] = "/tmp/game-frame-bench-XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  setenv("XDG_DATA_HOME", folder, 1);
+  const std::string self = platform::ExecutableFolder();
+  if (chdir(self.c_str()) != 0) return 1;
+
+  platform::SetClock(&g_driver.clock);
+  // Headless there is no desktop: one large enough for the game's window.
+  static const platform::DisplayMode desktop{1280, 1024, 32};
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "dummy") == 0) platform::OverrideDesktopMode(&desktop);
+  RunStartupRegistration();
+  const bool measured = MeasureScene(scene, frames);
+  platform::SetClock(nullptr);
+  const std::string remove = std::string("rm -rf ") + folder;
+  return measured && std::system(remove.c_str()) == 0 ? 0 : 1;
+}
+
+// Runs one scene in a child process and reports its peak memory.
+bool RunChild(const char* self, const std::string& scene, int frames, bool window) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (!window) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::string count = std::to_string(frames);
+    execl(self, self, "--run", scene.c_str(), "--frames", count.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  std::printf("  peak RSS %.1f MB\n\n", usage.ru_maxrss / 1024.0);
+  std::fflush(stdout);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 600;
+  std::string only, run;
+  bool headlessOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--frames" && i + 1 < argc) {
+      frames = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--scene" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (arg == "--run" && i + 1 < argc) {
+      run = argv[++i];
+    } else if (arg == "--headless-only") {
+      headlessOnly = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--frames N] [--scene level|menu] [--headless-only]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (!run.empty()) return RunScene(run, frames);
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const bool display = !headlessOnly && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  const char* self = "/proc/self/exe";
+  bool ok = true;
+  for (const std::string scene : {"level", "menu"}) {
+    if (!only.empty() && scene != only) continue;
+    ok = RunChild(self, scene, frames, false) && ok;
+    if (display) ok = RunChild(self, scene, frames, true) && ok;
+  }
+  return ok ? 0 : 1;
+}
