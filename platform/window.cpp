@@ -451,6 +451,7 @@ struct Window::Impl {
 
   void Translate();
   void TranslateKeyEvent(const SDL_Event& e, int textCharacter);
+  void TypePacketCharacter(int character);
   bool EnsureRenderer();
   void DropRenderer();
   SDL_Surface* Framebuffer();
@@ -554,16 +555,20 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   Message m =
       KeyMessageFromSdl(isDown, k.sym, k.scancode, mod, e.key.repeat != 0, textCharacter, &sideVk);
   if (m.key == 0) {
-    // A key with no virtual-key code still types its text, as a press and
-    // release of the packet key; its own release then has nothing to say.
-    if (isDown && textCharacter > 0) {
-      Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, textCharacter), 0, true);
-      Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, textCharacter), 0, true);
-    }
+    // A key with no virtual-key code still types its text; its own release
+    // then has nothing to say.
+    if (isDown && textCharacter > 0) TypePacketCharacter(textCharacter);
     return;
   }
   if (isDown && scan) keyCharacter[static_cast<std::size_t>(scan)] = m.character;
   Enqueue(m, sideVk, true);
+}
+
+// A character that came with no key of its own: a press and release of the
+// packet key carrying it.
+void Window::Impl::TypePacketCharacter(int character) {
+  Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, character), 0, true);
+  Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, character), 0, true);
 }
 
 void Window::Impl::Translate() {
@@ -622,6 +627,13 @@ void Window::Impl::Translate() {
         TranslateKeyEvent(e, text);
         break;
       }
+      case SDL_TEXTINPUT:
+        // Text with no key before it: SDL sends no key for a key code the
+        // keyboard's table does not know, such as the spare one a text tool
+        // or an input method gives a character missing from the layout.
+        for (const char c : Utf8ToCp1252(e.text.text))
+          TypePacketCharacter(static_cast<unsigned char>(c));
+        break;
       case SDL_MOUSEMOTION: {
         int x, y;
         WindowToPicture(e.motion.x, e.motion.y, x, y);
