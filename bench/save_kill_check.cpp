@@ -1,32 +1,50 @@
 // Kills a saving game at random moments and counts what a kill cost.
 //
-//   save_kill_check [ROUNDS] [PLAYERS]
+//   save_kill_check [ROUNDS] [PLAYERS] [SEED]
 //
-// In a fresh folder, PLAYERS profiles with some progress are saved once.
-// Then, ROUNDS times: a child process loads them and saves them over and
-// over, each time with one more value per player, and is killed (SIGKILL)
-// after a random 0 to 40 ms, wherever it is among its file operations. The
-// parent then checks the folder as the next start would: the users file and
-// every state file must load with their checksums intact, and every player
-// must still be listed. The last line sums it up:
-//   rounds=... saves=... unreadable_files=... lost_players=... left_temporaries=...
+// In a fresh folder, PLAYERS profiles with some progress are saved, and a
+// save of them all is timed (the median of five). Then, ROUNDS times: a
+// child process loads them, says it is ready, and saves them over and over,
+// each save with the next step in every player's progress, telling after
+// each save that it finished; it is killed (SIGKILL) a random 0 to 4 save
+// times after it was ready, wherever it is among its file operations: in
+// its first save or any later one, or between two.
+//
+// After each kill the folder is started on as the game starts on its save
+// folder: the temporary files of killed saves are removed, then the
+// profiles load. Counted: files that do not load with their checksum
+// intact (looked at before the start), players the start does not list,
+// players whose progress is older than the last save the child finished
+// (a finished save must never be lost), and temporary files left after the
+// start. The last line sums it up:
+//   rounds=... save_ms=... saves=... kills_after_a_finished_save=...
+//   unreadable_files=... lost_players=... lost_saves=... swept_temporaries=... left_temporaries=...
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Base/GameManager/player_profiles.h"
 #include "Base/GameManager/profile_checksum.h"
 #include "framework/xml_document.h"
+#include "platform/system.h"
 
 namespace {
+
+constexpr const char* kUsersFile = "data\\users.xml";
+constexpr const char* kStep = "step";
+// Said once the child has loaded, before its first save.
+constexpr std::uint32_t kReady = 0xFFFFFFFF;
 
 bool FileIntact(const std::string& path, const std::string& root, const std::string& section) {
   ROZOFramework::XMLDocument document(root);
@@ -36,19 +54,44 @@ bool FileIntact(const std::string& path, const std::string& root, const std::str
 
 std::string PlayerName(int index) { return "Player " + std::to_string(index); }
 
-// The child: loads and saves until it is killed; writes how many saves it
-// finished into the pipe after each.
+void SetStep(SPlayer& player, std::uint32_t step) {
+  CGameState& state = player.m_gameState;
+  if (state.HasState(kStep))
+    state.SetState(kStep, std::to_string(step));
+  else
+    state.AddState(kStep, std::to_string(step));
+}
+
+// The step of the player's last save, or -1 before the first.
+long StepOf(const SPlayer& player) {
+  if (!player.m_gameState.HasState(kStep)) return -1;
+  return std::atol(player.m_gameState.GetState(kStep)->Get(0).c_str());
+}
+
+int CountTemporaries() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("data"))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) ++count;
+  return count;
+}
+
+// The child: loads, says so, then saves until it is killed, writing the
+// step of each finished save into the pipe.
 [[noreturn]] void SaveForever(int report) {
   CPlayerProfiles profiles;
-  profiles.SetUsersFile("data\\users.xml");
+  profiles.SetUsersFile(kUsersFile);
   profiles.LoadPlayers();
-  for (unsigned round = 0;; ++round) {
-    for (SPlayer* player : profiles.GetPlayers())
-      player->m_gameState.AddState("step", std::string(200, 'x') + std::to_string(round));
+  const std::uint32_t ready = kReady;
+  if (::write(report, &ready, sizeof ready) != sizeof ready) std::_Exit(1);
+  for (std::uint32_t step = 0;; ++step) {
+    for (SPlayer* player : profiles.GetPlayers()) SetStep(*player, step);
     profiles.SavePlayers();
-    const ssize_t written = ::write(report, &round, sizeof round);
-    (void)written;
+    if (::write(report, &step, sizeof step) != sizeof step) std::_Exit(1);
   }
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -56,19 +99,34 @@ std::string PlayerName(int index) { return "Player " + std::to_string(index); }
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
   const int players = argc > 2 ? std::atoi(argv[2]) : 5;
+  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atol(argv[3])) : 12345;
   char folder[] = "/tmp/qb_save_kill_XXXXXX";
   if (!::mkdtemp(folder) || ::chdir(folder) != 0) return 1;
+  double saveMs = 0;
   {
     CPlayerProfiles profiles;
-    profiles.SetUsersFile("data\\users.xml");
-    for (int i = 0; i < players; ++i) profiles.AddPlayer(PlayerName(i));
+    profiles.SetUsersFile(kUsersFile);
+    for (int i = 0; i < players; ++i) {
+      profiles.AddPlayer(PlayerName(i));
+      // Some bulk, so that a kill can land inside a file's write.
+      profiles.GetPlayers().back()->m_gameState.AddState("found", std::string(4000, 'x'));
+    }
     profiles.SetCurrPlayer(PlayerName(0));
-    if (!profiles.SavePlayers()) return 1;
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!profiles.SavePlayers()) return 1;
+      times.push_back(MillisecondsSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    saveMs = times[2];
   }
-  std::mt19937 random(12345);
-  std::uniform_int_distribution<int> delayUs(0, 40000);
+  std::printf("one save of %d players: %.2f ms; kills fall 0 to %.2f ms after the child is ready\n", players, saveMs,
+              4 * saveMs);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> delayMs(0, 4 * saveMs);
   long saves = 0;
-  int unreadable = 0, lost = 0;
+  int unreadable = 0, lost = 0, lostSaves = 0, killsAfterASave = 0, swept = 0, left = 0;
   for (int round = 0; round < rounds; ++round) {
     int report[2];
     if (::pipe(report) != 0) return 1;
@@ -78,31 +136,49 @@ int main(int argc, char** argv) {
       SaveForever(report[1]);
     }
     ::close(report[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    std::uint32_t said = 0;
+    if (::read(report[0], &said, sizeof said) != sizeof said || said != kReady) return 1;
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs(random)));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    unsigned finished = 0, last = 0;
-    while (::read(report[0], &last, sizeof last) == sizeof last) finished = last + 1;
+    long lastStep = -1;
+    unsigned finished = 0;
+    while (::read(report[0], &said, sizeof said) == sizeof said) {
+      lastStep = said;
+      ++finished;
+    }
     ::close(report[0]);
     saves += finished;
+    if (finished > 0) ++killsAfterASave;
 
     int roundUnreadable = FileIntact("data/users.xml", "Players", "Profiles") ? 0 : 1;
-    CPlayerProfiles profiles;
-    profiles.SetUsersFile("data\\users.xml");
-    profiles.LoadPlayers();
-    for (int i = 0; i < players; ++i) {
+    for (int i = 0; i < players; ++i)
       if (!FileIntact("data/" + PlayerName(i) + "_state.xml", "GameState", "Data")) ++roundUnreadable;
-      if (!profiles.GetPlayer(PlayerName(i))) ++lost;
-    }
     unreadable += roundUnreadable;
-    std::printf("round %d: killed after %u saves, %d unreadable, %d players listed\n", round, finished,
-                roundUnreadable, profiles.GetProfilesCount());
+    // The start.
+    const int roundSwept = platform::RemoveStaleTemporaryFiles("data");
+    CPlayerProfiles profiles;
+    profiles.SetUsersFile(kUsersFile);
+    profiles.LoadPlayers();
+    int roundLostSaves = 0;
+    for (int i = 0; i < players; ++i) {
+      const SPlayer* player = profiles.GetPlayer(PlayerName(i));
+      if (!player)
+        ++lost;
+      else if (StepOf(*player) < lastStep)
+        ++roundLostSaves;
+    }
+    lostSaves += roundLostSaves;
+    swept += roundSwept;
+    const int roundLeft = CountTemporaries();
+    left += roundLeft;
+    std::printf("round %d: killed after %u saves, %d unreadable, %d players listed, %d saves lost, %d temporaries "
+                "removed, %d left\n",
+                round, finished, roundUnreadable, profiles.GetProfilesCount(), roundLostSaves, roundSwept, roundLeft);
   }
-  int temporaries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("data"))
-    if (entry.path().filename().string().find(".tmp") != std::string::npos) ++temporaries;
-  std::printf("rounds=%d saves=%ld unreadable_files=%d lost_players=%d left_temporaries=%d\n", rounds, saves,
-              unreadable, lost, temporaries);
+  std::printf("rounds=%d save_ms=%.2f saves=%ld kills_after_a_finished_save=%d unreadable_files=%d lost_players=%d "
+              "lost_saves=%d swept_temporaries=%d left_temporaries=%d\n",
+              rounds, saveMs, saves, killsAfterASave, unreadable, lost, lostSaves, swept, left);
   std::filesystem::remove_all(folder);
-  return unreadable == 0 && lost == 0 ? 0 : 2;
+  return unreadable == 0 && lost == 0 && lostSaves == 0 && left == 0 ? 0 : 2;
 }

@@ -157,6 +157,37 @@ bool SyncFolder(const std::string& folder) {
   return synced;
 }
 
+// A replacement's temporary name: "." + the file's name + ".tmp" + the
+// writing process's id + "." + a running number. The id tells a later start
+// whether the writer is still alive.
+constexpr const char* kTemporaryMark = ".tmp";
+
+std::string TemporaryName(const std::string& base, long pid, unsigned number) {
+  return "." + base + kTemporaryMark + std::to_string(pid) + "." + std::to_string(number);
+}
+
+// Where the digits ending text[0, end) start, or npos when there are none or
+// more than mostDigits.
+std::size_t DigitsBefore(const std::string& text, std::size_t end, std::size_t mostDigits) {
+  std::size_t from = end;
+  while (from > 0 && text[from - 1] >= '0' && text[from - 1] <= '9') --from;
+  return from == end || end - from > mostDigits ? std::string::npos : from;
+}
+
+// Whether a name is one TemporaryName makes (for a non-empty file name),
+// and the writer's process id in it.
+bool ParseTemporaryName(const std::string& name, long& pid) {
+  const std::size_t number = DigitsBefore(name, name.size(), 10);
+  if (number == std::string::npos || number == 0 || name[number - 1] != '.') return false;
+  const std::size_t id = DigitsBefore(name, number - 1, 9);
+  const std::size_t markLength = std::strlen(kTemporaryMark);
+  if (id == std::string::npos || id < markLength + 2 || name.compare(id - markLength, markLength, kTemporaryMark) != 0 ||
+      name[0] != '.')
+    return false;
+  pid = std::strtol(name.c_str() + id, nullptr, 10);
+  return pid > 0;
+}
+
 // Replaces the file by writing a temporary file of its own in the same
 // folder and renaming it over the original, so a failed write or a kill
 // never loses the file. The temporary name is unique to this process and
@@ -172,8 +203,7 @@ bool WriteNativeAtomically(const std::string& native, const std::string& data, b
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "." +
-           std::to_string(counter.fetch_add(1));
+    temp = folder + TemporaryName(base, ::getpid(), counter.fetch_add(1));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -322,6 +352,27 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable) {
   return WriteNativeAtomically(ResolvePath(path), data, durable);
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+  const std::string native = ResolvePath(folder);
+  DIR* dir = ::opendir(native.empty() ? "." : native.c_str());
+  if (!dir) return 0;
+  const int at = ::dirfd(dir);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    long pid = 0;
+    if (!ParseTemporaryName(entry->d_name, pid)) continue;
+    // Alive, or there but someone else's (EPERM): its writer may still rename it.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    // Only what the writer made: never a link (removing it would be
+    // harmless, but it is not ours) and never a folder.
+    struct stat st;
+    if (::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(at, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool FileExists(const std::string& path) {

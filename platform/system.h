@@ -30,6 +30,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // after it, so a power cut leaves the old file or the new one. False, with
 // the old file untouched, when it could not be written.
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable = true);
+// Deletes the temporary files that ReplaceFile calls left in the folder when
+// their process was killed mid-write: regular files of its temporary names
+// whose writing process no longer runs. Links, folders, other names and the
+// files of running processes (this one among them) stay. Returns how many
+// went.
+int RemoveStaleTemporaryFiles(const std::string& folder);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool CreateFolder(const std::string& path);   // one level; true when it exists afterwards

@@ -130,8 +130,10 @@ bool GameApp::Init() {
   if (!CApplication::Init()) return false;
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
-  manager->SetSavingAllowed(TakeSaveFolder());
+  const bool saving = TakeSaveFolder();
+  manager->SetSavingAllowed(saving);
   manager->SetUsersFile(kUsersFile);
+  if (saving) RemoveKilledSaves(manager->StateFolder());
   manager->LoadPlayers();
   m_scriptsReady = true;
   lua_State* L = CScriptManager::GetInstance()->GetLuaState();
@@ -148,6 +150,17 @@ bool GameApp::Init() {
   // "RegisterConsoleCommands", which the start-up script defines.
   AddChild(CConsole::GetInstance());
   return true;
+}
+
+// A save killed mid-write leaves its temporary file beside the file it was
+// replacing. Once the save folder is ours, those of writers that are gone
+// go, from the folders the game saves into.
+void GameApp::RemoveKilledSaves(const std::string& stateFolder) const {
+  int removed = 0;
+  for (const std::string& folder : {m_saveFolder, stateFolder}) removed += platform::RemoveStaleTemporaryFiles(folder);
+  if (removed > 0)
+    ROZOFramework::CLog::GetInstance()->Info("Removed " + std::to_string(removed) +
+                                             " temporary files left by an interrupted save");
 }
 
 bool GameApp::TakeSaveFolder() {

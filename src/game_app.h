@@ -60,6 +60,7 @@ class GameApp : public CApplication, public CQuestionListener {
   // Locks the save folder for this copy of the game; false (after telling
   // the player) when another copy holds it.
   bool TakeSaveFolder();
+  void RemoveKilledSaves(const std::string& stateFolder) const;
 
   std::string m_pendingCursor;
   float m_pendingCursorDelay = 0;

@@ -146,8 +146,34 @@ function AddLine(screen, text, x, y, color)
   return line
 end
 
+-- The players screen's notes, in a pale amber over the dimmed picture.
+NOTE_COLOR = 'FFFFD890'
+
+-- A note for the player on the screen, as it is logged.
+local function AddNote(screen, text, y)
+  Log('Note ' .. text)
+  return AddLine(screen, text, 512, y, NOTE_COLOR)
+end
+
+-- What the start found wrong with the saved games, under the list: a
+-- damaged players list rebuilt from the players' own saved games, and the
+-- players whose saved game could not be read.
+local function TellLoadResult(screen)
+  if GM.last_players_load_result_ == 'profiles list corrupted' then
+    AddNote(screen, GetString('PLAYERS_RESTORED') .. ' ' .. GM:GetRestoredPlayersCount(), 590)
+  end
+  local dropped = GM:GetDroppedPlayers()
+  if dropped:size() == 0 then return end
+  local names = {}
+  for i = 0, dropped:size() - 1 do names[#names + 1] = dropped:get(i) end
+  AddNote(screen, GetString('PLAYERS_DROPPED'), 620)
+  AddNote(screen, table.concat(names, ', '), 648)
+end
+
 -- The players screen, first on the way to the menu; reached from the menu,
 -- it has a "Back" (Escape) that returns there with the player unchanged.
+-- The first one also tells what the start found wrong with the saved games,
+-- once.
 function ShowPlayers(fromMenu)
   PLAYERS = CreatePlayersScreen()
   -- The menu's picture, dimmed so the names stand out, and a faint box
@@ -165,7 +191,12 @@ function ShowPlayers(fromMenu)
   NAME_FIELD:SetRect(352, 120, 320, 40)
   NAME_FIELD:SetEditable(true)
   NAME_FIELD:SetAttribute('data/Font/options.fnt', 'Font name')
+  -- No longer than a profile's name may be.
+  NAME_FIELD:SetMaxLength(GM:GetMaxNameLength())
   PLAYERS:AttachElement(NAME_FIELD)
+  -- Why a name was refused, under the field.
+  NAME_NOTE = AddLine(PLAYERS, '', 512, 184, NOTE_COLOR)
+  if not fromMenu then TellLoadResult(PLAYERS) end
   -- Beside the players list (x 297 to 727, y 209 to 559), whose rows take
   -- the clicks over them and would cover any button under them: the
   -- profile's buttons on its left, the scroll buttons on its right.
@@ -201,14 +232,27 @@ function ShowPlayers(fromMenu)
   SetFocusTo(PLAYERS)
 end
 
+-- A name is refused when it is blank, when a player has it already (in any
+-- letter case) or when it could not name a file ("." alone); the note under
+-- the field says which.
 function OnNewPlayer()
   local name = NAME_FIELD:GetText()
   if GM:AddPlayer(name) then
     Log('OnNewPlayer ' .. name)
+    NAME_NOTE:SetText('')
     GM:SetCurrPlayer(name)
     NAME_FIELD:SetText('')
     PLAYERS:ReloadData()
+    return
   end
+  local why = 'NAME_REFUSED'
+  if not name:find('[^ ]') then
+    why = 'NAME_EMPTY'
+  elseif GM:GetPlayer(name) then
+    why = 'NAME_TAKEN'
+  end
+  Log('NameRefused ' .. why)
+  NAME_NOTE:SetText(GetString(why))
 end
 
 -- Delete first asks, over the players screen, whether the chosen player
@@ -278,7 +322,7 @@ function OnPlayersOK()
   ReleaseFocus(PLAYERS)
   PLAYERS:PerformOK()
   PLAYERS:ScreenDestroy()
-  PLAYERS, PLAYERS_BUTTONS = nil, nil
+  PLAYERS, PLAYERS_BUTTONS, NAME_NOTE = nil, nil, nil
   ShowMenu()
 end
 
@@ -289,7 +333,7 @@ function OnPlayersBack()
   Log('OnPlayersBack')
   ReleaseFocus(PLAYERS)
   PLAYERS:ScreenDestroy()
-  PLAYERS, PLAYERS_BUTTONS = nil, nil
+  PLAYERS, PLAYERS_BUTTONS, NAME_NOTE = nil, nil, nil
   ShowMenu()
 end
 

@@ -28,6 +28,7 @@
 #include "tests/e2e/sample_game_fixture.h"
 #include "platform/window.h"
 #include "tests/framework/temp_folder.h"
+#include "tests/game/profile_file_check.h"
 
 namespace e2etest {
 namespace {
@@ -250,6 +251,86 @@ TEST_F(ShellScreensTest, ANameTypedBeyondAsciiKeepsItsLettersThroughUsersXml) {
   ASSERT_TRUE(nextRun.LoadPlayers());
   ASSERT_NE(nextRun.GetPlayer(name), nullptr);
   EXPECT_EQ(nextRun.GetPlayer(name)->name, name);
+}
+
+// The name field takes no more letters than a profile's name may have; a
+// name New refuses says why under the field, in the game's own words, and
+// the next player made clears it.
+TEST_F(ShellScreensTest, TheNameFieldKeepsToTheLongestNameAndARefusedNameSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  const int longest = static_cast<int>(Number("GM:GetMaxNameLength()"));
+  for (int i = 0; i < longest + 8; ++i) {
+    TypeChar('a' + i % 26);
+    Step();
+  }
+  const std::string typed = Text("NAME_FIELD:GetText()");
+  ASSERT_EQ(typed.size(), static_cast<std::size_t>(longest));
+  ClickAt(150, 446);  // New
+  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), typed);
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Ann"));
+
+  struct Case {
+    const char* typed;
+    const char* why;
+  };
+  const Case cases[] = {{"", "NAME_EMPTY"}, {"   ", "NAME_EMPTY"}, {"aNN", "NAME_TAKEN"}, {".", "NAME_REFUSED"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(Run("NAME_FIELD:SetText('')"));
+    for (const char* letter = c.typed; *letter; ++letter) {
+      TypeChar(*letter);
+      Step();
+    }
+    ClickAt(150, 446);  // New
+    EXPECT_EQ(Starting(LuaRows(), "NameRefused").back(), std::string("NameRefused ") + c.why);
+    const std::string said = Text(std::string("GetString('") + c.why + "')");
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(Text("NAME_NOTE:GetText()"), said);
+  }
+  EXPECT_EQ(Number("GM:GetProfilesCount()"), 2);
+  ASSERT_TRUE(Run("NAME_FIELD:SetText('')"));
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Bob"));
+  EXPECT_EQ(Text("NAME_NOTE:GetText()"), "");
+  ExpectCleanLog();
+}
+
+// A save folder as a damaged disk left it: the players list is damaged, Ann
+// and Bob's saved games are whole, Cy's is damaged.
+class DamagedSavesTest : public ShellScreensTest {
+ protected:
+  void PrepareStart(CApplication& app) override {
+    ShellScreensTest::PrepareStart(app);
+    std::filesystem::create_directories(dir_ / "save/data");
+    const std::string whole = gametest::FileWithChecksum("GameState",
+                                                         "<Data>\n"
+                                                         "    <State Name=\"level\" Value=\"2\"/>\n"
+                                                         "</Data>");
+    WriteFile("save/data/Ann_state.xml", whole);
+    WriteFile("save/data/Bob_state.xml", whole);
+    WriteFile("save/data/Cy_state.xml", whole.substr(0, whole.size() / 2));
+    WriteFile("save/data/users.xml", "<Players>\n    <Profiles CurrentPlayer=\"Ann\">");
+  }
+};
+
+// The first players screen tells, in the game's words, how many players
+// came back from their own saved games and whose could not be read; the
+// players screen reached again from the menu tells nothing more.
+TEST_F(DamagedSavesTest, ThePlayersScreenTellsOnceWhatTheStartRestoredAndDropped) {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayers());
+  EXPECT_EQ(Number("GM:GetProfilesCount()"), 2);
+  const Rows told = {"Note " + Text("GetString('PLAYERS_RESTORED')") + " 2",
+                     "Note " + Text("GetString('PLAYERS_DROPPED')"), "Note Cy"};
+  EXPECT_EQ(Starting(LuaRows(), "Note "), told);
+  EXPECT_EQ(told[0].find("PLAYERS_RESTORED"), std::string::npos) << "a text of the table, not its key";
+
+  ClickAt(150, 706);  // OK, with the first row's player
+  ASSERT_NE(StepUntilCurrent<CMenuScreen>(8), nullptr);
+  Step(4);
+  ClickAt(134, 726);  // Players
+  ASSERT_NE(StepUntilCurrent<CPlayersScreen>(8), nullptr);
+  Step();
+  EXPECT_EQ(Starting(LuaRows(), "Note "), told);
+  EXPECT_EQ(LuaErrors(), Rows{});
 }
 
 }  // namespace

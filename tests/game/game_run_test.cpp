@@ -123,6 +123,30 @@ TEST_F(GameRunTest, ASecondCopyOnTheSameSaveFolderSavesNothing) {
   EXPECT_NE(log.find("is in use by another copy of the game"), std::string::npos);
 }
 
+// A save killed mid-write leaves its temporary file beside the file it was
+// replacing; the next start that holds the save folder removes those of
+// writers that are gone, in the save folder and beside the profiles.
+TEST_F(GameRunTest, AStartRemovesTheTemporaryFilesOfKilledSaves) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::filesystem::create_directories(Saved("data"));
+  const std::string id = std::to_string(gone);
+  const std::string leftOvers[] = {Saved(".Log.html.tmp" + id + ".0"), Saved("data/.users.xml.tmp" + id + ".3"),
+                                   Saved("data/.Ann_state.xml.tmp" + id + ".2")};
+  for (const std::string& path : leftOvers) WriteFile(path, "<Players>");
+  // A copy that finds the folder in use leaves them to the copy that holds it.
+  int held = -1;
+  ASSERT_EQ(platform::LockFile(Saved("save.lock"), held), platform::FileLock::kTaken);
+  EXPECT_EQ(RunGame(), 0);
+  platform::UnlockFile(held);
+  for (const std::string& path : leftOvers) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
+  EXPECT_EQ(RunGame(), 0);
+  for (const std::string& path : leftOvers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(Saved("data/Ann_state.xml")));
+}
+
 // A box stands in for the one shown at start-up (no sound card): its
 // process asks the game to end, as a logout does, and waits to be ended.
 TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {

@@ -306,6 +306,8 @@ TEST_F(ProfilesTest, DamagedListIsRebuiltFromThePlayersIntactStateFiles) {
     again->LoadPlayers();
     EXPECT_EQ(again->last_players_load_result_, "profiles list corrupted");
     EXPECT_EQ(again->GetRestoredPlayersCount(), 3);
+    // Dee's damaged file costs Dee, and the player is told.
+    EXPECT_EQ(again->GetDroppedPlayers(), std::vector<std::string>{"Dee"});
     std::vector<std::string> names;
     for (const SPlayer* player : again->GetPlayers()) names.push_back(player->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Cy", "Ann", "Bob (2)"}));
@@ -323,6 +325,7 @@ TEST_F(ProfilesTest, DamagedListIsRebuiltFromThePlayersIntactStateFiles) {
     third->LoadPlayers();
     EXPECT_EQ(third->last_players_load_result_, "");
     EXPECT_EQ(third->GetRestoredPlayersCount(), 0);
+    EXPECT_EQ(third->GetDroppedPlayers(), std::vector<std::string>{});
     EXPECT_EQ(third->GetProfilesCount(), 3);
   }
 }
@@ -371,8 +374,10 @@ TEST_F(ProfilesTest, DamagedOrMissingStateFileDropsThatPlayerOnly) {
 
   auto again = Fresh();
   again->LoadPlayers();
-  // Cy is listed after Bob: the last problem is the one told.
+  // Cy is listed after Bob: the last problem is the one in the result
+  // text; both are among the dropped.
   EXPECT_EQ(again->last_players_load_result_, "profile corrupted:Cy");
+  EXPECT_EQ(again->GetDroppedPlayers(), (std::vector<std::string>{"Bob", "Cy"}));
   ASSERT_EQ(again->GetProfilesCount(), 1);
   EXPECT_EQ(again->GetLastPlayer()->name, "Ann");
   // Bob was current; nobody is now, and the defaults apply.

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -359,6 +363,78 @@ TEST_F(SystemTest, ReplaceFileKeepsTheModeAndLeavesNothingBeside) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Strings({"save.xml"}), Entries());
   EXPECT_FALSE(platform::ReplaceFile(P("no/such/folder/save.xml"), "x"));
+}
+
+// A signal handler that says so through this pipe and never returns.
+int g_heldTells = -1;
+void HoldForever(int) {
+  const char byte = 1;
+  if (write(g_heldTells, &byte, 1) == 1) {
+  }
+  for (;;) pause();
+}
+
+// A save killed mid-write (by the file-size limit's signal, halfway through
+// its data) leaves its temporary file; a later sweep of the folder removes
+// it, but nothing of a writer still running (stopped here in the same
+// place) and nothing that only looks like such a file.
+TEST_F(SystemTest, RemovesTheTemporaryFilesOfKilledSavesOnly) {
+  // The child stops writing at ten bytes: killed there, or held there until
+  // it is killed, after telling through the pipe.
+  const auto saveStoppedHalfway = [](const std::string& path, bool hold) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    rlimit limit{10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGXFSZ, hold ? &HoldForever : SIG_DFL);
+    platform::ReplaceFile(path, std::string(100, 'x'));
+    _exit(0);
+  };
+  Write("save.xml", "old");
+  const pid_t killed = saveStoppedHalfway(P("save.xml"), false);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const Strings afterKill = Entries();
+  ASSERT_EQ(afterKill.size(), 2u) << "the killed save's temporary file is left";
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  g_heldTells = pipeEnds[1];
+  const pid_t running = saveStoppedHalfway(P("live.xml"), true);
+  char byte = 0;
+  ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  const Strings withRunning = Entries();
+  ASSERT_EQ(withRunning.size(), 3u);
+
+  // Near misses of the name, and a link and a folder under it.
+  const std::string pid = std::to_string(killed);
+  const Strings lookAlikes = {"save.xml.tmp" + pid + ".0", ".save.xml.tmp" + pid, ".save.xml.tmp" + pid + ".0x",
+                              ".save.xml.tmp.0", ".tmp" + pid + ".0", ".save.xml" + pid + ".0",
+                              "users.xml.tmp", ".save.xml.bad"};
+  for (const std::string& name : lookAlikes) Write(name, "kept");
+  MakeFolder("outside");
+  Write("outside/victim", "kept");
+  ASSERT_EQ(symlink(P("outside/victim").c_str(), P(".link.xml.tmp" + pid + ".0").c_str()), 0);
+  MakeFolder(".folder.xml.tmp" + pid + ".0");
+  Strings kept = Entries();
+  const std::string leftOver = *std::find_if(afterKill.begin(), afterKill.end(),
+                                             [](const std::string& name) { return name != "save.xml"; });
+  kept.erase(std::find(kept.begin(), kept.end(), leftOver));
+
+  EXPECT_EQ(platform::RemoveStaleTemporaryFiles(WinDir()), 1);
+  EXPECT_EQ(Entries(), kept);
+  EXPECT_EQ(Read("save.xml"), "old");
+  EXPECT_EQ(Read("outside/victim"), "kept");
+  // Once its writer is gone, the held one goes too.
+  kill(running, SIGKILL);
+  ASSERT_EQ(waitpid(running, &status, 0), running);
+  EXPECT_EQ(platform::RemoveStaleTemporaryFiles(WinDir()), 1);
+  EXPECT_EQ(Entries().size(), kept.size() - 1);
 }
 
 // --- Paths -------------------------------------------------------------------

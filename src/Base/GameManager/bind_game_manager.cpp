@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Base/GameManager/delayed_script.h"
 #include "Base/GameManager/game_manager.h"
@@ -41,6 +42,8 @@ bool GetShowCustomCursor(const CGameManager& gm) { return gm.GetShowCustomCursor
 void SetShowCustomCursor(CGameManager& gm, bool show) { gm.SetShowCustomCursor(show); }
 std::string LastPlayersLoadResult(const CGameManager& gm) { return gm.last_players_load_result_; }
 int GetRestoredPlayersCount(const CGameManager& gm) { return gm.GetRestoredPlayersCount(); }
+// A copy: the scripts get a "vector_string" of their own.
+std::vector<std::string> GetDroppedPlayers(const CGameManager& gm) { return gm.GetDroppedPlayers(); }
 int GetMaxNameLength(const CGameManager&) { return static_cast<int>(kMaxPlayerNameLength); }
 
 // A saved file's text ends at a NUL byte: what follows would be lost at the
@@ -124,6 +127,7 @@ void RegisterGameManagerClass(lua_State* L) {
                          .def("SetShowCustomCursor", &SetShowCustomCursor)
                          .property("last_players_load_result_", &LastPlayersLoadResult)
                          .def("GetRestoredPlayersCount", &GetRestoredPlayersCount)
+                         .def("GetDroppedPlayers", &GetDroppedPlayers)
                          .def("GetMaxNameLength", &GetMaxNameLength)];
 }
 

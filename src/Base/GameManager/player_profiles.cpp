@@ -146,6 +146,7 @@ bool CPlayerProfiles::LoadPlayers() {
   users.Load(m_usersFile);
   last_players_load_result_.clear();
   m_restoredCount = 0;
+  m_droppedPlayers.clear();
   if (users.GetErrorId() != kFileNotOpened) {
     if (IsProfileSectionDamaged(users, kProfiles)) {
       last_players_load_result_ = kProfilesListCorrupted;
@@ -187,6 +188,7 @@ void CPlayerProfiles::LoadListedPlayers(const XMLElement& profiles) {
     }
     if (remembered == name) remembered.clear();
     last_players_load_result_ = kProfileCorrupted + name;
+    m_droppedPlayers.push_back(name);
     if (!missing && m_savingAllowed) SetAside(path, kProfileCorrupted + name);
   }
   if (!remembered.empty()) SetCurrPlayer(remembered);
@@ -212,7 +214,13 @@ void CPlayerProfiles::RestorePlayersFromStateFiles() {
     if (file.name.compare(name.size(), suffixLength, kStateSuffix) != 0 || !IsUsablePlayerName(name)) continue;
     XMLDocument state(kStateRoot);
     state.Load(GetStateFile(name));
-    if (state.GetErrorId() == kFileNotOpened || IsProfileSectionDamaged(state, kData)) continue;
+    if (state.GetErrorId() == kFileNotOpened) continue;
+    // Left where it is: no list names it, and a new player of that name
+    // moves it aside.
+    if (IsProfileSectionDamaged(state, kData)) {
+      m_droppedPlayers.push_back(name);
+      continue;
+    }
     found.push_back({name, platform::FileWriteTime(GetStateFile(name))});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.written < b.written; });

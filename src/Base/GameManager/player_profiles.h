@@ -36,6 +36,8 @@ class CPlayerProfiles {
   const std::string& GetUsersFile() const { return m_usersFile; }
   // Where a player's game state and preferences are kept.
   std::string GetStateFile(const std::string& name) const;
+  // The folder of the state files, with its trailing separator.
+  std::string StateFolder() const;
 
   // Reads the users file and each listed state file; a player whose state
   // file is missing or damaged is left out. Without a current player after
@@ -83,6 +85,11 @@ class CPlayerProfiles {
   // How many players the last load rebuilt from their own state files
   // because the users file was damaged (kProfilesListCorrupted); 0 else.
   int GetRestoredPlayersCount() const { return m_restoredCount; }
+  // The players the last load had to leave out, in the order it met them:
+  // listed ones whose state file was missing or damaged, and, when the list
+  // was rebuilt, those whose state file was damaged. The result text names
+  // only the last; the game tells the player about all of them.
+  const std::vector<std::string>& GetDroppedPlayers() const { return m_droppedPlayers; }
 
   // Off while another copy of the game holds the save folder: the profiles
   // then write, rename and delete nothing (SavePlayers succeeds doing
@@ -96,8 +103,6 @@ class CPlayerProfiles {
   void LoadListedPlayers(const ROZOFramework::XMLElement& profiles);
   void RestorePlayersFromStateFiles();
   bool SaveUsersFile() const;
-  // The folder of the state files, with its trailing separator.
-  std::string StateFolder() const;
   // The state file as SavePlayers writes it: states, preferences, checksum.
   ROZOFramework::XMLDocument MakeStateDocument(const SPlayer& player) const;
 
@@ -106,5 +111,6 @@ class CPlayerProfiles {
   std::string m_usersFile;
   std::vector<std::unique_ptr<SPlayer>> m_records;
   int m_restoredCount = 0;
+  std::vector<std::string> m_droppedPlayers;
   bool m_savingAllowed = true;
 };
