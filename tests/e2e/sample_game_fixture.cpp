@@ -28,7 +28,7 @@ void SampleGameTest::PrepareStart(CApplication& app) {
 }
 
 void SampleGameTest::TearDown() {
-  Run("PLAYERS = nil NAME_FIELD = nil MENU = nil MENU_TITLE = nil OPTIONS = nil CREDITS = nil "
+  Run("PLAYERS = nil NAME_FIELD = nil NAME_NOTE = nil MENU = nil MENU_TITLE = nil OPTIONS = nil CREDITS = nil "
       "FULL_SCREEN_BOX = nil play_field = nil AMBIENT = nil THEME = nil");
   GameTest::TearDown();
 }
