@@ -229,6 +229,7 @@ struct Window::Impl {
   std::string utf8Title;  // the same, converted once
   int pictureWidth = 800, pictureHeight = 600;
   bool fullScreen = false;
+  int frameTop = 0, frameLeft = 0;  // the window manager's frame, as last seen windowed
   Window* parent = nullptr;
   bool destroying = false, destroyed = false;
 
@@ -300,6 +301,20 @@ struct Window::Impl {
     PictureToOutput(PictureViewport(), pictureWidth, pictureHeight, px, py, wx, wy);
   }
 
+  // The picture point under the pointer; false when the pointer is not
+  // over the window. Headless, the pointer is the one the messages moved.
+  bool PointerOverPicture(int& x, int& y) const {
+    if (headless) {
+      x = mouseX, y = mouseY;
+      return mouseInside;
+    }
+    if (SDL_GetMouseFocus() != sdl) return false;
+    int wx, wy;
+    SDL_GetMouseState(&wx, &wy);
+    WindowToPicture(wx, wy, x, y);
+    return true;
+  }
+
   void WindowPosition(int& x, int& y) const {
     x = y = 0;
     if (fullScreen && headless) return;
@@ -323,6 +338,27 @@ struct Window::Impl {
       SDL_SetWindowSize(sdl, bounds.w, bounds.h);
     }
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // A window manager places a window by its frame, and SDL asks for the
+  // frame's place by the frame it last heard of. Back from full screen, that
+  // is still the full-screen window's none, so the window would come back
+  // below and right of where it was by the frame's size, at every round
+  // trip. The frame is remembered while windowed and the place asked for
+  // allows for what SDL does not know yet.
+  void RememberFrame() {
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(sdl, &top, &left, nullptr, nullptr) == 0)
+      frameTop = top, frameLeft = left;
+  }
+
+  void AllowForFrame(int& x, int& y) const {
+    int top = 0, left = 0;
+    if (x == SDL_WINDOWPOS_CENTERED || y == SDL_WINDOWPOS_CENTERED ||
+        SDL_GetWindowBordersSize(sdl, &top, &left, nullptr, nullptr) != 0)
+      return;
+    x -= frameLeft - left;
+    y -= frameTop - top;
   }
 
   // Where a windowed window goes: at the rectangle when it fits on the
@@ -415,6 +451,7 @@ struct Window::Impl {
 
   void Translate();
   void TranslateKeyEvent(const SDL_Event& e, int textCharacter);
+  void TypePacketCharacter(int character);
   bool EnsureRenderer();
   void DropRenderer();
   SDL_Surface* Framebuffer();
@@ -518,16 +555,20 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   Message m =
       KeyMessageFromSdl(isDown, k.sym, k.scancode, mod, e.key.repeat != 0, textCharacter, &sideVk);
   if (m.key == 0) {
-    // A key with no virtual-key code still types its text, as a press and
-    // release of the packet key; its own release then has nothing to say.
-    if (isDown && textCharacter > 0) {
-      Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, textCharacter), 0, true);
-      Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, textCharacter), 0, true);
-    }
+    // A key with no virtual-key code still types its text; its own release
+    // then has nothing to say.
+    if (isDown && textCharacter > 0) TypePacketCharacter(textCharacter);
     return;
   }
   if (isDown && scan) keyCharacter[static_cast<std::size_t>(scan)] = m.character;
   Enqueue(m, sideVk, true);
+}
+
+// A character that came with no key of its own: a press and release of the
+// packet key carrying it.
+void Window::Impl::TypePacketCharacter(int character) {
+  Enqueue(KeyMessage(MessageKind::KeyDown, kPacketKey, character), 0, true);
+  Enqueue(KeyMessage(MessageKind::KeyUp, kPacketKey, character), 0, true);
 }
 
 void Window::Impl::Translate() {
@@ -586,6 +627,13 @@ void Window::Impl::Translate() {
         TranslateKeyEvent(e, text);
         break;
       }
+      case SDL_TEXTINPUT:
+        // Text with no key before it: SDL sends no key for a key code the
+        // keyboard's table does not know, such as the spare one a text tool
+        // or an input method gives a character missing from the layout.
+        for (const char c : Utf8ToCp1252(e.text.text))
+          TypePacketCharacter(static_cast<unsigned char>(c));
+        break;
       case SDL_MOUSEMOTION: {
         int x, y;
         WindowToPicture(e.motion.x, e.motion.y, x, y);
@@ -835,16 +883,31 @@ void Window::SetIcon(const std::string& /*iconName*/) {
 
 void Window::SetMode(bool fullScreen, const Rect& windowedRect) {
   if (!impl_->sdl || impl_->destroyed) return;
-  impl_->fullScreen = fullScreen;
+  // The picture point under the pointer, read while the old mode's mapping
+  // still holds: SDL leaves the pointer at its old window pixel over a
+  // switch, which is another picture point (and, from a window, another
+  // place on the screen) in the new mode. It goes back over that point once
+  // the window has its new place.
+  int pointerX = 0, pointerY = 0;
+  const bool pointerOver = impl_->PointerOverPicture(pointerX, pointerY);
   if (fullScreen) {
+    if (!impl_->fullScreen) impl_->RememberFrame();
+    impl_->fullScreen = true;
     impl_->EnterFullScreen();
   } else {
+    impl_->fullScreen = false;
     SDL_SetWindowFullscreen(impl_->sdl, 0);
     SDL_SetWindowBordered(impl_->sdl, SDL_TRUE);
     SDL_SetWindowSize(impl_->sdl, impl_->pictureWidth, impl_->pictureHeight);
     int x, y;
     impl_->WindowedPosition(windowedRect, x, y);
+    impl_->AllowForFrame(x, y);
     SDL_SetWindowPosition(impl_->sdl, x, y);
+  }
+  if (pointerOver) {
+    int wx, wy;
+    impl_->PictureToWindow(pointerX, pointerY, wx, wy);
+    SDL_WarpMouseInWindow(impl_->sdl, wx, wy);
   }
 }
 
@@ -938,16 +1001,11 @@ const std::vector<int>& Window::SentKeyPresses() const { return impl_->sentKeys;
 // ---- mouse -------------------------------------------------------------------------------
 
 void Window::CursorPos(int& x, int& y) const {
-  if (impl_->headless || !impl_->sdl || impl_->destroyed) {
+  if (!impl_->sdl || impl_->destroyed) {
     x = impl_->mouseX, y = impl_->mouseY;
     return;
   }
-  if (SDL_GetMouseFocus() == impl_->sdl) {
-    int wx, wy;
-    SDL_GetMouseState(&wx, &wy);
-    impl_->WindowToPicture(wx, wy, x, y);
-    return;
-  }
+  if (impl_->PointerOverPicture(x, y) || impl_->headless) return;
   SDL_GetGlobalMouseState(&x, &y);
   ScreenToClient(x, y);
 }

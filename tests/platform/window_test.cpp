@@ -323,8 +323,6 @@ TEST_F(WindowTest, KeyCharacterComesFromTheTextThatFollowsTheKey) {
   // Text outside CP1252 gives no character.
   PushKey(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, 0);
   PushText("\xE2\x84\xA6");  // Ω
-  // A stray text event with no key is ignored.
-  PushText("z");
   auto ms = Drain(*w);
   ASSERT_EQ(ms.size(), 5u);
   EXPECT_EQ(ms[0].kind, MessageKind::KeyDown);
@@ -343,8 +341,9 @@ TEST_F(WindowTest, KeyCharacterComesFromTheTextThatFollowsTheKey) {
 }
 
 // A text tool (or an unusual layout) puts a symbol on a spare key that has no
-// virtual-key code: the text still arrives, in the code page, as the packet
-// key pressed and released; text outside the code page gives nothing.
+// virtual-key code, or on one SDL knows no scan code for and sends only the
+// text of: the text still arrives, in the code page, as the packet key
+// pressed and released; text outside the code page gives nothing.
 TEST_F(WindowTest, AKeyWithNoCodeStillTypesItsTextInTheCodePage) {
   auto w = Make();
   Drain(*w);
@@ -354,22 +353,31 @@ TEST_F(WindowTest, AKeyWithNoCodeStillTypesItsTextInTheCodePage) {
     int character;
   } typed[] = {{0xEB, "\xC3\xAB", 0xEB}, {0xC5, "\xC3\x85", 0xC5}, {0xDF, "\xC3\x9F", 0xDF},
                {0x20AC, "\xE2\x82\xAC", 0x80}, {0x3A9, "\xCE\xA9", 0}};
-  for (const auto& t : typed) {
-    PushKey(SDL_KEYDOWN, t.sym, SDL_SCANCODE_UNKNOWN, 0);
-    PushText(t.utf8);
-    PushKey(SDL_KEYUP, t.sym, SDL_SCANCODE_UNKNOWN, 0);
-    const auto ms = Drain(*w);
-    if (t.character == 0) {
-      EXPECT_TRUE(ms.empty()) << t.utf8;
-      continue;
+  for (const bool withKey : {true, false}) {
+    for (const auto& t : typed) {
+      const std::string what = std::string(t.utf8) + (withKey ? " with its key" : " alone");
+      if (withKey) PushKey(SDL_KEYDOWN, t.sym, SDL_SCANCODE_UNKNOWN, 0);
+      PushText(t.utf8);
+      if (withKey) PushKey(SDL_KEYUP, t.sym, SDL_SCANCODE_UNKNOWN, 0);
+      const auto ms = Drain(*w);
+      if (t.character == 0) {
+        EXPECT_TRUE(ms.empty()) << what;
+        continue;
+      }
+      ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::KeyDown, MessageKind::KeyUp})) << what;
+      for (const Message& m : ms) {
+        EXPECT_EQ(m.key, kPacketKey) << what;
+        EXPECT_EQ(m.character, t.character) << what;
+      }
+      EXPECT_FALSE(w->IsKeyDown(kPacketKey));
     }
-    ASSERT_EQ(Kinds(ms), (std::vector<MessageKind>{MessageKind::KeyDown, MessageKind::KeyUp})) << t.utf8;
-    for (const Message& m : ms) {
-      EXPECT_EQ(m.key, kPacketKey);
-      EXPECT_EQ(m.character, t.character) << t.utf8;
-    }
-    EXPECT_FALSE(w->IsKeyDown(kPacketKey));
   }
+  // An input method hands over several characters at once: each is typed.
+  PushText("z\xC3\xAB\xCE\xA9\xE2\x82\xAC");  // zëΩ€
+  std::vector<int> characters;
+  for (const Message& m : Drain(*w))
+    if (m.kind == MessageKind::KeyDown) characters.push_back(m.character);
+  EXPECT_EQ(characters, (std::vector<int>{'z', 0xEB, 0x80}));
 }
 
 // ---- the key tables -------------------------------------------------------------------------
@@ -971,6 +979,48 @@ TEST_F(WindowTest, ChildWindowSitsAtItsParentsOriginAndIsWindowed) {
   EXPECT_EQ(r.top, 80);
   EXPECT_EQ(r.Width(), 320);
 }
+// A switch keeps the pointer over the picture point it was over (SDL on its
+// own puts it back at the old window pixel, another point in the new mode)
+// and brings the window back where it stood.
+TEST_F(WindowTest, FullScreenRoundTripKeepsThePointerOverItsPictureAndTheWindowInPlace) {
+  WindowParams p;
+  p.clientWidth = 640;
+  p.clientHeight = 480;
+  const Rect windowed{30, 40, 670, 520};
+  p.windowedRect = windowed;
+  auto w = Make(p);
+  ASSERT_TRUE(w);
+  SDL_Window* sdl = SdlWindowOf(*w);
+  // The user's pointer over the picture. The headless driver keeps it at
+  // its window pixel over a switch, as SDL puts it back there on a desktop.
+  SDL_WarpMouseInWindow(sdl, 500, 300);
+  Drain(*w);
+
+  // The picture point under SDL's pointer, and the one the messages told.
+  auto expectPointerOver = [&](int px, int py, const char* when) {
+    int wx = 0, wy = 0, ow = 0, oh = 0, x = 0, y = 0;
+    SDL_GetMouseState(&wx, &wy);
+    SDL_GetWindowSize(sdl, &ow, &oh);
+    OutputToPicture(w->IsFullScreen() ? FitPicture(640, 480, ow, oh) : Viewport{0, 0, 640, 480},
+                    640, 480, wx, wy, x, y);
+    EXPECT_EQ(x, px) << when;
+    EXPECT_EQ(y, py) << when;
+    Drain(*w);
+    w->CursorPos(x, y);
+    EXPECT_EQ(x, px) << when << ", as the messages tell it";
+    EXPECT_EQ(y, py) << when << ", as the messages tell it";
+  };
+  for (int trip = 0; trip < 2; ++trip) {
+    w->SetMode(true, windowed);
+    expectPointerOver(500, 300, "full screen");
+    w->SetMode(false, windowed);
+    expectPointerOver(500, 300, "windowed again");
+    const Rect r = w->WindowRect();
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+  }
+}
+
 
 TEST_F(WindowTest, DesktopModeIsKnownWithoutOverride) {
   const DisplayMode mode = DesktopMode();
