@@ -6,8 +6,8 @@
 // script travels in a CEntityRef, which does not own and knows whether its
 // entity still lives; a call through a value whose entity is gone is a
 // script error. Entities made by a script constructor go to the registry of
-// unowned script objects. Sprites, animations and particle systems that
-// others own travel the same way, in a CEngineObjectRef.
+// unowned script objects. Sprites, animations, particle systems and lent
+// records that others own travel the same way, in a CEngineObjectRef.
 #pragma once
 
 #include <luabind/luabind.hpp>
@@ -16,6 +16,7 @@
 
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "Entities/engine_object_ref.h"
 #include "Entities/entity_ref.h"
@@ -51,12 +52,13 @@ template <class T>
 struct default_converter<T* const, typename std::enable_if<std::is_base_of<ROZOFramework::CEntity, T>::value>::type>
     : default_converter<T*> {};
 
-// The engine's objects that scripts hold without owning them: sprites
-// (animations included) and particle systems.
+// The objects that scripts hold without owning them and whose owners free
+// them: whatever carries a live id (sprites, animations, particle systems,
+// and the records a level lends, such as its tasks and tool records).
+template <class T, class = void>
+struct IsEngineObject : std::false_type {};
 template <class T>
-using IsEngineObject = std::integral_constant<bool, std::is_base_of<kiteSprite, T>::value ||
-                                                        std::is_same<typename std::remove_const<T>::type,
-                                                                     kiteParticleSystem>::value>;
+struct IsEngineObject<T, std::void_t<decltype(std::declval<const T&>().GetLiveId())>> : std::true_type {};
 
 // Such a pointer reaches the scripts inside a CEngineObjectRef, which
 // refuses the object once its owner has freed it.

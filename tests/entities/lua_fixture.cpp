@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "App/script_manager.h"
+#include "counted_frames.h"
 #include "Entities/bind_entities.h"
 #include "engine/kite_impl.h"
 #include "framework/count_base.h"
@@ -19,26 +20,6 @@
 
 namespace entitytest {
 namespace {
-
-// The application's own frame step, counted: the loop ends on the call after
-// the last requested frame, so every frame is followed by its render.
-struct StepState {
-  CApplication* app = nullptr;
-  platform::ManualClock* clock = nullptr;
-  int framesLeft = 0;
-  std::uint32_t stepMs = 0;
-};
-StepState g_step;
-
-bool CountedFrame() {
-  if (g_step.framesLeft <= 0) return true;
-  --g_step.framesLeft;
-  g_step.app->Frame();
-  // The next pass of the loop needs time to have passed: a whole step
-  // before another frame, one millisecond before the pass that ends it.
-  g_step.clock->Advance(g_step.framesLeft > 0 ? g_step.stepMs : 1);
-  return false;
-}
 
 void RegisterOnce() {
   // The Lua state lives for the whole process, so its classes are
@@ -96,7 +77,7 @@ void LuaTest::SetUp() {
   // application folder would go with the last reference.
   kite->Release();
   ASSERT_TRUE(started);
-  app_->GetKite()->System_SetStateFunc(FrameCallback, &CountedFrame);
+  testsupport::UseCountedFrames(*app_);
 }
 
 void LuaTest::ShutDown() { app_.reset(); }
@@ -165,13 +146,7 @@ bool LuaTest::Bool(const std::string& expression) {
   return value;
 }
 
-void LuaTest::Step(int frames, float dt) {
-  if (frames <= 0) return;
-  g_step = StepState{app_.get(), &clock_, frames, static_cast<std::uint32_t>(dt * 1000.0f + 0.5f)};
-  clock_.Advance(g_step.stepMs);
-  app_->GetKite()->System_Start();
-  g_step = StepState{};
-}
+void LuaTest::Step(int frames, float dt) { testsupport::RunCountedFrames(*app_, clock_, frames, dt); }
 
 void LuaTest::Post(const platform::Message& message) {
   static_cast<Kite_Impl*>(app_->GetKite())->window->Post(message);

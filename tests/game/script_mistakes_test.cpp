@@ -9,6 +9,8 @@
 
 #include <lua.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -208,6 +210,21 @@ TEST_F(ScriptMistakesTest, ComparingOrPrintingADestroyedEntityIsOneScriptError) 
   }
   StepGame(2);
   EXPECT_TRUE(Bool("other == other"));
+}
+
+TEST_F(ScriptMistakesTest, AParticleSystemsSettingsKeptPastItsEntityAreAScriptError) {
+  std::ifstream in(std::string(QB_ENGINE_TEST_DATA) + "/particles/spark.psi", std::ios::binary);
+  WriteFile("spark.psi", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  ASSERT_TRUE(Run("e = CreateParticleSystemEntity('spark.psi', '') info = e:GetParticleSystem().info "
+                  "info.fDirection = 2 kept = e:GetParticleSystem()"));
+  // The settings are the system's own, not a copy.
+  EXPECT_FLOAT_EQ(Number("e:GetParticleSystem().info.fDirection"), 2.0f);
+  ASSERT_TRUE(Run("kept.info = info e:Destroy()"));
+  StepGame(2);
+  EXPECT_NE(OneError("info.fDirection = 1").find("no longer exists"), std::string::npos);
+  EXPECT_NE(OneError("d = info.fDirection").find("no longer exists"), std::string::npos);
+  EXPECT_NE(OneError("kept.info = info").find("no longer exists"), std::string::npos);
+  EXPECT_TRUE(Run("after = 1"));
 }
 
 }  // namespace

@@ -55,6 +55,19 @@ TEST_F(InventoryTest, RecordsAreKeptByNameAndHasToolsIsTrueWhenEmpty) {
   EXPECT_EQ(Number("inventory:GetNTools()"), 3);
 }
 
+TEST_F(InventoryTest, ARecordKeptPastItsRemovalIsAScriptError) {
+  ASSERT_NE(LoadLevel(kTools), nullptr);
+  ASSERT_TRUE(Run("inventory:AddTool('key', ToolInfo(play_field:GetObject('key'), nil)) "
+                  "kept = inventory:GetToolInfo('key') inventory:RemoveTool('key')"));
+  const std::size_t before = LuaErrors().size();
+  EXPECT_FALSE(Run("t = kept.m_tool"));
+  EXPECT_FALSE(Run("kept.m_icon = play_field:GetObject('saw')"));
+  ASSERT_EQ(LuaErrors().size(), before + 2);
+  EXPECT_NE(LuaErrors().back().find("ToolInfo: the object no longer exists"), std::string::npos);
+  // A record of the same name made again is a new one.
+  EXPECT_TRUE(Bool("inventory:GetToolInfo('key').m_tool == nil"));
+}
+
 TEST_F(InventoryTest, EachAnchorAddsNineSlotsOnTheArc) {
   ASSERT_NE(LoadLevel(kTools), nullptr);
   ASSERT_TRUE(Run("inventory:SetToolsAnchor(inventory:GetObject('anchor'))"));

@@ -339,6 +339,17 @@ TEST_F(LevelScreenTest, ALevelPlayedToTheEndAndLeftLeavesNothingOfItsOwnBehind) 
   EXPECT_EQ(LiveEntities(), before + 1);
 }
 
+TEST_F(LevelScreenTest, ATaskKeptPastItsLevelIsAScriptError) {
+  ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
+  ASSERT_TRUE(Run("kept = play_field:GetLevelScreen():GetTask('A')"));
+  Level()->DestroySelf();
+  StepGame(2);
+  const std::size_t before = LuaErrors().size();
+  EXPECT_FALSE(Run("n = kept:GetNumberOfObjects()"));
+  ASSERT_EQ(LuaErrors().size(), before + 1);
+  EXPECT_NE(LuaErrors().back().find("CTask: the object no longer exists"), std::string::npos);
+}
+
 TEST_F(LevelScreenTest, ExitToMenuFadesTheMenuInFromAFifthAndEndsTheLevel) {
   ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
   ASSERT_TRUE(Run("play_field:GetLevelScreen():ExitToMenu()"));

@@ -49,6 +49,19 @@ ROZOFramework::CAudioManager& Audio() { return *g_pEngine->GetAudioManager(); }
 kiteParticleSystem* ParticleSystemOf(const CParticleSystemEntity* entity) { return entity->GetParticleSystem(); }
 void StopParticleSystem(kiteParticleSystem* system, bool killParticles) { system->Stop(killParticles); }
 
+// A system's "info" as scripts see it: the system's own settings (a script
+// writes "sparks.info.fDirection = x"), reached through the system each
+// time, so settings kept past their system are a script error, not freed
+// memory.
+struct ParticleInfoView {
+  CEngineObjectRef<kiteParticleSystem> system;
+  kiteParticleSystemInfo& Info() const { return system.Get()->info; }
+};
+ParticleInfoView InfoOf(kiteParticleSystem* system) { return {{system, "kiteParticleSystemInfo"}}; }
+void SetInfo(kiteParticleSystem* system, const ParticleInfoView& info) { system->info = info.Info(); }
+float DirectionOf(const ParticleInfoView& info) { return info.Info().direction; }
+void SetDirection(const ParticleInfoView& info, float direction) { info.Info().direction = direction; }
+
 // ---- "Engine" ----
 
 void SetCursorSprite(CEngine* engine, const std::string& name) { engine->m_cursorSprite = name; }
@@ -154,9 +167,8 @@ void RegisterParticleSystemClasses(lua_State* L) {
       class_<kiteParticleSystem>("kiteParticleSystem")
           .def("Fire", &kiteParticleSystem::Fire)
           .def("Stop", &StopParticleSystem)
-          .def_readwrite("info", &kiteParticleSystem::info),
-      class_<kiteParticleSystemInfo>("kiteParticleSystemInfo")
-          .def_readwrite("fDirection", &kiteParticleSystemInfo::direction)];
+          .property("info", &InfoOf, &SetInfo),
+      class_<ParticleInfoView>("kiteParticleSystemInfo").property("fDirection", &DirectionOf, &SetDirection)];
 }
 
 void RegisterSpriteEntityClass(lua_State* L) {

@@ -26,6 +26,8 @@ class Hint : public ROZOFramework::CEntity {
   // The depth comes from the script function "GetHintZ"(target); when that
   // fails (reported as a script error) it is 0.
   void Show(CGameObject* target);
+  // An entity's own Show (unpause and make visible) stays callable.
+  using ROZOFramework::CEntity::Show;
   // Ends the circling with a burst of every emitter that has not had one.
   // Not CEntity::Stop, which pauses an entity and stays as it is.
   void StopCircling();

@@ -10,6 +10,7 @@
 // skipped.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/game_screen.h"
 #include "Screens/live_entity.h"
+#include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
 
 class CLevelScreen;
@@ -44,8 +46,12 @@ class CInventory : public CGameScreen, public ROZOFramework::CButtonListener {
     CGameObject* GetIcon() const { return m_icon.Get(); }
     void SetTool(CGameObject* tool) { m_tool.Set(tool); }
     void SetIcon(CGameObject* icon) { m_icon.Set(icon); }
+    // Scripts may keep a record the inventory lent them past its removal;
+    // the id tells them it is gone.
+    std::uint64_t GetLiveId() const { return m_liveId.Get(); }
 
    private:
+    kiteLiveId m_liveId;
     CLiveEntity<CGameObject> m_tool;
     CLiveEntity<CGameObject> m_icon;
   };

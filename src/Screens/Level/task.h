@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
+
+#include "engine/kite_live_id.h"
 
 class CTask {
  public:
@@ -30,7 +33,12 @@ class CTask {
   }
   void OnObjectArrived(const std::string& name) { m_objectsOnTheWay.erase(name); }
 
+  // Scripts may keep a task the level lent them past the level; the id
+  // tells them it is gone.
+  std::uint64_t GetLiveId() const { return m_liveId.Get(); }
+
  private:
+  kiteLiveId m_liveId;
   std::string m_textSingular;
   std::string m_textPlural;
   std::set<std::string> m_objects;
