@@ -171,6 +171,12 @@ class Texture {
   // reading its rows skips nothing) until something needs the whole level:
   // LockRect and LevelPixels lay it out whole, for good.
   SurfacePixels StoredPixels(int level);
+  // True when every texel of the rectangle (right and bottom exclusive) of
+  // a level is known to read alpha 255: always for formats without alpha;
+  // for the others, inside the non-zero texels last written whole, as long
+  // as no lock for writing has handed the level out since. Render targets
+  // with alpha are drawn into, so nothing is known of them.
+  bool TexelsOpaque(int level, int left, int top, int right, int bottom) const;
 
   ~Texture();
   Texture(const Texture&) = delete;
@@ -186,6 +192,8 @@ class Texture {
     std::vector<std::uint8_t> blocks;   // compressed levels only
     bool pixelsCurrent = true;          // the decoded copy matches the blocks
     bool locked = false;
+    // The top-left rectangle whose texels all read alpha 255 (see TexelsOpaque).
+    int opaqueWidth = 0, opaqueHeight = 0;
   };
 
   friend class RenderDevice;
@@ -402,6 +410,10 @@ class RenderDevice {
   void ReleaseUnbound();
   bool IsBound(const void* resource) const;
   SurfacePixels ColourTargetPixels() const;
+  SurfacePixels BackBufferPixels() const;  // as they are, a clear still waiting or not
+  // Does the clear of the back buffer that waits for the first draw, if
+  // one does: the pixels then read as if it had been done when asked for.
+  void FinishClear() const;
   bool BuildDrawContext(DrawContext& context);
   bool CanDraw(PrimitiveType type, int primitiveCount) const;
   void DrawVertices(PrimitiveType type, const std::uint16_t* indices, int firstVertex,
@@ -411,6 +423,14 @@ class RenderDevice {
   PresentParams params_;
   CooperativeLevel cooperativeLevel_ = CooperativeLevel::Ok;
   std::vector<std::uint32_t> backBuffer_;
+  // A clear of the back buffer is left to the first draw after it: a
+  // background that covers the screen opaquely makes it needless.
+  struct WaitingClear {
+    bool waiting = false;
+    std::uint32_t value = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  };
+  mutable WaitingClear waitingClear_;
   std::unique_ptr<DepthSurface> autoDepth_;
 
   std::vector<std::unique_ptr<Texture>> textures_;

@@ -12,6 +12,15 @@ namespace {
 constexpr int kMaxBackBufferSize = 8192;
 constexpr std::uint32_t kOpaqueAlpha = 0xFF000000u;
 
+// Sets a rectangle of pixels (right and bottom exclusive) to one value.
+void FillPixels(const SurfacePixels& surface, std::uint32_t value, int left, int top, int right, int bottom) {
+  std::uint32_t* pixels = const_cast<std::uint32_t*>(surface.pixels);
+  for (int y = top; y < bottom; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * surface.pitch;
+    std::fill(row + left, row + right, value);
+  }
+}
+
 bool UsableParams(const PresentParams& params) {
   return params.width > 0 && params.height > 0 && params.width <= kMaxBackBufferSize &&
          params.height <= kMaxBackBufferSize && IsColourTargetFormat(params.format);
@@ -77,6 +86,7 @@ void RenderDevice::ApplyParams(const PresentParams& params) {
   params_ = params;
   backBuffer_.assign(static_cast<std::size_t>(params.width) * params.height,
                      HasAlphaChannel(params.format) ? 0u : kOpaqueAlpha);
+  waitingClear_.waiting = false;  // it would have cleared the old buffer
   autoDepth_.reset(params.depthBuffer ? new DepthSurface(params.width, params.height) : nullptr);
 }
 
@@ -209,7 +219,12 @@ SurfacePixels RenderDevice::ColourTargetPixels() const {
     return {level.pixels.data(), level.width, level.height, level.width,
             HasAlphaChannel(target_->Format())};
   }
-  return BackBuffer();
+  return BackBufferPixels();
+}
+
+SurfacePixels RenderDevice::BackBufferPixels() const {
+  return {backBuffer_.data(), params_.width, params_.height, params_.width,
+          HasAlphaChannel(params_.format)};
 }
 
 bool RenderDevice::SetViewport(const Viewport& viewport) {
@@ -287,10 +302,14 @@ void RenderDevice::Clear(unsigned flags, std::uint32_t colour, float z) {
   if (flags & ClearTarget) {
     SurfacePixels target = ColourTargetPixels();
     std::uint32_t value = colour | (target.hasAlpha ? 0u : kOpaqueAlpha);
-    std::uint32_t* pixels = const_cast<std::uint32_t*>(target.pixels);
-    for (int y = vp.y; y < vp.y + vp.height; ++y) {
-      std::uint32_t* row = pixels + static_cast<std::size_t>(y) * target.pitch;
-      std::fill(row + vp.x, row + vp.x + vp.width, value);
+    if (target_) {
+      FillPixels(target, value, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height);
+    } else {
+      WaitingClear& w = waitingClear_;
+      // An earlier clear that this one does not wholly cover still shows.
+      if (w.waiting && (vp.x > w.left || vp.y > w.top || vp.x + vp.width < w.right || vp.y + vp.height < w.bottom))
+        FinishClear();
+      w = WaitingClear{true, value, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height};
     }
   }
   if ((flags & ClearDepth) && depthTarget_) {
@@ -305,8 +324,16 @@ void RenderDevice::Clear(unsigned flags, std::uint32_t colour, float z) {
   }
 }
 
+void RenderDevice::FinishClear() const {
+  if (!waitingClear_.waiting) return;
+  const WaitingClear& w = waitingClear_;
+  FillPixels(BackBufferPixels(), w.value, w.left, w.top, w.right, w.bottom);
+  waitingClear_.waiting = false;
+}
+
 bool RenderDevice::Present() {
   if (cooperativeLevel_ != CooperativeLevel::Ok) return false;
+  FinishClear();
   if (window_) {
     window_->Present(backBuffer_.data(), params_.width, params_.height, params_.width,
                      params_.vsync);
@@ -316,8 +343,8 @@ bool RenderDevice::Present() {
 }
 
 SurfacePixels RenderDevice::BackBuffer() const {
-  return {backBuffer_.data(), params_.width, params_.height, params_.width,
-          HasAlphaChannel(params_.format)};
+  FinishClear();
+  return BackBufferPixels();
 }
 
 }  // namespace platform

@@ -279,6 +279,17 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
     return true;
   };
 
+  // The first thing drawn into the back buffer decides a clear waiting
+  // there: left out under a quad that hides all it clears, else done first.
+  auto settleClear = [this, &context](const ScreenVertex* quad) {
+    const WaitingClear& w = waitingClear_;
+    if (!w.waiting || target_) return;
+    if (quad && rasterizer_->QuadHides(context.state, quad, w.left, w.top, w.right, w.bottom))
+      waitingClear_.waiting = false;
+    else
+      FinishClear();
+  };
+
   ClipVertex p[4];
   for (int k = 0; k < total; k += perPrimitive) {
     std::int64_t i[4] = {vertexIndex(k), vertexIndex(k + 1), -1, -1};
@@ -288,6 +299,7 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
     for (int j = 0; j < perPrimitive; ++j) ok = ok && fetch(i[j], p[j]);
     if (!ok) continue;
     if (type == PrimitiveType::LineList) {
+      settleClear(nullptr);
       DrawClippedLine(context, *rasterizer_, p[0], p[1]);
       continue;
     }
@@ -297,10 +309,12 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
     if (quad && AllInside(context, p, 4)) {
       ScreenVertex screen[4];
       for (int j = 0; j < 4; ++j) screen[j] = ToScreen(context, p[j]);
+      settleClear(screen);
       rasterizer_->DrawQuad(context.state, screen);
       k += perPrimitive;
       continue;
     }
+    settleClear(nullptr);
     DrawClippedTriangle(context, *rasterizer_, p);
     if (quad) {
       ClipVertex second[3] = {p[2], p[3], p[0]};

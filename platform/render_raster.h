@@ -104,6 +104,11 @@ class Rasterizer {
   // when that gives the same pixels.
   void DrawQuad(const DrawState& state, const ScreenVertex* v);
   void DrawLine(const DrawState& state, const ScreenVertex& a, const ScreenVertex& b);
+  // True when DrawQuad would set every pixel of the rectangle (right and
+  // bottom exclusive) to what the quad alone gives, whatever was there: an
+  // axis-aligned rectangle covering it, opaque, blended so that an opaque
+  // pixel replaces the one under it, and reading only texels known opaque.
+  bool QuadHides(const DrawState& state, const ScreenVertex* v, int left, int top, int right, int bottom);
 
   // Runs one span of n pixels starting at (x, y) through the pixel pipeline
   // (values by value: they are stepped along the span).
@@ -112,6 +117,9 @@ class Rasterizer {
  private:
   void DrawPolygon(const DrawState& state, const ScreenVertex* v, int count);
   bool DrawAlignedRectangle(const DrawState& state, const ScreenVertex* v);
+  // The pixels and texels of an axis-aligned rectangle with one colour:
+  // -1 when the quad is not one, 0 when it covers no pixel, 1 when mapped.
+  int MapAlignedRectangle(const DrawState& state, const ScreenVertex* v, struct RectangleMapping& mapping);
   void ShadeRectangleRows(const DrawState& state, const struct RectangleMapping& mapping);
   // Column tables of a rectangle; true when some column mixes two texels.
   bool PrepareColumns(const DrawState& state, const RectangleMapping& mapping, int width, int n);

@@ -98,6 +98,24 @@ bool IsAffineQuad(const ScreenVertex* v) {
          near(v[0].v2, v[1].v2, v[2].v2, v[3].v2);
 }
 
+// Filtered samples a step of one texel apart that each lie less than a
+// 256th of a texel from a centre (a picture at scale 1 whose texture
+// coordinates carry only rounding) read those texels as they are, whether
+// the rounding fell above the centre (weighted 0 already) or below it
+// (weighted 255 towards it, within 1 of it along each axis).
+void SnapToTexelCentres(std::int64_t& coordinate, std::int64_t& step, int n) {
+  constexpr std::int64_t kNear = 1 << 8;
+  const auto nearCentre = [](std::int64_t c, std::int64_t centre) {
+    const std::int64_t off = c - (centre * kOneTexel + kHalfTexel);
+    return off > -kNear && off < kNear;
+  };
+  const std::int64_t first = coordinate >> 16, last = coordinate + step * (n - 1);
+  if (nearCentre(coordinate, first) && nearCentre(last, first + n - 1)) {
+    coordinate = first * kOneTexel + kHalfTexel;
+    step = kOneTexel;
+  }
+}
+
 }  // namespace
 
 void Rasterizer::DrawQuad(const DrawState& state, const ScreenVertex* v) {
@@ -113,28 +131,34 @@ void Rasterizer::DrawQuad(const DrawState& state, const ScreenVertex* v) {
 }
 
 bool Rasterizer::DrawAlignedRectangle(const DrawState& state, const ScreenVertex* v) {
-  if (state.depth || state.secondTexture || !SameColour(v)) return false;
+  RectangleMapping m;
+  const int mapped = MapAlignedRectangle(state, v, m);
+  if (mapped > 0) ShadeRectangleRows(state, m);
+  return mapped >= 0;
+}
+
+int Rasterizer::MapAlignedRectangle(const DrawState& state, const ScreenVertex* v, RectangleMapping& m) {
+  if (state.depth || state.secondTexture || !SameColour(v)) return -1;
   std::int64_t sx[4], sy[4];
   for (int i = 0; i < 4; ++i) {
     sx[i] = SnapCoordinate(v[i].x);
     sy[i] = SnapCoordinate(v[i].y);
   }
   int layout = MatchLayout(v, sx, sy);
-  if (layout < 0) return false;
+  if (layout < 0) return -1;
   // Left and right columns, top and bottom rows, each with its coordinate.
   int c0 = kLayouts[layout].sameX[0][0], c1 = kLayouts[layout].sameX[1][0];
   int r0 = kLayouts[layout].sameY[0][0], r1 = kLayouts[layout].sameY[1][0];
   if (sx[c0] > sx[c1]) std::swap(c0, c1);
   if (sy[r0] > sy[r1]) std::swap(r0, r1);
-  if (sx[c0] == sx[c1] || sy[r0] == sy[r1]) return true;  // no area: nothing to draw
+  if (sx[c0] == sx[c1] || sy[r0] == sy[r1]) return 0;  // no area: nothing to draw
 
-  RectangleMapping m;
   m.colour = v[0].colour;
   m.left = std::max(FirstCentreAtOrAfter(sx[c0]), state.clipLeft);
   m.right = std::min(FirstCentreAtOrAfter(sx[c1]), state.clipRight);
   m.top = std::max(FirstCentreAtOrAfter(sy[r0]), state.clipTop);
   m.bottom = std::min(FirstCentreAtOrAfter(sy[r1]), state.clipBottom);
-  if (m.left >= m.right || m.top >= m.bottom) return true;
+  if (m.left >= m.right || m.top >= m.bottom) return 0;
   if (state.texture) {
     double x0 = sx[c0] / kSubPixel, y0 = sy[r0] / kSubPixel;
     double dudx = (v[c1].u - v[c0].u) / ((sx[c1] - sx[c0]) / kSubPixel);
@@ -147,9 +171,12 @@ bool Rasterizer::DrawAlignedRectangle(const DrawState& state, const ScreenVertex
     m.du = ToFixed16(dudx * w);
     m.v = ToFixed16((v[r0].v + dvdy * (m.top - y0)) * h);
     m.dv = ToFixed16(dvdy * h);
+    if (state.filter == TextureFilter::Linear) {
+      SnapToTexelCentres(m.u, m.du, m.right - m.left);
+      SnapToTexelCentres(m.v, m.dv, m.bottom - m.top);
+    }
   }
-  ShadeRectangleRows(state, m);
-  return true;
+  return 1;
 }
 
 namespace {
@@ -181,24 +208,6 @@ int WholeTexelRun(std::int64_t coordinate, std::int64_t step, int n, int size, T
   if (filter == TextureFilter::Linear && ((c >> 8) & 0xFF) != 0) return -1;
   std::int64_t first = c >> 16;
   return first >= 0 && first + n <= size ? static_cast<int>(first) : -1;
-}
-
-// Filtered samples a step of one texel apart that each lie less than a
-// 256th of a texel from a centre (a picture at scale 1 whose texture
-// coordinates carry only rounding) read those texels as they are, whether
-// the rounding fell above the centre (weighted 0 already) or below it
-// (weighted 255 towards it, within 1 of it along each axis).
-void SnapToTexelCentres(std::int64_t& coordinate, std::int64_t& step, int n) {
-  constexpr std::int64_t kNear = 1 << 8;
-  const auto nearCentre = [](std::int64_t c, std::int64_t centre) {
-    const std::int64_t off = c - (centre * kOneTexel + kHalfTexel);
-    return off > -kNear && off < kNear;
-  };
-  const std::int64_t first = coordinate >> 16, last = coordinate + step * (n - 1);
-  if (nearCentre(coordinate, first) && nearCentre(last, first + n - 1)) {
-    coordinate = first * kOneTexel + kHalfTexel;
-    step = kOneTexel;
-  }
 }
 
 #if defined(__SSE2__)
@@ -275,8 +284,26 @@ const std::uint32_t* Rasterizer::GatherRow(const std::uint32_t* top, const std::
   return staged;
 }
 
-void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& mapping) {
-  RectangleMapping m = mapping;
+bool Rasterizer::QuadHides(const DrawState& state, const ScreenVertex* v, int left, int top, int right,
+                           int bottom) {
+  RectangleMapping m;
+  if (!WithinRasterRange(v, 4) || MapAlignedRectangle(state, v, m) <= 0) return false;
+  if (m.left > left || m.top > top || m.right < right || m.bottom < bottom) return false;
+  // Replaced, or blended by its own alpha, an opaque pixel is all that shows.
+  if (state.blendKind != BlendKind::Replace && state.blendKind != BlendKind::AlphaBlend) return false;
+  if (m.colour >> 24 != 0xFFu) return false;
+  if (!state.texture) return true;
+  const TextureView& t = *state.texture;
+  int n = m.right - m.left, rows = m.bottom - m.top;
+  int width = t.width[m.level], height = t.height[m.level];
+  int column = WholeTexelRun(m.u, m.du, n, width, state.filter);
+  int row = WholeTexelRun(m.v, m.dv, rows, height, state.filter);
+  // Texels read one to one; otherwise any texel of the level may be read.
+  if (column >= 0 && row >= 0) return t.texture->TexelsOpaque(m.level, column, row, column + n, row + rows);
+  return t.texture->TexelsOpaque(m.level, 0, 0, width, height);
+}
+
+void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMapping& m) {
   int n = m.right - m.left;
   if (!state.texture) {
     SpanValues flat;
@@ -287,10 +314,6 @@ void Rasterizer::ShadeRectangleRows(const DrawState& state, const RectangleMappi
   const TextureView& t = *state.texture;
   int width = t.width[m.level], height = t.height[m.level];
   int rows = m.bottom - m.top;
-  if (state.filter == TextureFilter::Linear) {
-    SnapToTexelCentres(m.u, m.du, n);
-    SnapToTexelCentres(m.v, m.dv, rows);
-  }
   std::uint32_t* target = state.colour + static_cast<std::size_t>(m.top) * state.pitch + m.left;
   bool white = m.colour == 0xFFFFFFFFu && state.colourOperation == ColourOperation::Modulate;
   // Untinted texels read one to one, in place (a background, most sprites):

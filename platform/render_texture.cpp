@@ -89,6 +89,8 @@ std::uint32_t Quantise(std::uint32_t argb, PixelFormat format) {
   return a << 24 | r << 16 | g << 8 | b;
 }
 
+constexpr std::uint32_t kOpaqueTexel = 0xFF000000u;
+
 // A tight level stores its columns in steps of a 64-byte cache line, so that
 // its rows begin at the same place in a line.
 constexpr int kStoredColumnStep = 16;
@@ -149,7 +151,7 @@ int Texture::Height(int level) const {
   return l ? l->height : 0;
 }
 
-std::uint32_t* Texture::LockRect(int level, const Rect* area, bool /*readOnly*/) {
+std::uint32_t* Texture::LockRect(int level, const Rect* area, bool readOnly) {
   Level* l = FindLevel(level);
   if (!l || l->locked) return nullptr;
   if (format_ != PixelFormat::A8R8G8B8 && format_ != PixelFormat::X8R8G8B8) return nullptr;
@@ -161,6 +163,7 @@ std::uint32_t* Texture::LockRect(int level, const Rect* area, bool /*readOnly*/)
   }
   StoreWhole(*l);  // callers step through rows Width(level) apart
   l->locked = true;
+  if (!readOnly) l->opaqueWidth = l->opaqueHeight = 0;
   return l->pixels.data() + static_cast<std::size_t>(r.top) * l->width + r.left;
 }
 
@@ -200,12 +203,26 @@ bool Texture::WritePixels(int level, const std::uint32_t* argb, int pitch) {
     l->storedWidth = l->pitch = storedWidth;
     l->storedHeight = usedHeight;
   }
+  // Whether the written texels hide what lies under them is worked out
+  // once here, for the draws that may then leave out a clear.
+  bool opaque = !l->locked;
   for (int y = 0; y < usedHeight; ++y) {
     const std::uint32_t* from = row(y);
     std::uint32_t* to = l->pixels.data() + static_cast<std::size_t>(y) * storedWidth;
     for (int x = 0; x < storedWidth; ++x) to[x] = Quantise(from[x], format_);
+    for (int x = 0; x < usedWidth && opaque; ++x) opaque = to[x] >= kOpaqueTexel;
   }
+  l->opaqueWidth = opaque ? usedWidth : 0;
+  l->opaqueHeight = opaque ? usedHeight : 0;
   return true;
+}
+
+bool Texture::TexelsOpaque(int level, int left, int top, int right, int bottom) const {
+  const Level* l = FindLevel(level);
+  if (!l || left < 0 || top < 0 || right > l->width || bottom > l->height) return false;
+  if (!HasAlphaChannel(format_)) return true;
+  if (usage_ == TextureUsage::RenderTarget) return false;
+  return right <= l->opaqueWidth && bottom <= l->opaqueHeight;
 }
 
 std::size_t Texture::BlockBytes(int level) const {

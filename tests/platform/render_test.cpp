@@ -369,6 +369,105 @@ TEST_F(RenderTest, FilteredPicturesOffWholePixelsOnlyByRoundingDrawTheirTexelsAs
   EXPECT_NE(draw(Rectangle(4, 3, 20.3f, 19), false), draw(Rectangle(4, 3, 20, 19), false));
 }
 
+// A clear of the back buffer waits for the first draw and is left out when
+// that draw hides all it clears. Over a frame of noise, each first draw
+// must give the frame of a clear done at once (here forced by reading the
+// back buffer): hidden or not, the clear colour shows where it should.
+TEST_F(RenderTest, AClearLeftToTheFirstDrawGivesTheFrameOfAClearDoneAtOnce) {
+  MakeDevice(16, 16);
+  std::vector<std::uint32_t> noise(16 * 16), opaque(16 * 16), small(12 * 12);
+  for (std::size_t i = 0; i < noise.size(); ++i) {
+    noise[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u >> 8);
+    opaque[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 40503u & 0xFFFFFFu);
+  }
+  for (std::size_t i = 0; i < small.size(); ++i) small[i] = opaque[i];
+  std::vector<std::uint32_t> oneClear = opaque, noAlpha = noise;
+  oneClear[7 * 16 + 5] = 0x80FFFFFFu;
+  for (std::uint32_t& texel : noAlpha) texel &= 0x7FFFFFFFu;
+  Texture* noiseTexture = MakeTexture(16, 16, noise);
+  Texture* opaqueTexture = MakeTexture(16, 16, opaque);
+  Texture* clearTexelTexture = MakeTexture(16, 16, oneClear);
+  Texture* paddedTexture = MakeTexture(12, 12, small);
+  Texture* noAlphaTexture = MakeTexture(16, 16, noAlpha, PixelFormat::X8R8G8B8);
+  // Written opaque, then one texel made clear through a lock.
+  Texture* lockedTexture = MakeTexture(16, 16, opaque);
+  lockedTexture->LockRect(0, nullptr, false)[3 * 16 + 9] = 0x00000000u;
+  lockedTexture->UnlockRect(0);
+
+  const Viewport whole{0, 0, 16, 16, 0.0f, 1.0f}, inner{3, 2, 9, 11, 0.0f, 1.0f};
+  // Drawing in a viewport with its pixels 1:1 to the target's, as the engine's clipping does.
+  const auto drawIn = [this](const Viewport& v) {
+    device->SetViewport(v);
+    device->SetProjectionTransform(
+        MatrixMultiply(MatrixMultiply(MatrixScaling(1, -1, 1), MatrixTranslation(-0.5f, 0.5f, 0)),
+                       MatrixOrthoOffCenterLH(float(v.x), float(v.x + v.width), -float(v.y + v.height),
+                                              -float(v.y), 0, 1)));
+  };
+  enum Blend { Replace, Blended, Additive };
+  struct Case {
+    const char* what;
+    Texture* texture;
+    Quad quad;
+    Blend blend;
+    TextureFilter filter;
+    Viewport clearIn, drawIn;
+  };
+  const Case cases[] = {
+      {"an opaque picture over the screen", opaqueTexture, Rectangle(0, 0, 16, 16), Blended, TextureFilter::Linear, whole, whole},
+      {"the same, tinted", opaqueTexture, Rectangle(0, 0, 16, 16, 0xFFC08040u), Blended, TextureFilter::Point, whole, whole},
+      {"an opaque colour", nullptr, Rectangle(-3, -3, 20, 20, 0xFF405060u), Replace, TextureFilter::Point, whole, whole},
+      {"a picture without alpha, scaled", noAlphaTexture, Rectangle(0, 0, 16, 16, kWhite, 0.1f, 0.2f, 0.7f, 0.9f), Blended, TextureFilter::Linear, whole, whole},
+      {"an opaque picture over the viewport", opaqueTexture, Rectangle(3, 2, 12, 13, kWhite, 0, 0, 9 / 16.0f, 11 / 16.0f), Replace, TextureFilter::Point, inner, inner},
+      {"a picture one row short", opaqueTexture, Rectangle(0, 0, 16, 15.4f), Blended, TextureFilter::Point, whole, whole},
+      {"a picture with a clear texel", clearTexelTexture, Rectangle(0, 0, 16, 16), Blended, TextureFilter::Linear, whole, whole},
+      {"a picture made clear in places through a lock", lockedTexture, Rectangle(0, 0, 16, 16), Blended, TextureFilter::Point, whole, whole},
+      {"a picture drawn over its padding", paddedTexture, Rectangle(0, 0, 16, 16), Blended, TextureFilter::Linear, whole, whole},
+      {"an opaque picture, translucent colour", opaqueTexture, Rectangle(0, 0, 16, 16, 0xFEFFFFFFu), Blended, TextureFilter::Point, whole, whole},
+      {"an opaque picture added", opaqueTexture, Rectangle(0, 0, 16, 16), Additive, TextureFilter::Point, whole, whole},
+      {"an opaque picture over a viewport smaller than the clear", opaqueTexture, Rectangle(0, 0, 16, 16), Replace, TextureFilter::Point, whole, inner},
+  };
+  for (const Case& c : cases) {
+    const auto frame = [&](bool clearAtOnce) {
+      drawIn(whole);
+      device->SetAlphaBlendEnable(false);
+      device->SetTexture(0, noiseTexture);
+      device->SetTextureFilter(TextureFilter::Point);
+      DrawQuad(Rectangle(0, 0, 16, 16));
+      device->SetViewport(c.clearIn);
+      device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+      if (clearAtOnce) device->BackBuffer();
+      drawIn(c.drawIn);
+      device->SetTexture(0, c.texture);
+      device->SetTextureFilter(c.filter);
+      device->SetAlphaBlendEnable(c.blend != Replace);
+      device->SetBlendFactors(BlendFactor::SourceAlpha,
+                              c.blend == Additive ? BlendFactor::One : BlendFactor::InverseSourceAlpha);
+      DrawQuad(c.quad);
+      return Frame();
+    };
+    const std::vector<std::uint32_t> atOnce = frame(true);
+    EXPECT_EQ(frame(false), atOnce) << c.what;
+  }
+
+  // A second clear over less than the first leaves the first showing round
+  // it, though a draw hides what the second clears.
+  const auto twoClears = [&](bool clearAtOnce) {
+    drawIn(whole);
+    device->SetAlphaBlendEnable(false);
+    device->SetTexture(0, noiseTexture);
+    DrawQuad(Rectangle(0, 0, 16, 16));
+    device->Clear(ClearTarget, 0xFF203040u, 1.0f);
+    if (clearAtOnce) device->BackBuffer();
+    drawIn(inner);
+    device->Clear(ClearTarget, 0xFF605040u, 1.0f);
+    if (clearAtOnce) device->BackBuffer();
+    device->SetTexture(0, opaqueTexture);
+    DrawQuad(Rectangle(3, 2, 12, 13, kWhite, 0, 0, 9 / 16.0f, 11 / 16.0f));
+    return Frame();
+  };
+  EXPECT_EQ(twoClears(false), twoClears(true));
+}
+
 // An image padded out to a power of two is stored without its padding (its
 // rows are then read without skipping any), yet draws exactly as the whole
 // level does: read as stored while a rectangle lies inside what is stored,
