@@ -323,9 +323,12 @@ void ComicScreen::Update(float dt) {
     if (m_stepTimer < 0) m_stepTimer = 0;
   }
   if (m_stepTimer != 0) return;
+  // A click counts when the button is held or went down since the last
+  // frame: a quick tap is pressed and released between two frames.
   Kite* kite = GetKite();
-  const bool leftHeld = kite && kite->Input_GetKeyState(KITEK_LBUTTON);
-  if (m_waitForClick && !leftHeld) return;
+  const bool clicked =
+      kite && (kite->Input_GetKeyState(KITEK_LBUTTON) || kite->Input_KeyDown(KITEK_LBUTTON));
+  if (m_waitForClick && !clicked) return;
   NextStep();
 }
 

@@ -124,6 +124,19 @@ TEST_F(ComicTest, OneCharacterGivesFiveStepsWithTheirDelaysClickWaitsAndSounds) 
   EXPECT_EQ(SoundsPlayed().size(), 4u);
 }
 
+// A quick click is pressed and released between two frames: the button is
+// never seen held, and the comic still goes on.
+TEST_F(ComicTest, AClickPressedAndReleasedBetweenTwoFramesMovesItOn) {
+  ComicScreen* comic = OpenComic("one");
+  Step(11);
+  ASSERT_TRUE(comic->IsWaitingForClick());
+  ASSERT_EQ(StepsLeft(*comic), 4u);
+  PressMouse(KITEK_LBUTTON);
+  ReleaseMouse(KITEK_LBUTTON);
+  Step();
+  EXPECT_EQ(StepsLeft(*comic), 3u);
+}
+
 TEST_F(ComicTest, PicturesTakeTheirSpriteDepthScaleAndHotSpot) {
   ComicScreen* comic = OpenComic("one");
   ROZOFramework::CEntity* hero = Child(*comic, "hero");
