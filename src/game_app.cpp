@@ -93,7 +93,10 @@ constexpr int kOtherMessageCode = -1;
 
 bool CallScript(const std::string& function) { return CScriptManager::GetInstance()->CallFunction(function); }
 
-std::string ScriptFailure() { return "Script error: " + CScriptManager::GetInstance()->GetLastError(); }
+// The script host's last error unless another is given.
+std::string ScriptFailure(const std::string& error = CScriptManager::GetInstance()->GetLastError()) {
+  return "Script error: " + error;
+}
 
 // The path as the system names it, for a player to look for.
 std::string FullPath(const std::string& path) {
@@ -144,7 +147,7 @@ bool GameApp::Init() {
   if (!CApplication::Init()) return FailStart(GetInitError());
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
-  if (!manager->GetInitScriptError().empty()) return FailStart("Script error: " + manager->GetInitScriptError());
+  if (!manager->GetInitScriptError().empty()) return FailStart(ScriptFailure(manager->GetInitScriptError()));
   const bool saving = TakeSaveFolder();
   manager->SetSavingAllowed(saving);
   manager->SetUsersFile(kUsersFile);
@@ -192,7 +195,8 @@ bool GameApp::TakeSaveFolder() {
   const std::string text = texts->HasString(kFolderInUseKey) ? texts->GetString(kFolderInUseKey) : kFolderInUseText;
   ROZOFramework::CLog::GetInstance()->Warning("The save folder " + m_saveFolder +
                                               " is in use by another copy of the game: nothing is saved");
-  ShowMessage(texts->HasString("WARNING") ? texts->GetString("WARNING") : "Warning", text);
+  // The caption is one of the table's built-in texts, there since the load.
+  ShowMessage(texts->GetString("WARNING"), text);
   return false;
 }
 
