@@ -1,17 +1,23 @@
 // What broken content costs: path files past the path walker's limits (and
 // B-splines of high order computed directly), and look-ups through damaged
-// ZIP packs. The inputs are the fuzz seeds that carry these faults. Each case
-// prints the median wall time of its rounds. Measure in a Release build.
+// ZIP packs, and starting a run's log over a huge log left by older versions.
+// The inputs are the fuzz seeds that carry these faults. Each case prints
+// the median wall time of its rounds. Measure in a Release build.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Entities/path_move_effector.h"
 #include "engine/kite.h"
 #include "framework/bspline.h"
+#include "framework/log.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -70,9 +76,70 @@ void Packs(Kite& kite) {
   }
 }
 
+// The header a start writes, over no earlier log, over the 1 MiB a start
+// keeps, and over a 200 MB one; "let go" adds the wait for the old file to
+// be closed, which start-up does not do.
+void LogStart() {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qb-log-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string log = (folder / "Log.html").string();
+  const std::string huge = (folder / "huge.html").string();
+  {
+    // Runs of rows, as a flooding level wrote them before the limits.
+    std::string rows;
+    for (int i = 0; rows.size() < (1u << 20); ++i) {
+      rows += "<TR>\n\t<TD>12:00:00:  </TD><TD>Error: attempt to call a nil value " + std::to_string(i) +
+              "</TD>\n</TR>\n";
+    }
+    ROZOFramework::CLog writer;
+    writer.SetPath(huge);
+    writer.WriteHeader();
+    std::string text;
+    std::vector<std::uint8_t> bytes;
+    platform::ReadWholeFile(huge, bytes);
+    text.assign(bytes.begin(), bytes.end());
+    const std::size_t footer = text.rfind("</TBODY>");
+    std::string body;
+    while (body.size() < (200u << 20)) body += rows;
+    text.insert(footer, body);
+    platform::ReplaceFile(huge, text, false);
+  }
+  const auto start = [&](bool letGo) {
+    const auto begin = std::chrono::steady_clock::now();
+    double started = 0;
+    {
+      ROZOFramework::CLog run;
+      run.SetPath(log);
+      run.WriteHeader();
+      run.Info("started");
+      started = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
+    return letGo ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count()
+                 : started;
+  };
+  for (const bool letGo : {false, true}) {
+    const char* what = letGo ? ", let go" : "";
+    const auto measure = [&](const char* label, const std::function<void()>& prepare) {
+      std::vector<double> times;
+      for (int round = 0; round < kRounds; ++round) {
+        prepare();
+        times.push_back(start(letGo));
+      }
+      std::sort(times.begin(), times.end());
+      std::printf("log start %-26s %9.3f ms\n", (std::string(label) + what).c_str(), times[times.size() / 2]);
+    };
+    measure("no earlier log", [&] { fs::remove(log); });
+    measure("1 MiB kept", [&] {});
+    measure("200 MB earlier", [&] { fs::copy_file(huge, log, fs::copy_options::overwrite_existing); });
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main() {
+  LogStart();
   PathFiles();
   Kite* kite = kiteCreate(KITE_VERSION);
   if (!kite) return 1;

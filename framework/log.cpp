@@ -81,19 +81,24 @@ const char* const kWarningLabel = "\t\t<STRONG><FONT color=\"blue\">Warning:</FO
 
 // --- Finding the previous runs' blocks -----------------------------------------
 
-// Lines after every line feed, each keeping its line feed; the last line is
-// whatever follows the last line feed. The lines point into the text.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::string_view::size_type start = 0;
-  for (;;) {
-    const std::string_view::size_type feed = text.find('\n', start);
-    if (feed == std::string_view::npos) break;
-    lines.push_back(text.substr(start, feed + 1 - start));
-    start = feed + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
+constexpr std::size_t kNone = std::string_view::npos;
+
+// Where the line after the one starting at `at` starts; kNone after the last.
+std::size_t NextLine(std::string_view text, std::size_t at) {
+  const std::size_t feed = text.find('\n', at);
+  return feed == kNone ? kNone : feed + 1;
+}
+
+// Where the line before the one starting at `at` (not the first) starts.
+std::size_t PreviousLine(std::string_view text, std::size_t at) {
+  const std::size_t feed = at >= 2 ? text.rfind('\n', at - 2) : kNone;
+  return feed == kNone ? 0 : feed + 1;
+}
+
+// The line starting at `at`, with its line feed when it has one.
+std::string_view LineAt(std::string_view text, std::size_t at) {
+  const std::size_t next = NextLine(text, at);
+  return text.substr(at, next == kNone ? kNone : next - at);
 }
 
 // The fixed lines that open a block, up to and including the line that
@@ -116,17 +121,18 @@ const std::vector<LinePattern>& BlockOpening() {
     marks.computerName = valueMark;
     const std::string block = ComposeBlock(valueMark, marks);
     std::vector<LinePattern> opening;
-    for (const std::string_view line : SplitLines(block)) {
+    for (std::size_t at = 0; at != kNone; at = NextLine(block, at)) {
+      const std::string_view line = LineAt(block, at);
       LinePattern pattern;
-      const std::string_view::size_type at = line.find(valueMark);
-      pattern.hasValue = at != std::string_view::npos;
-      pattern.prefix = std::string(line.substr(0, at));
+      const std::string_view::size_type mark = line.find(valueMark);
+      pattern.hasValue = mark != kNone;
+      pattern.prefix = std::string(line.substr(0, mark));
       // The marker line is matched by its start only: the name ends the line.
-      if (pattern.hasValue && line.find("Computername: ") != std::string_view::npos) {
+      if (pattern.hasValue && line.find("Computername: ") != kNone) {
         opening.push_back(pattern);
         break;
       }
-      if (pattern.hasValue) pattern.suffix = std::string(line.substr(at + 1));
+      if (pattern.hasValue) pattern.suffix = std::string(line.substr(mark + 1));
       opening.push_back(pattern);
     }
     return opening;
@@ -134,67 +140,86 @@ const std::vector<LinePattern>& BlockOpening() {
   return patterns;
 }
 
-// Only a whole block opening counts: a message row that mentions
-// "Computername:" must not be taken for a run. `first` is the first line
-// that may belong to a block.
-bool IsBlockMarker(const std::vector<std::string_view>& lines, std::size_t first, std::size_t index) {
+// Where the block whose marker line starts at `marker` starts, or kNone.
+// Only a whole block opening counts, all of it at or after `first`: a
+// message row that mentions "Computername:" must not be taken for a run.
+std::size_t BlockAbove(std::string_view text, std::size_t first, std::size_t marker) {
   const std::vector<LinePattern>& opening = BlockOpening();
-  const std::size_t above = opening.size() - 1;
-  if (index < first + above) return false;
-  const std::size_t start = index - above;
-  for (std::size_t k = 0; k < opening.size(); ++k) {
-    if (!opening[k].Matches(lines[start + k])) return false;
+  std::size_t start = marker;
+  for (std::size_t k = 1; k < opening.size(); ++k) {
+    if (start <= first) return kNone;
+    start = PreviousLine(text, start);
   }
-  return true;
+  std::size_t at = start;
+  for (const LinePattern& pattern : opening) {
+    const std::string_view line = LineAt(text, at);
+    if (!pattern.Matches(line)) return kNone;
+    at += line.size();
+  }
+  return start;
 }
 
-// A row's first line, as RowText writes it.
-constexpr std::string_view kRowOpening = "<TR>\n";
+// The first line starting in [from, to) that opens a row (as RowText writes
+// it), or kNone; `from` is a line's start after the first.
+std::size_t FirstRowOpening(std::string_view text, std::size_t from, std::size_t to) {
+  const std::size_t feed = text.find("\n<TR>\n", from - 1);
+  return feed != kNone && feed + 1 < to ? feed + 1 : kNone;
+}
 
 // What the new file keeps of the previous one: from the start of the
 // fifth-newest block (or just after the old head when there are fewer) up to
 // the line before the old footer. Nothing when there is no block. When only
 // the file's end was read (`cut`), its first line is a fragment and there is
 // no head: the kept part starts at the first whole row or block after it.
-std::string KeptPreviousRuns(std::string_view previous, bool cut) {
+// The result is a part of `previous`.
+std::string_view KeptPreviousRuns(std::string_view previous, bool cut) {
   constexpr int kKeptRuns = 5;
-  const std::vector<std::string_view> lines = SplitLines(previous);
-  const std::size_t first = cut ? 1 : kHeadLines;
-  if (lines.size() < first + 2) return std::string();
-  const std::size_t above = BlockOpening().size() - 1;
-  const std::size_t lastKept = lines.size() - 2;
+  std::size_t first = 0;
+  for (std::size_t skip = cut ? 1 : kHeadLines; skip > 0 && first != kNone; --skip) {
+    first = NextLine(previous, first);
+  }
+  // The old footer is what follows the last line feed.
+  const std::size_t lastFeed = previous.rfind('\n');
+  if (first == kNone || lastFeed == kNone || first > lastFeed) return {};
+  const std::size_t end = lastFeed + 1;
+
+  const std::string& markerStart = BlockOpening().back().prefix;
   int found = 0;
   std::size_t start = first;
-  for (std::size_t i = lastKept + 1; i-- > first;) {
-    if (!IsBlockMarker(lines, first, i)) continue;
-    start = i - above;
-    if (++found == kKeptRuns) break;
+  for (std::size_t before = end; found < kKeptRuns && before > first;) {
+    const std::size_t marker = previous.rfind(markerStart, before - 1);
+    if (marker == kNone || marker < first) break;
+    before = marker;
+    if (previous[marker - 1] != '\n') continue;
+    const std::size_t block = BlockAbove(previous, first, marker);
+    if (block == kNone) continue;
+    start = block;
+    ++found;
   }
   if (found < kKeptRuns) {
     if (!cut) {
-      if (found == 0) return std::string();
+      if (found == 0) return {};
       start = first;
     } else {
       // Rows of a run whose block was cut off are kept without it.
-      std::size_t row = first;
-      while (row < start && lines[row] != kRowOpening) ++row;
-      if (found == 0 && row == start) {
-        while (row <= lastKept && lines[row] != kRowOpening) ++row;
-        if (row > lastKept) return std::string();
+      const std::size_t row = FirstRowOpening(previous, first, found > 0 ? start : end);
+      if (row != kNone) {
+        start = row;
+      } else if (found == 0) {
+        return {};
       }
-      start = row;
     }
   }
-  const std::size_t from = static_cast<std::size_t>(lines[start].data() - previous.data());
-  const std::size_t to = static_cast<std::size_t>(lines[lastKept].data() + lines[lastKept].size() - previous.data());
-  return std::string(previous.substr(from, to - from));
+  return previous.substr(start, end - start);
 }
 
 // The last `limit` bytes of the file at most; `cut` tells whether there was
-// more before them.
-bool ReadFileEnd(const std::string& path, std::size_t limit, std::string& text, bool& cut) {
+// more before them. The file is left open for the caller (null when it
+// could not be read).
+std::FILE* ReadFileEnd(const std::string& path, std::size_t limit, std::string& text, bool& cut) {
+  text.clear();
   std::FILE* file = platform::OpenFile(path, "rb");
-  if (!file) return false;
+  if (!file) return nullptr;
   bool read = false;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long size = std::ftell(file);
@@ -205,9 +230,8 @@ bool ReadFileEnd(const std::string& path, std::size_t limit, std::string& text, 
       cut = from > 0;
     }
   }
-  std::fclose(file);
   if (!read) text.clear();
-  return read;
+  return file;
 }
 
 // --- Clock -------------------------------------------------------------------
@@ -280,6 +304,7 @@ CLog::CLog()
 
 CLog::~CLog() {
   if (!m_path.empty()) m_gate.Flush();
+  LetGoOfOldFile();
 }
 
 void CLog::SetPath(const std::string& path) {
@@ -314,16 +339,32 @@ bool CLog::WriteHeader() {
   if (m_path.empty()) return false;
   m_gate.Flush();
   m_gate.Restart();
+  LetGoOfOldFile();
   std::string previous;
   bool cut = false;
-  ReadFileEnd(m_path, kKeptHistoryBytes, previous, cut);
+  std::FILE* old = ReadFileEnd(m_path, kKeptHistoryBytes, previous, cut);
 
-  m_document = kHead;
-  m_document += KeptPreviousRuns(previous, cut);
-  previous = std::string();
-  m_document += BlockText();
+  const std::string block = BlockText();
+  m_document = kHead + block;
   m_footer = kFooter;
-  return RewriteWhole(std::string());
+  const bool written =
+      platform::ReplaceFile(m_path, {kHead, KeptPreviousRuns(previous, cut), block, m_footer}, false);
+  if (old) {
+    // The rename above took the old file's last name. Closing it now frees
+    // its blocks and cached pages, which for a log of hundreds of megabytes
+    // left by older versions takes the system tens of milliseconds: a large
+    // one is closed on a thread of its own while start-up goes on.
+    if (cut) {
+      m_oldFileClosing = std::thread([old] { std::fclose(old); });
+    } else {
+      std::fclose(old);
+    }
+  }
+  return written;
+}
+
+void CLog::LetGoOfOldFile() {
+  if (m_oldFileClosing.joinable()) m_oldFileClosing.join();
 }
 
 void CLog::Info(const std::string& message) { WriteRow(kInfoLabel + MessageText(message)); }
@@ -358,7 +399,7 @@ bool CLog::InsertRowText(const std::string& row) {
 
 // Replaced whole rather than truncated in place: a link planted under the
 // log's name is replaced, never written through. The log is no save, so it
-// is not synced.
+// is not synced. Whatever cut the file short took the earlier runs with it.
 bool CLog::RewriteWhole(const std::string& rowText) const {
   return platform::ReplaceFile(m_path, m_document + rowText + m_footer, false);
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/kite_log_gate.h"
@@ -70,9 +71,11 @@ class CLog {
   bool RewriteWhole(const std::string& rowText) const;
   std::size_t InsertRow(const std::string& cellText);
   bool InsertRowText(const std::string& row);
+  void LetGoOfOldFile();
 
   std::string m_path;
-  std::string m_document;  // head, kept blocks and this run's block
+  std::string m_document;  // head and this run's block
+  std::thread m_oldFileClosing;
   std::string m_footer;    // empty until the header is written
   Clock m_clock;
   FactsSource m_facts;

@@ -193,7 +193,8 @@ bool ParseTemporaryName(const std::string& name, long& pid) {
 // never loses the file. The temporary name is unique to this process and
 // created exclusively, never through a link; a link at the target is
 // replaced, not written through.
-bool WriteNativeAtomically(const std::string& native, const std::string& data, bool durable) {
+bool WriteNativeAtomically(const std::string& native, std::initializer_list<std::string_view> pieces,
+                           bool durable) {
   std::string folder, base;
   SplitNative(native, folder, base);
   struct stat st;
@@ -210,7 +211,8 @@ bool WriteNativeAtomically(const std::string& native, const std::string& data, b
   if (fd < 0) return false;
   if (keepMode) (void)::fchmod(fd, st.st_mode & 07777);
 
-  bool ok = WriteAll(fd, data.data(), data.size());
+  bool ok = true;
+  for (const std::string_view piece : pieces) ok = ok && WriteAll(fd, piece.data(), piece.size());
   ok = ok && (!durable || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.c_str(), native.c_str()) == 0;
@@ -351,7 +353,11 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 }
 
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable) {
-  return WriteNativeAtomically(ResolvePath(path), data, durable);
+  return WriteNativeAtomically(ResolvePath(path), {data}, durable);
+}
+
+bool ReplaceFile(const std::string& path, std::initializer_list<std::string_view> pieces, bool durable) {
+  return WriteNativeAtomically(ResolvePath(path), pieces, durable);
 }
 
 int RemoveStaleTemporaryFiles(const std::string& folder) {
@@ -638,7 +644,7 @@ bool IniSetString(const std::string& file, const std::string& section,
     result.append(wantKey).append("=").append(value).append("\r\n");
   }
   if (err == 0 && result == text) return true;  // nothing changes
-  return WriteNativeAtomically(native, result, true);
+  return WriteNativeAtomically(native, {result}, true);
 }
 
 // --- File search -------------------------------------------------------------

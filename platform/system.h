@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -30,6 +32,8 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // after it, so a power cut leaves the old file or the new one. False, with
 // the old file untouched, when it could not be written.
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable = true);
+// The same with the data in pieces, written one after the other.
+bool ReplaceFile(const std::string& path, std::initializer_list<std::string_view> pieces, bool durable = true);
 // Deletes the temporary files that ReplaceFile calls left in the folder when
 // their process was killed mid-write: regular files of its temporary names
 // whose writing process no longer runs. Links, folders, other names and the
