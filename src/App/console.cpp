@@ -40,6 +40,7 @@ constexpr float kPromptScale = 0.9f;
 constexpr std::uint32_t kPromptColour = 0xFFFFFFFF;
 
 CConsole* g_console = nullptr;
+bool g_commandsRequested = false;
 CConsole::ClipboardReader g_clipboardReader = &platform::ClipboardText;
 
 // The engine the application object runs; none before it exists.
@@ -61,16 +62,24 @@ void DrawBand(Kite* kite, float height) {
 
 }  // namespace
 
-CConsole* CConsole::GetInstance() {
+CConsole* CConsole::Made() {
   if (!g_console) {
-    // Stored before any script runs: "RegisterConsoleCommands" may fail or
-    // be missing, and its error report comes straight back here.
     g_console = new CConsole();
     g_console->IncRef();  // never destroyed, whatever holders come and go
     SetConsoleScriptGlobal(CScriptManager::GetInstance()->GetLuaState(), g_console);
-    CScriptManager::GetInstance()->CallFunction(kRegisterCommandsFunction);
   }
   return g_console;
+}
+
+CConsole* CConsole::GetInstance() {
+  CConsole* console = Made();
+  if (!g_commandsRequested) {
+    // Marked before the call: "RegisterConsoleCommands" may fail or be
+    // missing, and its error report comes straight back to this console.
+    g_commandsRequested = true;
+    CScriptManager::GetInstance()->CallFunction(kRegisterCommandsFunction);
+  }
+  return console;
 }
 
 CConsole::CConsole() {
@@ -82,7 +91,7 @@ CConsole::CConsole() {
 
 void CConsole::ConnectToScriptHost() {
   CScriptManager::GetInstance()->SetConsoleSink(
-      [](const std::string& message) { GetInstance()->ShowScriptError(message); });
+      [](const std::string& message) { Made()->ShowScriptError(message); });
 }
 
 void CConsole::SetClipboardReader(ClipboardReader reader) {
@@ -192,7 +201,7 @@ void CConsole::RunBlockLoop() {
 }
 
 bool CConsole::BlockFrame() {
-  CConsole* console = GetInstance();
+  CConsole* console = Made();
   Kite* kite = EngineInterface();
   console->Frame(kite ? kite->Timer_GetDelta() : 0.0f);
   return !console->m_blocked;

@@ -20,14 +20,17 @@ struct kiteInputEvent;
 
 class CConsole : public CElement {
  public:
-  // The console, made on first request: named "app_console", depth 1000,
-  // hidden and paused. The first request also sets the script global
-  // "Console" and calls the script function "RegisterConsoleCommands".
+  // The console, made on first request (or first error report): named
+  // "app_console", depth 1000, hidden and paused, and the script global
+  // "Console". The first request also calls the script function
+  // "RegisterConsoleCommands".
   static CConsole* GetInstance();
 
   // Sends the script host's error reports to the console: each adds one
   // line and shows and opens the console. Made at start-up registration;
-  // the console itself comes with the first report.
+  // the console itself comes with the first report, which does not ask the
+  // scripts for their commands: it may come from scripts that failed to
+  // load, or before the ones that define them.
   static void ConnectToScriptHost();
 
   // Where Ctrl+V reads its text: the system clipboard unless a test
@@ -67,6 +70,8 @@ class CConsole : public CElement {
 
  private:
   CConsole();
+  // The console, made if need be, without asking for the commands.
+  static CConsole* Made();
 
   void ShowScriptError(const std::string& message);
   void HandleKeyDown(const kiteInputEvent& event);

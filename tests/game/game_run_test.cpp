@@ -249,8 +249,11 @@ TEST_F(GameRunTest, ABrokenStartShowsOneMessageAndFails) {
     ASSERT_EQ(startBoxes.size(), 1u) << errors;
     EXPECT_EQ(startBoxes[0].rfind(says, 0), 0u) << startBoxes[0];
     EXPECT_NE(errors.find("Quillbury cannot start: " + startBoxes[0] + "\n"), std::string::npos) << errors;
-    // Not a frame was run: the scripts' timers never fired.
-    EXPECT_EQ(ReadFile(Saved("Log.html")).find("Lua: exit"), std::string::npos);
+    // Not a frame was run: the scripts' timers never fired. Nor was anything
+    // asked of the scripts that failed: only the failure is logged.
+    const std::string log = ReadFile(Saved("Log.html"));
+    EXPECT_EQ(log.find("Lua: exit"), std::string::npos);
+    EXPECT_EQ(log.find("attempt to call a nil value"), std::string::npos);
   }
 }
 
