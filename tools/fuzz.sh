@@ -17,11 +17,12 @@ cmake --build build-fuzz -j "$(nproc)"
 
 seconds=${2:-60}
 targets=${1:-$(sed -n 's/^qb_fuzz_target(\([a-z_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)}
+# Paths are absolute: the script-API target works in a folder of its own.
 for target in $targets; do
-  corpus="build-fuzz/corpus/$target"
+  corpus="$PWD/build-fuzz/corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target for $seconds s"
-  "build-fuzz/bin/fuzz_$target" "$corpus" "tests/fuzz/corpus/$target" \
+  "build-fuzz/bin/fuzz_$target" "$corpus" "$PWD/tests/fuzz/corpus/$target" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-    -print_final_stats=1 -artifact_prefix="build-fuzz/crash-$target-"
+    -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/crash-$target-"
 done
