@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -548,6 +549,31 @@ TEST_F(PanelTest, AMissingPanelObjectCostsAWarningAndItsStepOnly) {
   for (const std::string& row : LogRows()) warned = warned || row.find("Panel object is missing: cornice") != std::string::npos;
   EXPECT_TRUE(warned);
   EXPECT_EQ(Events({"OnObjectReachPanel"}), (Rows{"OnObjectReachPanel o1"}));
+}
+
+// A panel script that failed before making its parts: the dial turns every
+// frame and each found object flies to the panel, and every missing part is
+// still told once, not once a frame.
+TEST_F(PanelTest, EachMissingPanelObjectIsWarnedOfOnceWhateverAsksForIt) {
+  WriteFile(CPanel::kScript, "function PanelOnSceneLoad(panel) error('no parts') end\n");
+  ASSERT_NE(LoadTasks(2), nullptr);
+  Panel()->ButtonPress("Hint");
+  StepGame(60, 0.25f);
+  ASSERT_TRUE(Run("play_field:OnObjectFound(play_field:GetObject('o1'))"));
+  StepGame(30);
+  ASSERT_TRUE(Run("play_field:OnObjectFound(play_field:GetObject('o2'))"));
+  StepGame(30);
+  Panel()->SetMode(5);
+  Panel()->SetMode(1);
+  StepGame(10);
+  std::map<std::string, int> warnings;
+  for (const std::string& row : WrittenRows()) {
+    const std::string prefix = "Warning: Panel object is missing: ";
+    if (row.compare(0, prefix.size(), prefix) == 0) ++warnings[row.substr(prefix.size())];
+  }
+  EXPECT_NE(warnings.count("timer_arrow"), 0u);
+  EXPECT_NE(warnings.count("cornice"), 0u);
+  for (const auto& [name, count] : warnings) EXPECT_EQ(count, 1) << name;
 }
 
 }  // namespace

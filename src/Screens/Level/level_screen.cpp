@@ -109,10 +109,9 @@ bool CLevelScreen::HasTask(const CTask& task) const {
 // ---- the flight ----
 
 CGameObject* CLevelScreen::PanelObject(const char* name) const {
-  CPanel* panel = GetPanel();
-  CGameObject* object = panel ? panel->GetObject(name) : nullptr;
-  if (!object) ROZOFramework::CLog::GetInstance()->Warning(std::string("Panel object is missing: ") + name);
-  return object;
+  if (CPanel* panel = GetPanel()) return panel->Part(name);
+  ROZOFramework::CLog::GetInstance()->Warning(std::string("Panel object is missing: ") + name);
+  return nullptr;
 }
 
 // Above the panel's frame, and above every other object of the scene too:

@@ -102,8 +102,8 @@ class CLevelScreen : public CGameScreen, public CQuestionListener, public ROZOFr
   };
 
   void OnObjectAddToPanel(CGameObject* object, std::uint64_t objectId);
-  // A panel object by name; null with a Warning row when the panel or the
-  // object is missing.
+  // A panel object by name; null when the panel or the object is missing,
+  // told as the panel's Part tells it.
   CGameObject* PanelObject(const char* name) const;
   // The depth a found object flies at.
   float FlightDepth(const CGameObject& object, float corniceDepth) const;

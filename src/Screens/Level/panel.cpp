@@ -130,7 +130,8 @@ CPanel::~CPanel() = default;
 
 CGameObject* CPanel::Part(const char* name) const {
   CGameObject* object = GetObject(name);
-  if (!object) Log().Warning(std::string("Panel object is missing: ") + name);
+  if (!object && m_missingPartsTold.insert(name).second)
+    Log().Warning(std::string("Panel object is missing: ") + name);
   return object;
 }
 

@@ -79,11 +79,12 @@ class CPanel : public CGameScreen, public CQuestionListener, public ROZOFramewor
   // The dial segments alive, in creation order.
   std::vector<CGameObject*> GetDialSegments() const;
   CTextEntity* GetSecondsLabel() const { return m_secondsLabel.Get(); }
+  // The panel object of that name; null when the script did not make it,
+  // which a Warning row tells once a name: the dial asks for its parts every
+  // frame.
+  CGameObject* Part(const char* name) const;
 
  private:
-  // The panel object of that name; null with a Warning row when the script
-  // did not make it.
-  CGameObject* Part(const char* name) const;
   void FormatTaskLine(const CTask& task, CTextEntity& label);
   void MarkTaskDone(CTextEntity& label);
   CTextEntity* CreateLabel(const std::string& text, float x, float y, CGameObject* parent);
@@ -113,6 +114,7 @@ class CPanel : public CGameScreen, public CQuestionListener, public ROZOFramewor
   std::vector<const CTask*> m_lineOrder;
   std::vector<float> m_columnWidths;
   std::set<std::string> m_ignoredNames;
+  mutable std::set<std::string> m_missingPartsTold;
   int m_mode = -1;
   // The places the panel script gave the parts that modes move.
   std::map<std::string, float> m_homeX;
