@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -95,15 +96,14 @@ void LogStart() {
     ROZOFramework::CLog writer;
     writer.SetPath(huge);
     writer.WriteHeader();
-    std::string text;
     std::vector<std::uint8_t> bytes;
     platform::ReadWholeFile(huge, bytes);
-    text.assign(bytes.begin(), bytes.end());
+    const std::string text(bytes.begin(), bytes.end());
     const std::size_t footer = text.rfind("</TBODY>");
     std::string body;
     while (body.size() < (200u << 20)) body += rows;
-    text.insert(footer, body);
-    platform::ReplaceFile(huge, text, false);
+    const std::string_view written(text);
+    platform::ReplaceFile(huge, {written.substr(0, footer), body, written.substr(footer)}, false);
   }
   const auto start = [&](bool letGo) {
     const auto begin = std::chrono::steady_clock::now();

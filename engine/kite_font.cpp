@@ -1,4 +1,3 @@
-#include "engine/kite_resource_warning.h"
 #include "engine/kite_font.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/kite_resource_warning.h"
 #include "engine/kite_sprite.h"
 
 namespace {

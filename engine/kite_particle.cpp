@@ -1,9 +1,10 @@
-#include "engine/kite_resource_warning.h"
 #include "engine/kite_particle.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include "engine/kite_resource_warning.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "engine/kite_resource_warning.h"
 #include "engine/kite_resource_script.h"
 
 #include <cctype>
@@ -9,6 +8,7 @@
 
 #include "engine/kite_resource_desc.h"
 #include "engine/kite_resource_manager.h"
+#include "engine/kite_resource_warning.h"
 
 namespace {
 

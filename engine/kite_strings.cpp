@@ -1,8 +1,9 @@
-#include "engine/kite_resource_warning.h"
 #include "engine/kite_strings.h"
 
 #include <cstdint>
 #include <cstring>
+
+#include "engine/kite_resource_warning.h"
 
 namespace {
 

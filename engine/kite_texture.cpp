@@ -2,8 +2,8 @@
 // size kept beside them) and render targets.
 #include <algorithm>
 
-#include "engine/kite_resource_warning.h"
 #include "engine/kite_impl.h"
+#include "engine/kite_resource_warning.h"
 #include "platform/image.h"
 
 namespace {

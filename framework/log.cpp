@@ -303,7 +303,7 @@ CLog::CLog()
              [this](const std::string& cellText) { return InsertRow(cellText); }) {}
 
 CLog::~CLog() {
-  if (!m_path.empty()) m_gate.Flush();
+  Flush();
   LetGoOfOldFile();
 }
 
@@ -401,7 +401,7 @@ bool CLog::InsertRowText(const std::string& row) {
 // log's name is replaced, never written through. The log is no save, so it
 // is not synced. Whatever cut the file short took the earlier runs with it.
 bool CLog::RewriteWhole(const std::string& rowText) const {
-  return platform::ReplaceFile(m_path, m_document + rowText + m_footer, false);
+  return platform::ReplaceFile(m_path, {m_document, rowText, m_footer}, false);
 }
 
 }  // namespace ROZOFramework
