@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <chrono>
-
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,22 @@ class GameRunTest : public ::testing::Test {
   }
 
   std::string Saved(const std::string& name) const { return dir_ / ("xdg/Tolvane/Quillbury/" + name); }
+
+  // RunGame in a process of its own, as each start of the program is: what
+  // one run leaves in this process's singletons never reaches the next.
+  // The run's result, or -1 when the process did not end by itself.
+  static int RunGameApart(const std::function<void(GameApp&)>& beforeStart = nullptr,
+                          const std::function<bool()>& alsoHolds = nullptr) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int result = RunGame(beforeStart);
+      _exit(alsoHolds && !alsoHolds() ? 100 : result);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
 
   frameworktest::TempFolder dir_;
   std::string previous_;
@@ -184,6 +202,49 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
   const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
   EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
   EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);
+}
+
+// A desktop ends the game with a signal: a logout (SIGTERM), Ctrl+C in its
+// terminal (SIGINT), a closed terminal or an ended session (SIGHUP). Each
+// ends it as its window's close button does, whether it comes while the
+// scripts start the game or while frames run, and the progress made is saved.
+// The scripts raise it through the desktop opener, which the test replaces.
+TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
+  struct Case {
+    int signal;
+    const char* raiseIt;  // Lua run at the end of StartApplication
+  };
+  const char* const atStart = "  APP:OpenUrlFromFile('raise.txt')\n";
+  const char* const whileRunning = "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt')\", 0)\n";
+  const Case cases[] = {
+      {SIGHUP, atStart}, {SIGHUP, whileRunning}, {SIGTERM, whileRunning}, {SIGINT, whileRunning}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running"));
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all(dir_ / "xdg");
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    // The scripts never exit: the signal alone ends the run.
+    WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
+                                                          "function StartApplication()\n"
+                                                          "  GM:AddPlayer('Ann')\n"
+                                                          "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n") +
+                                                  c.raiseIt + "end\n");
+    int raised = 0;
+    const int result = RunGameApart(
+        [&](GameApp& app) {
+          app.SetUrlOpener([&](const std::string&) {
+            ++raised;
+            return std::raise(c.signal) == 0;
+          });
+        },
+        // Raised once, and the request taken.
+        [&] { return raised == 1 && !platform::TerminationRequested(); });
+    EXPECT_EQ(result, 0);
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+    EXPECT_NE(ReadFile(Saved("data/users.xml")).find("Name=\"Ann\""), std::string::npos);
+  }
 }
 
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
