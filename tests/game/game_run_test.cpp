@@ -3,6 +3,7 @@
 // the scripts end it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,6 +245,42 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
     const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
     EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
     EXPECT_NE(ReadFile(Saved("data/users.xml")).find("Name=\"Ann\""), std::string::npos);
+  }
+}
+
+// A FIFO planted where the game reads and writes its files would hold the
+// start in open() for a writer that never comes. The game takes it for a
+// missing file instead, names it once in the log and runs to its end.
+TEST_F(GameRunTest, AFifoAtAFileTheGameReadsIsTakenForAMissingFile) {
+  struct Case {
+    const char* name;
+    bool afterAFirstRun;  // the file is a FIFO on the next start
+  };
+  const Case cases[] = {
+      {"data/users.xml", false}, {"data/Ann_state.xml", true}, {"Log.html", false}, {"app.ini", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all(dir_ / "xdg");
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() end\n"
+              "function StartApplication()\n"
+              "  if not GM:GetPlayer('Ann') then GM:AddPlayer('Ann') end\n"
+              "  GTimerDoString('APP:Exit()', 0)\n"
+              "end\n");
+    std::filesystem::create_directories(Saved("data"));
+    if (c.afterAFirstRun) {
+      ASSERT_EQ(RunGameApart(), 0);
+      ASSERT_TRUE(std::filesystem::remove(Saved(c.name)));
+    }
+    ASSERT_EQ(mkfifo(Saved(c.name).c_str(), 0600), 0);
+    EXPECT_EQ(RunGameApart(), 0);
+    const std::string log = ReadFile(Saved("Log.html"));
+    const std::string row = "Not a regular file, taken as missing: " + Saved(c.name);
+    const std::size_t told = log.find(row);
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find(row, told + 1), std::string::npos) << "told once";
   }
 }
 
