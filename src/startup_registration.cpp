@@ -4,6 +4,7 @@
 #include "App/bind_console.h"
 #include "App/script_manager.h"
 #include "Base/GameManager/bind_game_manager.h"
+#include "Base/Screen/bind_screens.h"
 #include "Base/Timer/bind_timer.h"
 #include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
@@ -14,7 +15,6 @@
 #include "Screens/Level/bind_level.h"
 #include "Screens/Level/bind_level_play.h"
 #include "Screens/Level/bind_rope.h"
-#include "Screens/bind_screens.h"
 #include "Screens/bind_shell_screens.h"
 
 // Rows without a function belong to classes that are not built yet; each
