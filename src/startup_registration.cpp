@@ -17,10 +17,8 @@
 #include "Screens/Level/bind_rope.h"
 #include "Screens/bind_shell_screens.h"
 
-// Rows without a function belong to classes that are not built yet; each
-// gets its registration function, from its subsystem's binding file, when
-// its classes arrive. Several entries may share a row: they run in the order
-// written.
+// Each row's registration function comes from its subsystem's binding file.
+// Several entries may share a row: they run in the order written.
 const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
   static const std::vector<StartupRegistrationRow> table = {
       {1, "Timer", &RegisterTimerClass},
