@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system.h"
 #include "platform/termination.h"
 #include "platform/window_internal.h"
 
@@ -1187,16 +1188,23 @@ void ShowMessageBox(const Window* owner, const std::string& caption, const std::
   // or that the player has closed still leaves its trace.
   std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
   std::fflush(stderr);
+  // Asked to end already: the pump ends the program before anyone reads it.
+  if (TerminationRequested()) return;
   if (const MessageBoxShower& shower = InjectedMessageBoxShower()) {
-    RunModal([&] { shower(utf8Caption, utf8Text); });
+    shower(utf8Caption, utf8Text);
     return;
   }
-  if (HeadlessVideo()) return;
+  const std::string& injected = InjectedMessageBoxProgram();
+  if (injected.empty() && HeadlessVideo()) return;
+  // The box runs in a process of its own, on that process's main thread as
+  // SDL asks, which a request to end the program ends.
+  const std::string program = injected.empty() ? ExecutableFolder() + kMessageBoxProgram : injected;
+  if (RunModalProcess({program, utf8Caption, utf8Text})) return;
+  // Without its program the box is shown here, and a request to end waits
+  // until it is closed.
   Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
   SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
-  // The box's own process keeps the wait for it from hearing a signal: the
-  // wait runs aside, so that a request to end still ends it.
-  RunModal([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent); });
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent);
 }
 
 std::string ClipboardText() {
