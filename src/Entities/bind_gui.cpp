@@ -43,6 +43,8 @@ void SetGlobalAction(CGUIControl* control, const std::string& functionName) {
   control->SetAction(new ScriptHandler(functionName));
 }
 
+// Called from a coroutine, the object arrives on the coroutine's stack; the
+// reference itself lives in the main state (see CScriptObjectRef).
 void SetMethodAction(CGUIControl* control, const std::string& functionName, const luabind::object& object) {
   lua_State* L = object.interpreter();
   object.push(L);
