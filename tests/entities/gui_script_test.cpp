@@ -182,6 +182,21 @@ TEST_F(GuiScriptTest, TextFieldsTakeTypedLettersAndPostEachChange) {
   EXPECT_EQ(Text("Calls()"), "f f f f enter");
 }
 
+// The sender an observer is handed may be kept; once the control is
+// destroyed, each use of it is one script error.
+TEST_F(GuiScriptTest, ANotificationsSenderKeptPastItsControlIsAScriptError) {
+  ASSERT_TRUE(Run("function OnChanged(n) sender = n:GetObject() end\n"
+                  "f = CreateTextField(); f:SetEditable(true)\n"
+                  "NotificationCenter:AddObserver('OnChanged', 'TextChanged', f)"));
+  Step();
+  TypeChar('a');
+  Step();
+  ASSERT_EQ(Text("sender:GetText()"), "a");
+  ASSERT_TRUE(Run("f:Destroy() f = nil"));
+  Step(2);
+  EXPECT_TRUE(FailsWithOneError("sender:SetText('late')", "Text: the entity no longer exists"));
+}
+
 TEST_F(GuiScriptTest, LabelsTakeTheirTextFromTheTableOrLiterally) {
   ASSERT_TRUE(Run("a = CreateTextEntity('test.fnt', 'NO_SUCH_KEY')\n"
                   "b = CreateTextEntityWOLocalization('test.fnt', 'NO_SUCH_KEY %d')\n"
