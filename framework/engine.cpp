@@ -91,6 +91,7 @@ bool CEngine::Init() {
   log->SetPath(m_saveFolder + "Log.html");
   log->WriteHeader();
   kiteSetWarningSink([](const std::string& message) { CLog::GetInstance()->Warning(message); });
+  platform::SetFileNoticeSink([](const std::string& message) { CLog::GetInstance()->Warning(message); });
   log->Info("Production name: " + m_title + " " + "( version: " + m_version + " )");
   m_kite->System_Log("Production name: %s ( version: %s )", m_title.c_str(), m_version.c_str());
 
@@ -182,6 +183,7 @@ CEngine::~CEngine() {
   }
 
   kiteSetWarningSink(nullptr);
+  platform::SetFileNoticeSink(nullptr);
   if (m_kite) {
     m_kite->System_Shutdown();
     LogHint("Kite is destroyed.");

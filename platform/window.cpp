@@ -136,7 +136,7 @@ bool HeadlessVideo() {
 }  // namespace
 
 bool InitVideo() {
-  // SIGTERM and SIGINT are ours (see termination.h), not SDL's: the pump
+  // SIGTERM, SIGINT and SIGHUP are ours (see termination.h), not SDL's: the pump
   // turns them into a close command, also after a message box.
   InstallTerminationHandlers();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;

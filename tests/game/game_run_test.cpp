@@ -3,13 +3,15 @@
 // the scripts end it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,6 +55,22 @@ class GameRunTest : public ::testing::Test {
   }
 
   std::string Saved(const std::string& name) const { return dir_ / ("xdg/Tolvane/Quillbury/" + name); }
+
+  // RunGame in a process of its own, as each start of the program is: what
+  // one run leaves in this process's singletons never reaches the next.
+  // The run's result, or -1 when the process did not end by itself.
+  static int RunGameApart(const std::function<void(GameApp&)>& beforeStart = nullptr,
+                          const std::function<bool()>& alsoHolds = nullptr) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int result = RunGame(beforeStart);
+      _exit(alsoHolds && !alsoHolds() ? 100 : result);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
 
   frameworktest::TempFolder dir_;
   std::string previous_;
@@ -237,6 +255,85 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
   const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
   EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
   EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);
+}
+
+// A desktop ends the game with a signal: a logout (SIGTERM), Ctrl+C in its
+// terminal (SIGINT), a closed terminal or an ended session (SIGHUP). Each
+// ends it as its window's close button does, whether it comes while the
+// scripts start the game or while frames run, and the progress made is saved.
+// The scripts raise it through the desktop opener, which the test replaces.
+TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
+  struct Case {
+    int signal;
+    const char* raiseIt;  // Lua run at the end of StartApplication
+  };
+  const char* const atStart = "  APP:OpenUrlFromFile('raise.txt')\n";
+  const char* const whileRunning = "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt')\", 0)\n";
+  const Case cases[] = {
+      {SIGHUP, atStart}, {SIGHUP, whileRunning}, {SIGTERM, whileRunning}, {SIGINT, whileRunning}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running"));
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all(dir_ / "xdg");
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    // The scripts never exit: the signal alone ends the run.
+    WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
+                                                          "function StartApplication()\n"
+                                                          "  GM:AddPlayer('Ann')\n"
+                                                          "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n") +
+                                                  c.raiseIt + "end\n");
+    int raised = 0;
+    const int result = RunGameApart(
+        [&](GameApp& app) {
+          app.SetUrlOpener([&](const std::string&) {
+            ++raised;
+            return std::raise(c.signal) == 0;
+          });
+        },
+        // Raised once, and the request taken.
+        [&] { return raised == 1 && !platform::TerminationRequested(); });
+    EXPECT_EQ(result, 0);
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+    EXPECT_NE(ReadFile(Saved("data/users.xml")).find("Name=\"Ann\""), std::string::npos);
+  }
+}
+
+// A FIFO planted where the game reads and writes its files would hold the
+// start in open() for a writer that never comes. The game takes it for a
+// missing file instead, names it once in the log and runs to its end.
+TEST_F(GameRunTest, AFifoAtAFileTheGameReadsIsTakenForAMissingFile) {
+  struct Case {
+    const char* name;
+    bool afterAFirstRun;  // the file is a FIFO on the next start
+  };
+  const Case cases[] = {
+      {"data/users.xml", false}, {"data/Ann_state.xml", true}, {"Log.html", false}, {"app.ini", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all(dir_ / "xdg");
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() end\n"
+              "function StartApplication()\n"
+              "  if not GM:GetPlayer('Ann') then GM:AddPlayer('Ann') end\n"
+              "  GTimerDoString('APP:Exit()', 0)\n"
+              "end\n");
+    std::filesystem::create_directories(Saved("data"));
+    if (c.afterAFirstRun) {
+      ASSERT_EQ(RunGameApart(), 0);
+      ASSERT_TRUE(std::filesystem::remove(Saved(c.name)));
+    }
+    ASSERT_EQ(mkfifo(Saved(c.name).c_str(), 0600), 0);
+    EXPECT_EQ(RunGameApart(), 0);
+    const std::string log = ReadFile(Saved("Log.html"));
+    const std::string row = "Not a regular file, taken as missing: " + Saved(c.name);
+    const std::size_t told = log.find(row);
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find(row, told + 1), std::string::npos) << "told once";
+  }
 }
 
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
