@@ -198,8 +198,6 @@ struct Window::Impl {
   SDL_Cursor* appliedCursor = nullptr;
 
   PictureScaler scaler;  // full screen's tables, kept from frame to frame
-  bool keepLastFrame = false;
-  std::vector<std::uint32_t> lastFrame;
 
   bool InPicture(int x, int y) const {
     return x >= 0 && y >= 0 && x < pictureWidth && y < pictureHeight;
@@ -1100,14 +1098,6 @@ void Window::Impl::PresentThroughRenderer(const std::uint32_t* pixels, int width
 
 void Window::Present(const std::uint32_t* pixels, int width, int height, int pitch, bool vsync) {
   if (!pixels || width <= 0 || height <= 0) return;
-  if (impl_->keepLastFrame) {
-    auto& frame = impl_->lastFrame;
-    frame.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-      std::copy(pixels + static_cast<std::size_t>(y) * pitch,
-                pixels + static_cast<std::size_t>(y) * pitch + width,
-                frame.begin() + static_cast<std::ptrdiff_t>(y) * width);
-  }
   if (impl_->destroyed || impl_->headless) return;
   // The framebuffer cannot wait for the display's refresh; a renderer can.
   if (vsync)
@@ -1115,13 +1105,6 @@ void Window::Present(const std::uint32_t* pixels, int width, int height, int pit
   else
     impl_->PresentToFramebuffer(pixels, width, height, pitch);
 }
-
-void Window::KeepLastFrame(bool keep) {
-  impl_->keepLastFrame = keep;
-  if (!keep) std::vector<std::uint32_t>().swap(impl_->lastFrame);
-}
-
-const std::vector<std::uint32_t>& Window::LastFrame() const { return impl_->lastFrame; }
 
 bool Window::IsHeadless() const { return impl_->headless; }
 

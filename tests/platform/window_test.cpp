@@ -1030,27 +1030,6 @@ TEST_F(WindowTest, DesktopModeIsKnownWithoutOverride) {
   EXPECT_EQ(mode.bitsPerPixel, 32);
 }
 
-// ---- picture --------------------------------------------------------------------------------
-
-TEST_F(WindowTest, PresentKeepsTheFrameOnlyOnceAskedTo) {
-  auto w = Make();
-  // 3 x 2 pixels in rows of 4.
-  const std::uint32_t pixels[] = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xBEEF};
-  w->Present(pixels, 3, 2, 4, /*vsync=*/false);
-  EXPECT_TRUE(w->LastFrame().empty());
-
-  w->KeepLastFrame(true);
-  w->Present(pixels, 3, 2, 4, /*vsync=*/true);
-  EXPECT_EQ(w->LastFrame(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
-  w->PaintBlack();  // headless: nothing to paint, the frame stays
-  EXPECT_EQ(w->LastFrame().size(), 6u);
-
-  w->KeepLastFrame(false);
-  EXPECT_TRUE(w->LastFrame().empty());
-  w->Present(pixels, 3, 2, 4, /*vsync=*/false);
-  EXPECT_TRUE(w->LastFrame().empty());
-}
-
 // ---- cursors and icon
 // ------------------------------------------------------------------------------
 
