@@ -385,8 +385,8 @@ void Kite_Impl::System_SetStateFunc(kiteFuncState state, kiteCallback value) {
 }
 
 kiteCallback Kite_Impl::System_GetStateFunc(kiteFuncState state) {
-  // Only these five can be read back; the others were added later and are
-  // write-only.
+  // Only these five can be read back: the graphics-restore and mode-switch
+  // callbacks are write-only and read as null.
   switch (state) {
     case FrameCallback: return frameFunc;
     case RenderCallback: return renderFunc;

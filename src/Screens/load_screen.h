@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Screens/live_entity.h"
-#include "Screens/screen_ex.h"
 
 class CProgressBar;
 class CTextEntity;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Base/Screen/screen_ex.h"
 #include "Screens/live_entity.h"
-#include "Screens/screen_ex.h"
 #include "framework/gui_listeners.h"
 
 namespace ROZOFramework {

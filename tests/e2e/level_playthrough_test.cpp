@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/animation.h"
 #include "Entities/mouse_holder.h"
 #include "Entities/particle_system_entity.h"
@@ -28,7 +29,6 @@
 #include "Screens/comic_screen.h"
 #include "Screens/menu_screen.h"
 #include "Screens/pause_screen.h"
-#include "Screens/screen_ex.h"
 #include "game_app.h"
 #include "tests/e2e/sample_game_fixture.h"
 #include "tests/framework/temp_folder.h"

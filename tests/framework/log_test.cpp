@@ -274,13 +274,14 @@ TEST_F(LogTest, ARunStopsWritingRowsAtItsLimitAfterOneNote) {
   EXPECT_TRUE(log.WriteRow("next run"));
 }
 
-// A log left by older versions can be any size: start-up reads its last
-// mebibyte only and keeps whole rows and blocks from it, newest last.
+// An earlier log can be any size (copied in, or written by another program):
+// start-up reads its last mebibyte only and keeps whole rows and blocks from
+// it, newest last.
 TEST_F(LogTest, StartUpReadsOnlyTheEndOfAHugeEarlierLog) {
   const std::string path = folder / "Log.html";
   StartRun(1, [](CLog& log) { log.Info("first run"); });
   StartRun(2, [](CLog& log) { log.Info("row 0"); });
-  // Run 2 grows to 5 MiB of rows, as it could before the limits.
+  // Run 2 grows to 5 MiB of rows, past any run's limit.
   std::string text = ReadFile(path);
   const std::string::size_type rowStart = text.rfind("<TR>\n");
   const std::string row = text.substr(rowStart, text.size() - kFooter.size() - rowStart);

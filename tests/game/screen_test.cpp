@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/anim_ex_entity.h"
-#include "Screens/screen_ex.h"
 #include "engine/kite_animation.h"
 #include "engine/kite_impl.h"
 #include "framework/unowned_script_objects.h"

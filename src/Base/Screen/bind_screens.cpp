@@ -1,10 +1,10 @@
 // Ownership: a screen belongs to the entity manager from its construction
 // on; scripts hold it through CEntityRef. Its timer belongs to it.
-#include "Screens/bind_screens.h"
+#include "Base/Screen/bind_screens.h"
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/anim_ex_entity.h"
 #include "Entities/entity_binding.h"
-#include "Screens/screen_ex.h"
 
 namespace {
 
