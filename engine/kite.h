@@ -325,6 +325,11 @@ class Kite {
   // Stores the cursor the window shows while the system cursor is not hidden.
   virtual void System_SetCursor(kiteCursor cursor) = 0;                        // 103
 
+  // Every character typed this frame, in the order typed: the characters of
+  // the frame's key-down events (Input_GetChar gives only the last), as a
+  // string ended by a zero; a button-down takes none of them back.
+  virtual const char* Input_GetChars() = 0;                                    // 104
+
  protected:
   virtual ~Kite() = default;
 };

@@ -118,6 +118,7 @@ class Kite_Impl final : public Kite {
   const char* Input_GetKeyName(int key) override;
   int Input_GetKey() override;
   int Input_GetChar() override;
+  const char* Input_GetChars() override;
   bool Input_GetEvent(kiteInputEvent* event) override;
 
   bool Gfx_BeginScene(kiteTarget target = 0) override;
@@ -243,6 +244,7 @@ class Kite_Impl final : public Kite {
     QueuedEvent* next;
   };
   int lastKey = 0, lastChar = 0, wheelSum = 0;
+  std::string typedChars;  // the non-zero characters of this frame's key-downs
   float mouseX = 0, mouseY = 0;
   bool mouseOver = false, captured = false;
   std::uint8_t keyFlags[256] = {};
