@@ -48,6 +48,10 @@ enum kiteFuncState {
   ExitCallback = 13,
   AfterModeSwitchCallback = 14,
   BeforeModeSwitchCallback = 50,
+  // The window was minimised or hidden; it shows again. Nobody sees or
+  // hears a game in between.
+  MinimizeCallback = 51,
+  RestoreCallback = 52,
 };
 
 enum kiteHwndState {

@@ -204,7 +204,8 @@ class Kite_Impl final : public Kite {
   char iniString[256] = {};
   kiteCallback frameFunc = nullptr, renderFunc = nullptr, focusLostFunc = nullptr,
                focusGainFunc = nullptr, gfxRestoreFunc = nullptr, exitFunc = nullptr,
-               afterModeSwitchFunc = nullptr, beforeModeSwitchFunc = nullptr;
+               afterModeSwitchFunc = nullptr, beforeModeSwitchFunc = nullptr, minimizeFunc = nullptr,
+               restoreFunc = nullptr;
   const char* iconName = nullptr;
   std::string title = "Kite";
   int screenWidth = 800, screenHeight = 600, screenBpp = 32;

@@ -214,6 +214,31 @@ TEST_F(ShellScreensTest, MenuButtonsSoundOnHoverAndPress) {
   ExpectCleanLog();
 }
 
+// A minimised game is silent: the menu's theme and the credits' wind stop
+// being heard with the window, and go on, still playing, once it shows
+// again; losing the focus alone silences nothing.
+TEST_F(ShellScreensTest, MinimisingSilencesMusicAndSoundsAndRestoringBringsThemBack) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  ClickAt(512, 526);  // Credits
+  ASSERT_TRUE(Bool("CREDITS ~= nil"));
+  ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
+  ASSERT_NE(theme, nullptr);
+  ASSERT_TRUE(theme->IsPlaying());
+  ASSERT_TRUE(Audio().StreamOf("data\\Sound\\Wind.wav")->IsPlaying());
+  Post(platform::ActivateMessage(false));
+  Step(2);
+  EXPECT_FALSE(Audio().Paused());
+  Post(platform::ActivateMessage(false, true));
+  Step(2);
+  EXPECT_TRUE(Audio().Paused());
+  Post(platform::ActivateMessage(true));
+  Step(2);
+  EXPECT_FALSE(Audio().Paused());
+  EXPECT_TRUE(theme->IsPlaying());
+  EXPECT_TRUE(Audio().StreamOf("data\\Sound\\Wind.wav")->IsPlaying());
+  ExpectCleanLog();
+}
+
 // A name typed beyond ASCII: SDL hands each letter over as UTF-8 text with
 // a key that has no code of its own, as a text tool types it. The name field
 // holds the letters in the game's code page, and the next start reads the
