@@ -182,18 +182,22 @@ function ShowPlayers(fromMenu)
   backdrop:SetXY(512, 384)
   backdrop:SetZ(-1)
   backdrop:SetOpacity(0.5)
+  -- The box holds the longest name of the widest letters in the list's
+  -- font: 32 of 27 pixels and the caret.
   local box = PLAYERS:CreateAnimation('data\\Texture\\GUI\\Controls\\TextField.png')
   box:SetXY(512, 140)
   box:SetZ(-0.5)
   box:SetOpacity(0.3)
   AddHeading(PLAYERS, 'WHO_IS_PLAYING')
   NAME_FIELD = CreateTextField()
-  NAME_FIELD:SetRect(352, 120, 320, 40)
+  NAME_FIELD:SetRect(72, 120, 880, 40)
   NAME_FIELD:SetEditable(true)
-  NAME_FIELD:SetAttribute('data/Font/options.fnt', 'Font name')
-  -- No longer than a profile's name may be.
-  NAME_FIELD:SetMaxLength(GM:GetMaxNameLength())
+  NAME_FIELD:SetAttribute('data/Font/default.fnt', 'Font name')
+  -- One letter more than a profile's name may have gets in, so that
+  -- OnNameChanged sees it, takes it back and says why.
+  NAME_FIELD:SetMaxLength(GM:GetMaxNameLength() + 1)
   PLAYERS:AttachElement(NAME_FIELD)
+  NotificationCenter:AddObserver('OnNameChanged', 'TextChanged', NAME_FIELD)
   -- Why a name was refused, under the field.
   NAME_NOTE = AddLine(PLAYERS, '', 512, 184, NOTE_COLOR)
   if not fromMenu then TellLoadResult(PLAYERS) end
@@ -230,6 +234,20 @@ function ShowPlayers(fromMenu)
   GM:SetCurrentScreen(PLAYERS)
   -- The keys go to this screen's field while it is up.
   SetFocusTo(PLAYERS)
+end
+
+-- A refusal's note lasts until the name changes; a letter past the longest
+-- name is taken back at once, and the note says why.
+function OnNameChanged(notification)
+  local name = NAME_FIELD:GetText()
+  local longest = GM:GetMaxNameLength()
+  if name:len() <= longest then
+    NAME_NOTE:SetText('')
+    return
+  end
+  NAME_FIELD:SetText(name:sub(1, longest))
+  Log('NameRefused NAME_TOO_LONG')
+  NAME_NOTE:SetText(string.format(GetString('NAME_TOO_LONG'), longest))
 end
 
 -- A name is refused when it is blank, when a player has it already (in any
