@@ -118,6 +118,7 @@ class Kite_Impl final : public Kite {
   const char* Input_GetKeyName(int key) override;
   int Input_GetKey() override;
   int Input_GetChar() override;
+  const char* Input_GetChars() override;
   bool Input_GetEvent(kiteInputEvent* event) override;
 
   bool Gfx_BeginScene(kiteTarget target = 0) override;
@@ -203,7 +204,8 @@ class Kite_Impl final : public Kite {
   char iniString[256] = {};
   kiteCallback frameFunc = nullptr, renderFunc = nullptr, focusLostFunc = nullptr,
                focusGainFunc = nullptr, gfxRestoreFunc = nullptr, exitFunc = nullptr,
-               afterModeSwitchFunc = nullptr, beforeModeSwitchFunc = nullptr;
+               afterModeSwitchFunc = nullptr, beforeModeSwitchFunc = nullptr, minimizeFunc = nullptr,
+               restoreFunc = nullptr;
   const char* iconName = nullptr;
   std::string title = "Kite";
   int screenWidth = 800, screenHeight = 600, screenBpp = 32;
@@ -243,6 +245,7 @@ class Kite_Impl final : public Kite {
     QueuedEvent* next;
   };
   int lastKey = 0, lastChar = 0, wheelSum = 0;
+  std::string typedChars;  // the non-zero characters of this frame's key-downs
   float mouseX = 0, mouseY = 0;
   bool mouseOver = false, captured = false;
   std::uint8_t keyFlags[256] = {};

@@ -381,6 +381,8 @@ void Kite_Impl::System_SetStateFunc(kiteFuncState state, kiteCallback value) {
     case ExitCallback: exitFunc = value; return;
     case AfterModeSwitchCallback: afterModeSwitchFunc = value; return;
     case BeforeModeSwitchCallback: beforeModeSwitchFunc = value; return;
+    case MinimizeCallback: minimizeFunc = value; return;
+    case RestoreCallback: restoreFunc = value; return;
   }
 }
 

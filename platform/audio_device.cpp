@@ -71,6 +71,8 @@ class SdlAudioDevice final : public AudioDevice {
     return mixer_->AddStream(OpenSoundSource(ResolvePath(file), streaming));
   }
 
+  void SetPaused(bool paused) override { mixer_->SetPaused(paused); }
+
  private:
   SdlAudioDevice() = default;
 

@@ -390,6 +390,7 @@ struct Window::Impl {
   }
 
   void Translate();
+  static int TakeTextOfKey(std::vector<SDL_Event>& events, std::size_t at);
   void TranslateKeyEvent(const SDL_Event& e, int textCharacter);
   void TypePacketCharacter(int character);
   bool EnsureRenderer();
@@ -504,6 +505,25 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   Enqueue(m, sideVk, true);
 }
 
+// The character of the text that belongs to the key-down at events[at]: the
+// text SDL sends right after the key, or after the key's release when an
+// input method handed it over that late. That text event is used up here.
+// Without it, whatever the key types comes in a text event of its own, while
+// text events are on.
+int Window::Impl::TakeTextOfKey(std::vector<SDL_Event>& events, std::size_t at) {
+  std::size_t j = at + 1;
+  const SDL_Keysym& key = events[at].key.keysym;
+  if (j < events.size() && events[j].type == SDL_KEYUP && events[j].key.keysym.scancode == key.scancode &&
+      events[j].key.keysym.sym == key.sym)
+    ++j;
+  if (j < events.size() && events[j].type == SDL_TEXTINPUT) {
+    const int character = FirstCp1252Character(events[j].text.text);
+    events[j].type = SDL_FIRSTEVENT;  // translated as nothing
+    return character;
+  }
+  return SDL_IsTextInputActive() ? kTextApart : kNoTextEvents;
+}
+
 // A character that came with no key of its own: a press and release of the
 // packet key carrying it.
 void Window::Impl::TypePacketCharacter(int character) {
@@ -558,19 +578,17 @@ void Window::Impl::Translate() {
         }
         break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        int text = -1;
-        if (e.type == SDL_KEYDOWN && i + 1 < events.size() && events[i + 1].type == SDL_TEXTINPUT) {
-          text = FirstCp1252Character(events[i + 1].text.text);
-          ++i;  // the text belongs to this key
-        }
-        TranslateKeyEvent(e, text);
+        TranslateKeyEvent(e, TakeTextOfKey(events, i));
         break;
-      }
+      case SDL_KEYUP:
+        TranslateKeyEvent(e, kNoTextEvents);  // a key-up repeats its key-down's character
+        break;
       case SDL_TEXTINPUT:
         // Text with no key before it: SDL sends no key for a key code the
         // keyboard's table does not know, such as the spare one a text tool
-        // or an input method gives a character missing from the layout.
+        // or an input method gives a character missing from the layout; and
+        // an input method commits text after the keys that made it, which
+        // typed nothing themselves.
         for (const char c : Utf8ToCp1252(e.text.text))
           TypePacketCharacter(static_cast<unsigned char>(c));
         break;

@@ -23,11 +23,19 @@ namespace platform {
 // Alt (160 to 165), else 0.
 int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk = nullptr);
 
+// What KeyMessageFromSdl is told of a key's text when none came with it.
+// kNoTextEvents: text events are off, so the character comes from
+// TranslateKey (Ctrl+letter gives the control character, as the system
+// translation does). kTextApart: text events are on, and whatever the key
+// types arrives in a text event of its own (an input method commits it
+// after the key, or composes it from several keys), so the key carries only
+// the control characters no text event brings.
+constexpr int kNoTextEvents = -1;
+constexpr int kTextApart = -2;
+
 // The key message for an SDL key event. modState is the SDL modifier state of
 // the event (KMOD_*); textCharacter is the CP1252 character of the text that
-// came with the key (0 when the text has none), or -1 when no text came, in
-// which case the character comes from TranslateKey (Ctrl+letter gives the
-// control character, as the system translation does).
+// came with the key (0 when the text has none), or one of the two above.
 Message KeyMessageFromSdl(bool down, int keycode, int scancode, int modState, bool repeat,
                           int textCharacter, int* sideVk = nullptr);
 

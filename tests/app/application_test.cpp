@@ -132,6 +132,7 @@ TEST_F(ApplicationTest, TheSoundProbeIsClosedBeforeTheRealDeviceOpens) {
     RecordingDevice(std::vector<std::string>& log, int number) : log(log), number(number) {}
     ~RecordingDevice() override { log.push_back("close " + std::to_string(number)); }
     std::shared_ptr<platform::AudioStream> OpenSound(const std::string&, bool) override { return nullptr; }
+    void SetPaused(bool) override {}
     std::vector<std::string>& log;
     int number;
   };

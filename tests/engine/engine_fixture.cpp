@@ -44,6 +44,14 @@ bool Restore() {
   ++Hooks().restores;
   return true;
 }
+bool Minimize() {
+  ++Hooks().minimizes;
+  return false;
+}
+bool Show() {
+  ++Hooks().shows;
+  return false;
+}
 
 }  // namespace
 
@@ -63,6 +71,8 @@ void EngineTest::SetUp() {
   engine->System_SetStateFunc(BeforeModeSwitchCallback, Before);
   engine->System_SetStateFunc(AfterModeSwitchCallback, After);
   engine->System_SetStateFunc(GfxRestoreCallback, Restore);
+  engine->System_SetStateFunc(MinimizeCallback, Minimize);
+  engine->System_SetStateFunc(RestoreCallback, Show);
 }
 
 void EngineTest::TearDown() {
