@@ -87,7 +87,7 @@ bool TimedRender() {
   g_driver.app->Render();
   const double withPresent = ThreadCpuMs() - start;
   const double presentStart = ThreadCpuMs();
-  g_driver.kite->gfx.device->Present();
+  g_driver.kite->GetRenderDevice()->Present();
   g_driver.last.present = ThreadCpuMs() - presentStart;
   g_driver.last.render = std::max(0.0, withPresent - g_driver.last.present);
   return false;
@@ -106,7 +106,7 @@ void Step(int frames = 1) {
   }
 }
 
-void Post(const platform::Message& message) { g_driver.kite->window->Post(message); }
+void Post(const platform::Message& message) { g_driver.kite->GetWindow().Post(message); }
 
 void Click(int x, int y) {
   Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y));
@@ -196,7 +196,7 @@ bool MeasureScene(const std::string& scene, int frames) {
     std::fprintf(stderr, "the %s was not reached\n", scene.c_str());
     return false;
   }
-  const bool windowed = !g_driver.kite->window->IsHeadless();
+  const bool windowed = !g_driver.kite->GetWindow().IsHeadless();
 
   // The whole process, as a player's system counts it, without the extra
   // present of the timed frames.

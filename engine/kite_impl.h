@@ -149,6 +149,27 @@ class Kite_Impl final : public Kite {
 
   void System_SetCursor(kiteCursor cursor) override;
 
+  // ---- what tests and tools reach past the Kite interface ----
+  // Code outside the engine's own files goes through these, never through
+  // the fields below, so that a renamed field breaks one place.
+  // The application folder, given in the system's form ("/tmp/run/"); the
+  // engine keeps it in its own, with backslashes.
+  void SetAppFolder(const std::string& folder);
+  platform::Window& GetWindow() const { return *window; }
+  // Null before the graphics start and after they end.
+  platform::RenderDevice* GetRenderDevice() const { return gfx.device.get(); }
+  std::size_t LoadedTextureCount() const { return gfx.loadedTextures.size(); }
+  // Primitives waiting in the open batch, not yet handed to the device.
+  int BatchedPrimitiveCount() const { return gfx.primCount; }
+  // Any callback, the write-only ones included (see System_GetStateFunc).
+  kiteCallback GetCallback(kiteFuncState state) const;
+  kiteCursor GetCursor() const { return windowCursor; }
+  // The mouse position input last reported, as if the mouse were there.
+  void SetSeenMousePos(float x, float y) {
+    mouseX = x;
+    mouseY = y;
+  }
+
   // ---- internal operations shared between the engine's files ----
   // Writes a log line and keeps it as the error text.
   void PostError(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -288,6 +309,9 @@ class Kite_Impl final : public Kite {
   Kite_Impl();
   ~Kite_Impl() override;
 
+  // The field behind a callback state; null for a value outside the
+  // enumeration.
+  static kiteCallback Kite_Impl::*CallbackField(kiteFuncState state);
   bool CloseSearch();
   std::size_t AppendLogLine(const std::string& line);
   char* Enumerate(const char* wildcard, bool folders);

@@ -61,6 +61,11 @@ Kite_Impl::Kite_Impl()
 
 Kite_Impl::~Kite_Impl() { ClearInput(); }
 
+void Kite_Impl::SetAppFolder(const std::string& folder) {
+  appPath = folder;
+  std::replace(appPath.begin(), appPath.end(), '/', '\\');
+}
+
 void Kite_Impl::Release() {
   if (--refCount_ > 0) return;
   if (window) System_Shutdown();
@@ -371,29 +376,39 @@ bool Kite_Impl::System_GetStateBool(kiteBoolState state) {
   return false;
 }
 
-void Kite_Impl::System_SetStateFunc(kiteFuncState state, kiteCallback value) {
+kiteCallback Kite_Impl::* Kite_Impl::CallbackField(kiteFuncState state) {
   switch (state) {
-    case FrameCallback: frameFunc = value; return;
-    case RenderCallback: renderFunc = value; return;
-    case FocusLostCallback: focusLostFunc = value; return;
-    case FocusGainCallback: focusGainFunc = value; return;
-    case GfxRestoreCallback: gfxRestoreFunc = value; return;
-    case ExitCallback: exitFunc = value; return;
-    case AfterModeSwitchCallback: afterModeSwitchFunc = value; return;
-    case BeforeModeSwitchCallback: beforeModeSwitchFunc = value; return;
+    case FrameCallback: return &Kite_Impl::frameFunc;
+    case RenderCallback: return &Kite_Impl::renderFunc;
+    case FocusLostCallback: return &Kite_Impl::focusLostFunc;
+    case FocusGainCallback: return &Kite_Impl::focusGainFunc;
+    case GfxRestoreCallback: return &Kite_Impl::gfxRestoreFunc;
+    case ExitCallback: return &Kite_Impl::exitFunc;
+    case AfterModeSwitchCallback: return &Kite_Impl::afterModeSwitchFunc;
+    case BeforeModeSwitchCallback: return &Kite_Impl::beforeModeSwitchFunc;
   }
+  return nullptr;
+}
+
+void Kite_Impl::System_SetStateFunc(kiteFuncState state, kiteCallback value) {
+  if (const auto field = CallbackField(state)) this->*field = value;
+}
+
+kiteCallback Kite_Impl::GetCallback(kiteFuncState state) const {
+  const auto field = CallbackField(state);
+  return field ? this->*field : nullptr;
 }
 
 kiteCallback Kite_Impl::System_GetStateFunc(kiteFuncState state) {
   // Only these five can be read back: the graphics-restore and mode-switch
   // callbacks are write-only and read as null.
   switch (state) {
-    case FrameCallback: return frameFunc;
-    case RenderCallback: return renderFunc;
-    case FocusLostCallback: return focusLostFunc;
-    case FocusGainCallback: return focusGainFunc;
-    case ExitCallback: return exitFunc;
-    default: return nullptr;
+    case GfxRestoreCallback:
+    case AfterModeSwitchCallback:
+    case BeforeModeSwitchCallback:
+      return nullptr;
+    default:
+      return GetCallback(state);
   }
 }
 

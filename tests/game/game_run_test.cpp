@@ -188,7 +188,7 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
 
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
   // A resource pack that cannot be attached stops the engine's start.
-  const int result = RunGame([](GameApp& app) { app.m_packFile = "no-such-pack.pak"; });
+  const int result = RunGame([](GameApp& app) { app.SetResourcePack("no-such-pack.pak"); });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadFile(Saved("Log.html")).find("Lua: "), std::string::npos);
   EXPECT_EQ(CSingleton<CGameManager>::PeekInstance(), nullptr);
