@@ -1,9 +1,9 @@
 // The one engine object behind the Kite interface. Its operations are
-// spread over several files by area: kite_system.cpp (creation, states,
-// start-up, shutdown, frame loop, log), kite_window.cpp (window procedure,
-// display modes, focus, keyboard hook), kite_input.cpp, kite_resource.cpp
-// (resource files and packs), kite_ini.cpp, kite_random.cpp, kite_sound.cpp
-// and kite_graphics.cpp.
+// spread over several files by area: kite_system.cpp (creation, start-up,
+// shutdown, frame loop, log), kite_states.cpp, kite_window.cpp (window
+// procedure, display modes, focus, keyboard hook), kite_input.cpp,
+// kite_resource.cpp (resource files and packs), kite_ini.cpp,
+// kite_random.cpp, kite_sound.cpp and kite_graphics.cpp.
 #pragma once
 
 #include <cstdint>
