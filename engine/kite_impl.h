@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "engine/graphics_state.h"
 #include "engine/kite.h"
 #include "engine/kite_log_gate.h"
+#include "engine/kite_told_once.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -232,7 +232,7 @@ class Kite_Impl final : public Kite {
   std::string iniFile;
   std::string logFile;
   kiteLogGate logGate;  // the text log's repeats and byte limit
-  std::set<std::string> toldWarnings;  // see kiteResourceWarning
+  kiteToldOnce toldWarnings;  // see kiteResourceWarning
   bool useSound = true;
   int sampleRate = 44100;
   int fxVolume = 100, musVolume = 100, streamVolume = 100;
