@@ -97,7 +97,7 @@ bool TimedRender() {
   g_driver.app->Render();
   const double withPresent = ThreadCpuMs() - start;
   const double presentStart = ThreadCpuMs();
-  g_driver.kite->gfx.device->Present();
+  g_driver.kite->GetRenderDevice()->Present();
   g_driver.last.present = ThreadCpuMs() - presentStart;
   g_driver.last.render = std::max(0.0, withPresent - g_driver.last.present);
   return false;
@@ -116,7 +116,7 @@ void Step(int frames = 1) {
   }
 }
 
-void Post(const platform::Message& message) { g_driver.kite->window->Post(message); }
+void Post(const platform::Message& message) { g_driver.kite->GetWindow().Post(message); }
 
 void Click(int x, int y) {
   Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y));
@@ -232,12 +232,12 @@ bool MeasureScene(const std::string& scene, Mode mode, int frames) {
     return false;
   }
   std::string shown = ModeName(mode);
-  if (mode != Mode::Headless && (g_driver.kite->window->IsHeadless() || app->IsFullScreen() != (mode == Mode::FullScreen))) {
+  if (mode != Mode::Headless && (g_driver.kite->GetWindow().IsHeadless() || app->IsFullScreen() != (mode == Mode::FullScreen))) {
     std::fprintf(stderr, "the %s did not run in the %s\n", scene.c_str(), shown.c_str());
     return false;
   }
   if (mode == Mode::FullScreen) {
-    const platform::Rect r = g_driver.kite->window->WindowRect();
+    const platform::Rect r = g_driver.kite->GetWindow().WindowRect();
     shown += " " + std::to_string(r.Width()) + "x" + std::to_string(r.Height());
   }
 

@@ -62,7 +62,7 @@ void EngineTest::SetUp() {
   tempDir = mkdtemp(pattern);
   engine = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
   ASSERT_NE(engine, nullptr);
-  engine->appPath = WindowsForm(tempDir + "/");
+  engine->SetAppFolder(tempDir + "/");
   engine->System_SetStateFunc(FrameCallback, Frame);
   engine->System_SetStateFunc(RenderCallback, Render);
   engine->System_SetStateFunc(FocusLostCallback, FocusLost);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -230,27 +229,29 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
             "  GM:GetCurrPlayer().m_gameState:AddState('level', '2')\n"
             "end\n");
   int boxes = 0;
-  std::chrono::steady_clock::duration boxUp{};
+  bool boxKilled = false;
+  // The box never ends by itself: were it left up, the run would hang
+  // until the test's timeout.
   platform::SetMessageBoxShower([&](const std::string&, const std::string&) {
     ++boxes;
-    const auto shown = std::chrono::steady_clock::now();
     const pid_t box = fork();
     if (box == 0) {
       kill(getppid(), SIGTERM);
       for (;;) pause();
     }
     int status = 0;
+    pid_t waited;
     // The wait for the box hears no signal, as SDL's does not.
-    while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    while ((waited = waitpid(box, &status, 0)) < 0 && errno == EINTR) {
     }
-    boxUp = std::chrono::steady_clock::now() - shown;
+    boxKilled = waited == box && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   });
   // The scripts never exit: the signal alone ends the run.
   const int result = RunGame([](GameApp& app) { app.SetAudioDeviceOpener([](const std::string&) { return nullptr; }); });
   platform::SetMessageBoxShower(nullptr);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(boxes, 1);
-  EXPECT_LT(boxUp, std::chrono::seconds(1));
+  EXPECT_TRUE(boxKilled);
   EXPECT_FALSE(platform::TerminationRequested());
   const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
   EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
@@ -338,7 +339,7 @@ TEST_F(GameRunTest, AFifoAtAFileTheGameReadsIsTakenForAMissingFile) {
 
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
   // A resource pack that cannot be attached stops the engine's start.
-  const int result = RunGame([](GameApp& app) { app.m_packFile = "no-such-pack.pak"; });
+  const int result = RunGame([](GameApp& app) { app.SetResourcePack("no-such-pack.pak"); });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadFile(Saved("Log.html")).find("Lua: "), std::string::npos);
   EXPECT_EQ(CSingleton<CGameManager>::PeekInstance(), nullptr);
