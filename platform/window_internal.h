@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/picture_fit.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -38,22 +39,6 @@ constexpr int kPacketKey = 0xE7;
 // The first character of UTF-8 text as CP1252: 0 when it has none, or it is
 // outside CP1252.
 int FirstCp1252Character(const char* utf8);
-
-// ---- full-screen scaling (window.cpp) --------------------------------------------
-
-// Where the picture sits in an output of the given size: as large as fits,
-// aspect kept, centred (letterbox or pillarbox bars around it).
-struct Viewport {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-Viewport FitPicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight);
-// Output (window) pixel to picture pixel; positions in the bars map outside
-// the picture.
-void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int ox, int oy,
-                     int& px, int& py);
-// Picture pixel to the output pixel at its centre.
-void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
-                     int& ox, int& oy);
 
 // SDL writes the window manager's older title property (X11's WM_NAME)
 // through a C library locale the program never sets, so the UTF-8 bytes of a

@@ -228,6 +228,16 @@ std::vector<std::string> LuaTest::LuaErrors() const {
   return errors;
 }
 
+::testing::AssertionResult LuaTest::FailsWithOneError(const std::string& lua, const std::string& message) {
+  const std::size_t before = LuaErrors().size();
+  if (Run(lua)) return ::testing::AssertionFailure() << "no script error";
+  const std::vector<std::string> errors = LuaErrors();
+  if (errors.size() != before + 1) return ::testing::AssertionFailure() << errors.size() - before << " script errors";
+  if (errors.back().find(message) == std::string::npos)
+    return ::testing::AssertionFailure() << "the error reads \"" << errors.back() << "\"";
+  return ::testing::AssertionSuccess();
+}
+
 int LuaTest::LiveEntities() const { return ROZOFramework::CCountBase::GetLiveCount(); }
 
 std::uint32_t LuaTest::Pixel(int x, int y) const {

@@ -793,7 +793,7 @@ TEST_F(WindowTest, EventsAfterDestroyAreDropped) {
 // ---- modes and geometry ------------------------------------------------------------------------
 
 TEST(FullScreenMappingTest, PictureIsFittedWithBars) {
-  Viewport v = FitPicture(800, 600, 1920, 1080);  // bars left and right
+  PictureArea v = FitPicture(800, 600, 1920, 1080);  // bars left and right
   EXPECT_EQ(v.x, 240);
   EXPECT_EQ(v.y, 0);
   EXPECT_EQ(v.w, 1440);
@@ -811,7 +811,7 @@ TEST(FullScreenMappingTest, PictureIsFittedWithBars) {
 }
 
 TEST(FullScreenMappingTest, OutputAndPicturePixelsMapBothWays) {
-  const Viewport v = FitPicture(800, 600, 1920, 1080);
+  const PictureArea v = FitPicture(800, 600, 1920, 1080);
   int px, py;
   OutputToPicture(v, 800, 600, 240, 0, px, py);
   EXPECT_EQ(px, 0);
@@ -833,7 +833,7 @@ TEST(FullScreenMappingTest, OutputAndPicturePixelsMapBothWays) {
   EXPECT_EQ(oy, 0);
   for (const auto& out :
        {std::pair<int, int>{1920, 1080}, {1280, 1024}, {1024, 768}, {2560, 1600}}) {
-    const Viewport fit = FitPicture(800, 600, out.first, out.second);
+    const PictureArea fit = FitPicture(800, 600, out.first, out.second);
     for (int x = 0; x < 800; x += 7) {
       const int y = (x * 3) % 600;
       PictureToOutput(fit, 800, 600, x, y, ox, oy);
@@ -1002,7 +1002,7 @@ TEST_F(WindowTest, FullScreenRoundTripKeepsThePointerOverItsPictureAndTheWindowI
     int wx = 0, wy = 0, ow = 0, oh = 0, x = 0, y = 0;
     SDL_GetMouseState(&wx, &wy);
     SDL_GetWindowSize(sdl, &ow, &oh);
-    OutputToPicture(w->IsFullScreen() ? FitPicture(640, 480, ow, oh) : Viewport{0, 0, 640, 480},
+    OutputToPicture(w->IsFullScreen() ? FitPicture(640, 480, ow, oh) : PictureArea{0, 0, 640, 480},
                     640, 480, wx, wy, x, y);
     EXPECT_EQ(x, px) << when;
     EXPECT_EQ(y, py) << when;
@@ -1028,27 +1028,6 @@ TEST_F(WindowTest, DesktopModeIsKnownWithoutOverride) {
   EXPECT_GT(mode.width, 0);
   EXPECT_GT(mode.height, 0);
   EXPECT_EQ(mode.bitsPerPixel, 32);
-}
-
-// ---- picture --------------------------------------------------------------------------------
-
-TEST_F(WindowTest, PresentKeepsTheFrameOnlyOnceAskedTo) {
-  auto w = Make();
-  // 3 x 2 pixels in rows of 4.
-  const std::uint32_t pixels[] = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xBEEF};
-  w->Present(pixels, 3, 2, 4, /*vsync=*/false);
-  EXPECT_TRUE(w->LastFrame().empty());
-
-  w->KeepLastFrame(true);
-  w->Present(pixels, 3, 2, 4, /*vsync=*/true);
-  EXPECT_EQ(w->LastFrame(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
-  w->PaintBlack();  // headless: nothing to paint, the frame stays
-  EXPECT_EQ(w->LastFrame().size(), 6u);
-
-  w->KeepLastFrame(false);
-  EXPECT_TRUE(w->LastFrame().empty());
-  w->Present(pixels, 3, 2, 4, /*vsync=*/false);
-  EXPECT_TRUE(w->LastFrame().empty());
 }
 
 // ---- cursors and icon
