@@ -53,6 +53,14 @@ class GameRunTest : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
+  // A case of a table starts from the fixture's fresh state, with no save
+  // folder yet.
+  void StartAfresh() {
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all(dir_ / "xdg");
+  }
+
   std::string Saved(const std::string& name) const { return dir_ / ("xdg/Tolvane/Quillbury/" + name); }
 
   // RunGame in a process of its own, as each start of the program is: what
@@ -138,9 +146,7 @@ TEST_F(GameRunTest, ACopyThatDoesNotHoldTheSaveFolderSavesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    std::filesystem::remove_all(dir_ / "xdg");
+    StartAfresh();
     // The scripts stay loaded from one run to the next in this process: the
     // second run is the one that finds Ann.
     WriteFile(dir_ / "data/Lua/GameInit.lua",
@@ -274,9 +280,7 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
       {SIGHUP, atStart}, {SIGHUP, whileRunning}, {SIGTERM, whileRunning}, {SIGINT, whileRunning}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running"));
-    TearDown();
-    SetUp();
-    std::filesystem::remove_all(dir_ / "xdg");
+    StartAfresh();
     WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
     // The scripts never exit: the signal alone ends the run.
     WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
@@ -313,9 +317,7 @@ TEST_F(GameRunTest, AFifoAtAFileTheGameReadsIsTakenForAMissingFile) {
       {"data/users.xml", false}, {"data/Ann_state.xml", true}, {"Log.html", false}, {"app.ini", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    std::filesystem::remove_all(dir_ / "xdg");
+    StartAfresh();
     WriteFile(dir_ / "data/Lua/GameInit.lua",
               "function PreloadSounds() end\n"
               "function StartApplication()\n"
