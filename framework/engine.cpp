@@ -34,6 +34,19 @@ bool EngineGfxRestoreFunc() { return g_pEngine->OnGfxRestore(); }
 bool EngineFocusLostFunc() { return g_pEngine->OnFocusLost(); }
 bool EngineFocusGainFunc() { return g_pEngine->OnFocusGain(); }
 bool EngineExitFunc() { return g_pEngine->OnExit(); }
+// A minimised game is silent, whatever its scripts play; its sounds go on
+// where they stood once it shows again.
+void PauseAudio(bool paused) {
+  if (CAudioManager* audio = g_pEngine->GetAudioManager()) audio->SetPaused(paused);
+}
+bool EngineMinimizeFunc() {
+  PauseAudio(true);
+  return false;
+}
+bool EngineRestoreFunc() {
+  PauseAudio(false);
+  return false;
+}
 
 }  // namespace
 
@@ -82,6 +95,8 @@ bool CEngine::Init() {
   m_kite->System_SetStateFunc(FocusLostCallback, EngineFocusLostFunc);
   m_kite->System_SetStateFunc(FocusGainCallback, EngineFocusGainFunc);
   m_kite->System_SetStateFunc(ExitCallback, EngineExitFunc);
+  m_kite->System_SetStateFunc(MinimizeCallback, EngineMinimizeFunc);
+  m_kite->System_SetStateFunc(RestoreCallback, EngineRestoreFunc);
 
   CopyIniToSaveFolder();
   m_kite->System_SetStateString(IniFile, (m_saveFolder + m_iniFile).c_str());

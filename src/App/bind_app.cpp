@@ -32,6 +32,22 @@ void RemoveObserverFromScript(CNotificationCenter* center, CRefCounter* target) 
 
 std::string NotificationName(const CNotification* notification) { return notification->GetName(); }
 
+OwnedElsewherePusher g_pushOwnedElsewhere = nullptr;
+
+// The sender as a value scripts may keep: a counted sender goes counted, so
+// the value keeps it alive; one owned elsewhere goes in its owner layer's
+// checked holder.
+luabind::object NotificationSender(lua_State* L, const CNotification* notification) {
+  CRefCounter* sender = notification->GetObject();
+  if (!sender) return luabind::object();
+  if (sender->IsDeletedAtZero()) return luabind::object(L, CPointer<CRefCounter>(sender));
+  if (!g_pushOwnedElsewhere) throw std::runtime_error("CNotification: the sender cannot be handed to scripts");
+  g_pushOwnedElsewhere(L, sender);
+  luabind::object result(luabind::from_stack(L, -1));
+  lua_pop(L, 1);
+  return result;
+}
+
 }  // namespace
 
 void OpenScriptBindingLibrary(lua_State* L) {
@@ -44,6 +60,8 @@ void OpenScriptBindingLibrary(lua_State* L) {
   }();
   static_cast<void>(handlerRegistered);
 }
+
+void SetOwnedElsewherePusher(OwnedElsewherePusher push) { g_pushOwnedElsewhere = push; }
 
 void RegisterRefCounterClass(lua_State* L) {
   luabind::module(L)[luabind::class_<CRefCounter>("RefCounter")];
@@ -58,7 +76,7 @@ void RegisterNotificationClasses(lua_State* L) {
           .def("RemoveObserver", &RemoveObserverFromScript),
       class_<CNotification>("CNotification")
           .def("GetName", &NotificationName)
-          .def("GetObject", &CNotification::GetObject),
+          .def("GetObject", &NotificationSender),
       class_<CNotificationCenterImpl, luabind::bases<CNotificationCenter>>("NotificationCenterImpl")];
   luabind::globals(L)["NotificationCenter"] = CNotificationCenter::GetInstance();
 }

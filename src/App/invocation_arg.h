@@ -49,6 +49,8 @@ class CScriptInvocationArg : public CInvocationArg<T> {
   }
 
   const std::string& GetFunctionName() const { return m_functionName; }
+  // The object the function is a method of; empty for a global function.
+  const CScriptObjectRef& GetObject() const { return m_object; }
 
  private:
   std::string m_functionName;

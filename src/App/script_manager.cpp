@@ -79,6 +79,7 @@ void CScriptManager::DestroyInstance() {
 
 CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
   luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
+  CScriptObjectRef::MarkMainState(m_state);
   OpenScriptBindingLibrary(m_state);
 }
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "App/bind_app.h"
 #include "App/localized_strings.h"
 #include "App/pointer.h"
 #include "App/script_object_ref.h"
@@ -43,6 +44,8 @@ void SetGlobalAction(CGUIControl* control, const std::string& functionName) {
   control->SetAction(new ScriptHandler(functionName));
 }
 
+// Called from a coroutine, the object arrives on the coroutine's stack; the
+// reference itself lives in the main state (see CScriptObjectRef).
 void SetMethodAction(CGUIControl* control, const std::string& functionName, const luabind::object& object) {
   lua_State* L = object.interpreter();
   object.push(L);
@@ -142,6 +145,11 @@ void PushScriptArgument<CGUIControl*>(lua_State* L, CGUIControl* control) {
 }
 
 void RegisterGUIControlClass(lua_State* L) {
+  // Controls are the senders of notifications that the entity manager
+  // deletes: they reach observers as entities, checked on each use.
+  SetOwnedElsewherePusher([](lua_State* state, CRefCounter* sender) {
+    luabind::object(state, dynamic_cast<CEntity*>(sender)).push(state);
+  });
   luabind::module(L)[
       EntityClass<CGUIControl, CEntity, CRefCounter>("GUIControl")
           .def("SetRect", &CGUIControl::SetRect)

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "App/localized_strings.h"
+#include "App/script_manager.h"
+#include "Entities/gui_control.h"
 #include "engine/kite_impl.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/audio_manager.h"
+#include "framework/entity_manager.h"
 #include "lua_fixture.h"
 #include "tga_image.h"
 
@@ -45,7 +48,7 @@ class GuiScriptTest : public LuaTest {
   }
 
   // Moves, presses and releases over three frames.
-  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->LoadedTextureCount()); }
 
   int ClickPlays() {
     int plays = 0;
@@ -179,6 +182,21 @@ TEST_F(GuiScriptTest, TextFieldsTakeTypedLettersAndPostEachChange) {
   EXPECT_EQ(Text("Calls()"), "f f f f enter");
 }
 
+// The sender an observer is handed may be kept; once the control is
+// destroyed, each use of it is one script error.
+TEST_F(GuiScriptTest, ANotificationsSenderKeptPastItsControlIsAScriptError) {
+  ASSERT_TRUE(Run("function OnChanged(n) sender = n:GetObject() end\n"
+                  "f = CreateTextField(); f:SetEditable(true)\n"
+                  "NotificationCenter:AddObserver('OnChanged', 'TextChanged', f)"));
+  Step();
+  TypeChar('a');
+  Step();
+  ASSERT_EQ(Text("sender:GetText()"), "a");
+  ASSERT_TRUE(Run("f:Destroy() f = nil"));
+  Step(2);
+  EXPECT_TRUE(FailsWithOneError("sender:SetText('late')", "Text: the entity no longer exists"));
+}
+
 TEST_F(GuiScriptTest, LabelsTakeTheirTextFromTheTableOrLiterally) {
   ASSERT_TRUE(Run("a = CreateTextEntity('test.fnt', 'NO_SUCH_KEY')\n"
                   "b = CreateTextEntityWOLocalization('test.fnt', 'NO_SUCH_KEY %d')\n"
@@ -275,6 +293,33 @@ TEST_F(GuiScriptTest, AButtonHandsOutTheSpritesItDraws) {
   ASSERT_TRUE(Run("b = CreateButton('BtnUp', 'NoSuchSprite', 'BtnDown', 'ok', nil)"));
   EXPECT_TRUE(Bool("b:GetSpriteOver() == nil"));
   EXPECT_TRUE(LuaErrors().empty());
+}
+
+// A method handler set inside a coroutine that is then collected: the
+// handler's object is referenced in the main state, so clicks still reach it
+// and replacing the handler releases it through a state that lives.
+TEST_F(GuiScriptTest, AMethodHandlerSetInACoroutineOutlivesTheCoroutine) {
+  ASSERT_TRUE(Run("obj = {}\n"
+                  "function obj:OnClick(c) Note('method:' .. c:GetName()) end\n"
+                  "function OnSecond(c) Note('second') end\n"
+                  "b = CreateButton('BtnUp', 'BtnOver', 'BtnDown', 'ok', nil)\n"
+                  "b:SetXY(100, 100)\n"
+                  "local co = coroutine.create(function() b:SetAction('OnClick', obj) coroutine.yield() end)\n"
+                  "assert(coroutine.resume(co))\n"
+                  "co = nil\n"));
+  ASSERT_TRUE(Run("collectgarbage('collect')"));
+  Step();
+  CGUIControl* button = nullptr;
+  for (ROZOFramework::CEntity* entity : App().GetEntityManager()->GetEntities())
+    if (entity->GetName() == "ok") button = dynamic_cast<CGUIControl*>(entity);
+  ASSERT_NE(button, nullptr);
+  const auto* handler = dynamic_cast<const CScriptInvocationArg<CGUIControl*>*>(button->GetAction());
+  ASSERT_NE(handler, nullptr);
+  ASSERT_EQ(handler->GetObject().GetState(), CScriptManager::GetInstance()->GetLuaState());
+  ClickAt(110, 105);
+  ASSERT_TRUE(Run("b:SetAction('OnSecond')"));
+  ClickAt(110, 105);
+  EXPECT_EQ(Text("Calls()"), "method:ok second");
 }
 
 TEST_F(GuiScriptTest, ADestroyedControlIsAScriptErrorNotFreedMemory) {

@@ -72,6 +72,9 @@ class LuaTest : public ::testing::Test {
   std::vector<std::string> LogRows() const;
   std::vector<std::string> LuaRows() const;
   std::vector<std::string> LuaErrors() const;
+  // Whether the script text fails with exactly one script error, and its
+  // message holds the expected text.
+  ::testing::AssertionResult FailsWithOneError(const std::string& lua, const std::string& message);
   // The rows as the file holds them now, repeats counted.
   std::vector<std::string> WrittenRows() const;
 

@@ -225,7 +225,11 @@ std::size_t CountRows(const std::string& text, const std::string& cell) {
   return count;
 }
 
-TEST_F(LogTest, ARepeatedRowIsWrittenOnceAndCountedWhenAnotherComesOrAtExit) {
+// The log gate (tested alone in the engine's tests) as "Log.html" uses it:
+// a repeated row is counted in a row of its own kind when another row comes
+// or at exit, before the footer; a run's rows stop at 2 MiB after one note
+// row, the footer still closing the file; the next run starts afresh.
+TEST_F(LogTest, RepeatsAreCountedInRowsAndARunStopsAtItsLimitAfterOneNote) {
   const std::string path = folder / "Log.html";
   {
     CLog log;
@@ -252,16 +256,14 @@ TEST_F(LogTest, ARepeatedRowIsWrittenOnceAndCountedWhenAnotherComesOrAtExit) {
   EXPECT_NE(text.find("</STRONG></FONT>at the end (repeated 2 times)\t</FONT></TD>\n</TR>\n" + kFooter),
             std::string::npos);
   EXPECT_TRUE(EndsWith(text, kFooter));
-}
 
-TEST_F(LogTest, ARunStopsWritingRowsAtItsLimitAfterOneNote) {
   CLog log;
   Prepare(log, "Log.html");
   ASSERT_TRUE(log.WriteHeader());
   const std::string header = ReadFile(log.GetPath());
-  const std::string text(1000, 'x');
+  const std::string row(1000, 'x');
   int written = 0;
-  for (int i = 0; i < 3000; ++i) written += log.WriteRow(std::to_string(i) + text) ? 1 : 0;
+  for (int i = 0; i < 3000; ++i) written += log.WriteRow(std::to_string(i) + row) ? 1 : 0;
   const std::string file = ReadFile(log.GetPath());
   EXPECT_GT(written, 1500);
   EXPECT_LT(written, 2100);

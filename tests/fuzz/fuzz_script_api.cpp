@@ -5,8 +5,10 @@
 // classes' members and the global functions, with numbers (NaN, infinities,
 // huge ones), strings, nil, booleans, objects that earlier calls gave back
 // and entities destroyed meanwhile as arguments, and frames between the
-// calls. A Lua error is an answer; a sanitizer report or an abort is a
-// finding.
+// calls, and script moves that keep what the game lends past its owner
+// (a screen's or a level's timer across a screen pop or a level change, an
+// action set from a collected coroutine, the hint list kept after its call).
+// A Lua error is an answer; a sanitizer report or an abort is a finding.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -46,6 +48,7 @@ namespace {
 constexpr int kMaxSteps = 96;
 // Objects that earlier calls gave back, kept for later arguments.
 constexpr int kPoolSize = 12;
+constexpr const char* kLevelScript = "levels/fuzz.lua";
 
 class Game {
  public:
@@ -59,6 +62,11 @@ class Game {
     std::ofstream("app.ini") << "[SYSTEM]\r\nWindowed=1\r\nSysCursor=0\r\n";
     std::filesystem::create_directories(std::filesystem::path(CGameManager::kInitScript).parent_path());
     std::ofstream(CGameManager::kInitScript) << "";
+    std::filesystem::create_directories("levels");
+    std::ofstream(kLevelScript) << "local level = play_field:GetLevelScreen()\n"
+                                   "play_field:CreateObject('A', CreateAnimationByTextureName('img/obj.png'), 100, 100, "
+                                   "1, 0, 1, 1)\n"
+                                   "local task = CTask('T') task:AddObject('A') level:AddTask(task)\n";
     std::filesystem::copy_file(QB_FUZZ_FIXTURES "/sans14.png", "img/obj.png",
                                std::filesystem::copy_options::overwrite_existing);
     m_folder = folder.string();
@@ -77,10 +85,7 @@ class Game {
 
   bool Start() {
     Kite* kite = kiteCreate(KITE_VERSION);
-    std::string appPath = m_folder;
-    for (char& c : appPath)
-      if (c == '/') c = '\\';
-    static_cast<Kite_Impl*>(kite)->appPath = appPath;
+    static_cast<Kite_Impl*>(kite)->SetAppFolder(m_folder);
     m_app = std::make_unique<CApplication>();
     m_app->m_saveFolder = m_folder + "/save/";
     m_app->m_width = 800;
@@ -101,7 +106,7 @@ class Game {
     if (!timer.IsPaused()) timer.Update(dt);
   }
 
-  void Post(const platform::Message& message) { static_cast<Kite_Impl*>(m_app->GetKite())->window->Post(message); }
+  void Post(const platform::Message& message) { static_cast<Kite_Impl*>(m_app->GetKite())->GetWindow().Post(message); }
 
   // As the program ends: the screens first, then the application with its
   // entity manager, then the game manager.
@@ -271,6 +276,41 @@ void Destroy(lua_State* L, int place) {
   lua_settop(L, 0);
 }
 
+// Script moves around what the game lends: each takes the pool and two
+// places in it. A failing move is an answer like a failing call.
+const char* const kMoves[] = {
+    // A screen pushed; the screen and its timer kept.
+    "local pool, a, b = ... local s = CreateScreen() GM:SetCurrentScreen(s) pool[a] = s:GetTimer() pool[b] = s",
+    // The current screen popped.
+    "local s = GM:GetCurrentScreen() if s then s:Destroy() end",
+    // A level loaded; its play field's timer and a task kept.
+    "local pool, a, b = ... load_level('levels/fuzz.lua') pool[a] = play_field:GetTimer() "
+    "pool[b] = play_field:GetLevelScreen():GetTask('A')",
+    // The level left.
+    "play_field:GetLevelScreen():DestroySelf()",
+    // An action set from a coroutine that is then collected.
+    "local pool, a = ... local o = pool[a] local co = coroutine.create(function() o:SetAction('Log', {}) "
+    "coroutine.yield() end) coroutine.resume(co) co = nil collectgarbage('collect')",
+    // The hint list kept past its call, then a hint asked for.
+    "local pool, a = ... function GetAdditionalHintObjects(list) pool[a] = list list:push_back('A') end "
+    "play_field:GetLevelScreen():GetPanel():ButtonPress('Hint')",
+    // A kept value used as a timer.
+    "local pool, a = ... TimerDoString('Log(\"late\")', 0, pool[a]) pool[a]:Clear()",
+    // A kept value used as a list.
+    "local pool, a = ... local l = pool[a] l:push_back('B') l:get(0) l:erase(0) l:size()",
+    // A kept value's action replaced.
+    "local pool, a = ... pool[a]:SetAction('Log')",
+};
+
+void Move(lua_State* L, FuzzedDataProvider& input) {
+  luaL_loadstring(L, input.PickValueInArray(kMoves));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, g_pool);
+  lua_pushinteger(L, input.ConsumeIntegralInRange(1, kPoolSize));
+  lua_pushinteger(L, input.ConsumeIntegralInRange(1, kPoolSize));
+  lua_pcall(L, 3, 0, 0);
+  lua_settop(L, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -282,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzedDataProvider input(data, size);
   for (int step = 0; step < kMaxSteps && input.remaining_bytes() > 0; ++step) {
-    switch (input.ConsumeIntegralInRange(0, 11)) {
+    switch (input.ConsumeIntegralInRange(0, 12)) {
       case 0: {
         const float steps[] = {0.125f, 0.001f, 1.0f, 30.0f};
         game->Step(input.ConsumeIntegralInRange(1, 3), input.PickValueInArray(steps));
@@ -302,6 +342,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game->Step(1, 0.125f);
         break;
       }
+      case 3:
+        Move(L, input);
+        break;
       default:
         Call(L, input);
         break;

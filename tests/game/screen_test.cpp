@@ -156,7 +156,7 @@ class ScreenElementTest : public GameTest {
     Run("screen = nil shown = nil holder = nil");
     GameTest::TearDown();
   }
-  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->LoadedTextureCount()); }
 };
 
 TEST_F(ScreenElementTest, AnimationsOfOneTextureGoWithTheScreen) {

@@ -79,6 +79,24 @@ TEST_F(TimerScriptTest, ScriptErrorInADelayedCallIsReportedAndTheActionFinishes)
   EXPECT_EQ(GM().GetTimer().GetActionCount(), 0u);
 }
 
+// A screen popped off the stack takes its timer with it: a script that kept
+// the timer meets one script error per use, nothing runs on the freed list,
+// and the screen below goes on.
+TEST_F(TimerScriptTest, ATimerKeptPastItsScreenIsAScriptErrorOnEachUse) {
+  ASSERT_TRUE(Run("under = CreateScreen() GM:SetCurrentScreen(under) "
+                  "top = CreateScreen() GM:SetCurrentScreen(top) kept = top:GetTimer() top:Destroy() top = nil"));
+  StepGame(2);
+  CScreenEx* under = GM().GetCurrentScreen();
+  ASSERT_NE(under, nullptr);
+  for (const char* use : {"kept:Clear()", "TimerDoString('calls = calls + 1', 0, kept)", "Timer('Count', 0, kept)"})
+    EXPECT_TRUE(FailsWithOneError(use, "Timer: the object no longer exists")) << use;
+  ASSERT_TRUE(Run("Timer('Count', 0, under:GetTimer())"));
+  StepGame(2);
+  EXPECT_EQ(Number("calls"), 1);
+  EXPECT_EQ(GM().GetCurrentScreen(), under);
+  Run("under = nil kept = nil");
+}
+
 TEST_F(TimerScriptTest, TenThousandDelayedCallsLeaveNoActionBehind) {
   const int liveBefore = IAction::GetLiveCount();
   ASSERT_TRUE(Run("for i = 1, 10000 do Timer('Count', 0, nil) end"));

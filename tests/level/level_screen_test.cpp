@@ -350,6 +350,22 @@ TEST_F(LevelScreenTest, ATaskKeptPastItsLevelIsAScriptError) {
   EXPECT_NE(LuaErrors().back().find("CTask: the object no longer exists"), std::string::npos);
 }
 
+// A level script may keep the play field's timer in a global: after a level
+// change every use of it is one script error, and the new level's timer
+// works.
+TEST_F(LevelScreenTest, APlayFieldTimerKeptAcrossALevelChangeIsAScriptErrorOnEachUse) {
+  ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
+  ASSERT_TRUE(Run("kept = play_field:GetTimer() done = 0"));
+  Level()->DestroySelf();
+  StepGame(2);
+  ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
+  for (const char* use : {"kept:Clear()", "TimerDoString('done = done + 1', 0, kept)", "Timer('Log', 0, kept)"})
+    EXPECT_TRUE(FailsWithOneError(use, "Timer: the object no longer exists")) << use;
+  ASSERT_TRUE(Run("TimerDoString('done = done + 1', 0, play_field:GetTimer())"));
+  StepGame(3);
+  EXPECT_EQ(Number("done"), 1);
+}
+
 TEST_F(LevelScreenTest, ExitToMenuFadesTheMenuInFromAFifthAndEndsTheLevel) {
   ASSERT_NE(LoadLevel(kTwoTasks), nullptr);
   ASSERT_TRUE(Run("play_field:GetLevelScreen():ExitToMenu()"));

@@ -281,6 +281,28 @@ TEST_F(PlayFieldTest, TheScriptsAdditionalHintObjectsAreLeftOutUnlessNothingElse
   EXPECT_EQ(Field()->GetHintTarget()->GetName(), "A");
 }
 
+// The list handed to "GetAdditionalHintObjects" is the script's own: kept
+// past the call, it still holds what was added to it, and adding to it later
+// touches nothing of the play field's.
+TEST_F(PlayFieldTest, AHintListKeptPastItsCallIsTheScriptsOwn) {
+  ASSERT_NE(LoadLevel(kTwoObjects + std::string("local t = CTask('T')\nt:AddObject('A')\nlevel:AddTask(t)\n")),
+            nullptr);
+  ASSERT_TRUE(Run("function GetAdditionalHintObjects(list)\n"
+                  "  if kept then keptSize = kept:size() keptFirst = kept:get(0) kept:push_back('later') end\n"
+                  "  kept = list list:push_back('B')\n"
+                  "end"));
+  Field()->ShowHint();
+  ASSERT_TRUE(Run("kept:push_back('after')"));
+  Field()->ShowHint();
+  EXPECT_EQ(Number("keptSize"), 2);
+  EXPECT_EQ(Text("keptFirst"), "B");
+  EXPECT_EQ(Number("kept:size()"), 1);
+  // Only A is a task object and B is listed: the hint still points at A.
+  ASSERT_NE(Field()->GetHintTarget(), nullptr);
+  EXPECT_EQ(Field()->GetHintTarget()->GetName(), "A");
+  EXPECT_TRUE(LuaErrors().empty()) << LuaErrors().front();
+}
+
 TEST_F(PlayFieldTest, APlayFieldWithoutALevelScreenNeverReachesForOne) {
   ASSERT_NE(LoadLevel(""), nullptr);
   ASSERT_TRUE(Run("lone = CPlayField(nil)\n"

@@ -1,5 +1,7 @@
 // Ownership: a screen belongs to the entity manager from its construction
-// on; scripts hold it through CEntityRef. Its timer belongs to it.
+// on; scripts hold it through CEntityRef. Its timer belongs to it; scripts
+// hold the timer through CEngineObjectRef, which refuses it once the screen
+// is gone.
 #include "Base/Screen/bind_screens.h"
 
 #include "Base/Screen/screen_ex.h"
@@ -9,6 +11,7 @@
 namespace {
 
 CScreenEx* CreateScreen() { return new CScreenEx(""); }
+Timer* ScreenTimer(CScreenEx* screen) { return &screen->GetTimer(); }
 
 }  // namespace
 
@@ -20,7 +23,7 @@ void PushScriptArgument<CScreenEx*>(lua_State* L, CScreenEx* screen) {
 void RegisterScreenExClass(lua_State* L) {
   luabind::module(L)[
       EntityClass<CScreenEx, CScreenEntity>("CScreenEx")
-          .def("GetTimer", &CScreenEx::GetTimer)
+          .def("GetTimer", &ScreenTimer)
           .def("CreateAnimation", &CScreenEx::CreateAnimation)
           .def("CreateAnimationByRef", &CScreenEx::CreateAnimationByRef)
           .def("Finish", &CScreenEx::Finish)

@@ -10,10 +10,12 @@
 // by itself, and a walk keeps every action it visits alive.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <string>
 
+#include "engine/kite_live_id.h"
 #include "framework/ref_counted.h"
 
 class IAction : public ROZOFramework::RefCounted {
@@ -120,8 +122,14 @@ class Timer {
 
   std::size_t GetActionCount() const { return m_actions.size(); }
 
+  // Scripts may keep a screen's or a play field's timer past its owner;
+  // the id tells them it is gone.
+  std::uint64_t GetLiveId() const { return m_liveId.Get(); }
+
  private:
   ActionRef Append(IAction* action);
+
+  kiteLiveId m_liveId;
 
   std::list<ActionRef> m_actions;
   bool m_paused = false;

@@ -3,7 +3,7 @@
 // hold them through CEntityRef. Tasks and tool records are values: a script
 // owns the ones it constructs, and "GetTask" and "GetToolInfo" lend it the
 // records the level screen and the inventory keep. Vectors the callbacks
-// receive belong to the script; the hint list is lent for the call.
+// receive, the hint list among them, belong to the script.
 #include "Screens/Level/bind_level_play.h"
 
 #include <luabind/operator.hpp>
@@ -50,7 +50,15 @@ void PushScriptText(lua_State* L, const std::string& text) { lua_pushlstring(L, 
 
 void PushScriptVector(lua_State* L, float x, float y) { luabind::object(L, kiteVector(x, y)).push(L); }
 
-void PushScriptStringList(lua_State* L, std::vector<std::string>& list) { luabind::object(L, &list).push(L); }
+std::vector<std::string> CallScriptForNames(const std::string& function) {
+  CScriptManager* host = CScriptManager::GetInstance();
+  const luabind::object list(host->GetLuaState(), std::vector<std::string>());
+  host->CallFunction(function, [&list](lua_State* L) {
+    list.push(L);
+    return 1;
+  });
+  return luabind::object_cast<std::vector<std::string>>(list);
+}
 
 void SetPlayFieldGlobal(CPlayField* playField) {
   lua_State* L = CScriptManager::GetInstance()->GetLuaState();
@@ -138,6 +146,7 @@ bool TrackObjectUnderMouse() { return CPlayField::s_trackObjectUnderMouse; }
 void SetTrackObjectUnderMouse(bool track) { CPlayField::s_trackObjectUnderMouse = track; }
 void StopPlayField(CPlayField* playField) { playField->Stop(); }
 void GoPlayField(CPlayField* playField) { playField->Go(); }
+Timer* PlayFieldTimer(CPlayField* playField) { return &playField->GetTimer(); }
 
 }  // namespace
 
@@ -238,7 +247,7 @@ void RegisterPlayFieldClass(lua_State* L) {
           .def("Go", &GoPlayField)
           .def("Stop", &StopPlayField)
           .def("ShowWrongObjectEffect", &ShowWrongObjectEffect)
-          .def("GetTimer", &CPlayField::GetTimer),
+          .def("GetTimer", &PlayFieldTimer),
       luabind::def("GetTrackObjectUnderMouse", &TrackObjectUnderMouse),
       luabind::def("SetTrackObjectUnderMouse", &SetTrackObjectUnderMouse)];
 }

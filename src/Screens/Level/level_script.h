@@ -28,8 +28,10 @@ void PushScriptNumber(lua_State* L, double value);
 void PushScriptText(lua_State* L, const std::string& text);
 // A "Vector" value the script owns.
 void PushScriptVector(lua_State* L, float x, float y);
-// The list itself as a "vector_string": what the script adds lands in it.
-void PushScriptStringList(lua_State* L, std::vector<std::string>& list);
+// Calls the global script function of that name with an empty
+// "vector_string" of the script's own, and gives back what the function left
+// in it. A script may keep the list; later changes to it reach nobody.
+std::vector<std::string> CallScriptForNames(const std::string& function);
 
 // The script global "play_field".
 void SetPlayFieldGlobal(CPlayField* playField);

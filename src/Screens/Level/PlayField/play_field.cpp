@@ -336,11 +336,7 @@ void CPlayField::ShowHint() {
       CLog::GetInstance()->Debug("obj->GetName() = " + object->GetName());
     }
   }
-  std::vector<std::string> names;
-  CScriptManager::GetInstance()->CallFunction("GetAdditionalHintObjects", [&names](lua_State* L) {
-    PushScriptStringList(L, names);
-    return 1;
-  });
+  const std::vector<std::string> names = CallScriptForNames("GetAdditionalHintObjects");
   if (!names.empty()) {
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                     [&names](CGameObject* object) {
