@@ -848,9 +848,8 @@ std::string UserDataFolder() {
 
 namespace {
 
-// Started handlers not yet collected. The program runs on one thread, so
-// finished ones are collected (without waiting) at the next launch instead
-// of by a thread of their own.
+// Started handlers not yet collected. Nothing waits for a handler to end:
+// each launch first collects, without waiting, those that have ended.
 std::vector<pid_t> unreaped;
 
 void ReapFinished() {

@@ -101,7 +101,9 @@ bool RunModalProcess(const std::vector<std::string>& arguments) {
     pollfd waits[] = {{g_wake[0], POLLIN, 0}, {ended, POLLIN, 0}};
     ::poll(waits, 2, timeout);
     Drain();
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    const pid_t collected = ::waitpid(pid, &status, WNOHANG);
+    // Ended, or collected by someone else: its number may be another's now.
+    if (collected == pid || (collected < 0 && errno != EINTR)) break;
     if (TerminationRequested()) {
       // Only this thread collects the process: until it does, the group's
       // number stays the process's own, so the signal reaches the box and

@@ -1129,7 +1129,7 @@ bool Window::IsHeadless() const { return impl_->headless; }
 
 // ---- message box and clipboard ------------------------------------------------------------
 
-void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text) {
+void ShowMessageBox(const Window* /*owner*/, const std::string& caption, const std::string& text) {
   const std::string utf8Caption = Cp1252ToUtf8(caption), utf8Text = Cp1252ToUtf8(text);
   // Written whether or not a box is seen, so that one nobody saw (no display)
   // or that the player has closed still leaves its trace.
@@ -1145,13 +1145,13 @@ void ShowMessageBox(const Window* owner, const std::string& caption, const std::
   if (injected.empty() && HeadlessVideo()) return;
   // The box runs in a process of its own, on that process's main thread as
   // SDL asks, which a request to end the program ends.
+  // Without its program no box is shown: one shown here could not be ended
+  // by a request to end, and the line above has said it all.
   const std::string program = injected.empty() ? ExecutableFolder() + kMessageBoxProgram : injected;
-  if (RunModalProcess({program, utf8Caption, utf8Text})) return;
-  // Without its program the box is shown here, and a request to end waits
-  // until it is closed.
-  Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
-  SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent);
+  if (!RunModalProcess({program, utf8Caption, utf8Text})) {
+    std::fprintf(stderr, "Cannot start the message box program %s\n", program.c_str());
+    std::fflush(stderr);
+  }
 }
 
 std::string ClipboardText() {

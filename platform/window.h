@@ -186,8 +186,11 @@ class Window {
 };
 
 // A modal message box with an OK button and a warning icon, shown by a
-// process of its own (termination.h). Its text also goes to stderr as one
-// line, "caption: text"; with no display nothing waits. A request to end the
+// process of its own (termination.h), the program kMessageBoxProgram beside
+// the executable; owner, the window it speaks for, may be null and does not
+// hold the box, which stands apart. Its text also goes to stderr as one line,
+// "caption: text"; with no display, or when the box's program cannot be
+// started (said in one more line), nothing waits. A request to end the
 // program (termination.h) closes the box and returns.
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text);
 

@@ -1213,10 +1213,11 @@ TEST_F(WindowTest, AShownMessageBoxStillWritesItsLineToStderr) {
 }
 
 // A box runs in a process that the platform starts and waits for (a script
-// stands in for the box's program here). Closed, the wait returns. A signal
-// that asks the program to end while the box is up ends that process and the
-// one it started (a box may be shown by one), and stays for the pump; asked
-// before, no box is started.
+// stands in for the box's program here). Closed, the wait returns, also when
+// something else collected the process (children ignored). A signal that asks
+// the program to end while the box is up ends that process and the one it
+// started (a box may be shown by one), and stays for the pump; asked before,
+// no box is started.
 TEST_F(WindowTest, AMessageBoxRunsInAProcessThatARequestToEndEnds) {
   char made[] = "/tmp/qb_box_test_XXXXXX";
   ASSERT_NE(mkdtemp(made), nullptr);
@@ -1231,11 +1232,13 @@ TEST_F(WindowTest, AMessageBoxRunsInAProcessThatARequestToEndEnds) {
     const char* what;
     const char* script;  // run in the folder
     bool askedBefore;
+    bool childrenIgnored;
   };
   const Case cases[] = {
-      {"closed", "", false},
-      {"asked to end while up", "sleep 1000 & echo $! > child\necho $$ > self\nkill -HUP $PPID\nwait\n", false},
-      {"asked to end before", "", true},
+      {"closed", "", false, false},
+      {"closed and collected by the system", "", false, true},
+      {"asked to end while up", "sleep 1000 & echo $! > child\necho $$ > self\nkill -HUP $PPID\nwait\n", false, false},
+      {"asked to end before", "", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1245,7 +1248,9 @@ TEST_F(WindowTest, AMessageBoxRunsInAProcessThatARequestToEndEnds) {
     ASSERT_EQ(chmod(box.c_str(), 0755), 0);
     SetMessageBoxProgram(box);
     if (c.askedBefore) std::raise(SIGTERM);
+    if (c.childrenIgnored) std::signal(SIGCHLD, SIG_IGN);
     ShowMessageBox(nullptr, "Start-up error", "Caf\xE9 missing");
+    std::signal(SIGCHLD, SIG_DFL);
     SetMessageBoxProgram("");
     EXPECT_EQ(read("shown"), c.askedBefore ? "" : "Start-up error|Caf\xC3\xA9 missing");
     const bool asked = c.askedBefore || *c.script;
@@ -1260,6 +1265,19 @@ TEST_F(WindowTest, AMessageBoxRunsInAProcessThatARequestToEndEnds) {
     }
   }
   std::filesystem::remove_all(folder);
+}
+
+// No box is shown in this process instead: one shown here would not end on
+// a request to end.
+TEST_F(WindowTest, AMessageBoxWhoseProgramIsMissingIsSaidOnStderrAndNothingWaits) {
+  SetMessageBoxProgram("/nonexistent/quillbury-message-box");
+  ::testing::internal::CaptureStderr();
+  ShowMessageBox(nullptr, "Start-up error", "Caf\xE9 missing");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  SetMessageBoxProgram("");
+  EXPECT_EQ(err,
+            "Start-up error: Caf\xC3\xA9 missing\n"
+            "Cannot start the message box program /nonexistent/quillbury-message-box\n");
 }
 
 TEST_F(WindowTest, ClipboardTextIsCp1252) {
