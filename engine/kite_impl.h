@@ -15,8 +15,8 @@
 #include "engine/graphics_state.h"
 #include "engine/kite.h"
 #include "engine/kite_log_gate.h"
-#include "engine/kite_told_once.h"
 #include "platform/system.h"
+#include "platform/told_once.h"
 #include "platform/window.h"
 
 // An open ZIP archive (libzip), held by an attached pack.
@@ -234,7 +234,7 @@ class Kite_Impl final : public Kite {
   std::string iniFile;
   std::string logFile;
   kiteLogGate logGate;  // the text log's repeats and byte limit
-  kiteToldOnce toldWarnings;  // see kiteResourceWarning
+  platform::ToldOnce toldWarnings;  // see kiteResourceWarning
   bool useSound = true;
   int sampleRate = 44100;
   int fxVolume = 100, musVolume = 100, streamVolume = 100;

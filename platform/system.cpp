@@ -26,10 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string_view>
 
 #include "platform/process_start.h"
+#include "platform/told_once.h"
 
 namespace platform {
 namespace {
@@ -185,7 +185,7 @@ void SplitNative(const std::string& native, std::string& folder, std::string& na
 struct FileNotices {
   std::mutex mutex;
   FileNoticeSink sink = nullptr;
-  std::set<std::string> told;
+  ToldOnce told;
   std::vector<std::string> waiting;  // told while no sink was set
 };
 
@@ -201,7 +201,7 @@ void TellFileNotice(const std::string& message) {
   FileNoticeSink sink = nullptr;
   {
     const std::lock_guard<std::mutex> lock(notices.mutex);
-    if (!notices.told.insert(message).second) return;
+    if (!notices.told.First(message)) return;
     sink = notices.sink;
     if (!sink) notices.waiting.push_back(message);
   }
@@ -342,7 +342,7 @@ void SetFileNoticeSink(FileNoticeSink sink) {
     if (sink) {
       waiting.swap(notices.waiting);
     } else {
-      notices.told.clear();
+      notices.told.Forget();
       notices.waiting.clear();
     }
   }
