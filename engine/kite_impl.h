@@ -15,6 +15,7 @@
 #include "engine/graphics_state.h"
 #include "engine/kite.h"
 #include "engine/kite_log_gate.h"
+#include "platform/file_search.h"
 #include "platform/system.h"
 #include "platform/told_once.h"
 #include "platform/window.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/kite_impl.h"
-#include "platform/system.h"
+#include "platform/ini_file.h"
 
 namespace {
 

@@ -44,6 +44,7 @@
 
 #include "engine/kite_impl.h"
 #include "engine/kite_resource_warning.h"
+#include "platform/file_search.h"
 #include "platform/system.h"
 
 namespace {

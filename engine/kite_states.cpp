@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/kite_impl.h"
+#include "platform/system.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 
 #include "engine/kite_impl.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/machine.h"
+#include "platform/system.h"
 
 Kite_Impl* Kite_Impl::instance_ = nullptr;
 int Kite_Impl::refCount_ = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "framework/log.h"
+#include "platform/desktop.h"
 #include "platform/system.h"
 
 namespace ROZOFramework {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/system.h"
+#include "platform/machine.h"
 
 namespace ROZOFramework {
 

@@ -1,6 +1,8 @@
-// System services: paths resolved the Windows way, ini files with
-// private-profile behaviour, file search, the per-user data folder, opening a
-// file or address with the desktop, and facts about the machine.
+// The file layer: paths resolved the Windows way, reading regular files
+// only, replacing a file whole, the save folder's lock and the questions
+// about files and folders. Ini files, file search, the desktop and the
+// machine's facts have headers of their own (ini_file.h, file_search.h,
+// desktop.h, machine.h).
 #pragma once
 
 #include <cstddef>
@@ -86,62 +88,5 @@ bool IsFolderWritable(const std::string& folder, const std::string& testFileName
 
 // The folder of the running executable, native form with a trailing '/'.
 std::string ExecutableFolder();
-
-// --- Ini files -------------------------------------------------------------
-// Sections and keys compare case-insensitively; the first occurrence wins;
-// one pair of surrounding quotes is stripped from values; at most maxChars
-// characters are returned. A missing file, section or key gives the default.
-// The result is the number of characters copied into out (0 for an empty
-// value, as for a missing key with an empty default).
-std::size_t IniGetString(const std::string& file, const std::string& section,
-                         const std::string& key, const std::string& defaultValue,
-                         std::string& out, std::size_t maxChars = 255);
-// Writes key=value into section, keeping every other line as it was; creates
-// the section, and the file, when missing (what is no regular file is
-// replaced as a missing one is created; a file that cannot be read is left). Lines are written with CRLF; the
-// file is replaced as ReplaceFile does.
-bool IniSetString(const std::string& file, const std::string& section,
-                  const std::string& key, const std::string& value);
-
-// --- File search -------------------------------------------------------------
-// Lists the entries of one folder whose names match a wildcard ('*' and '?',
-// case-insensitive), sorted by name; "." and ".." are never listed.
-struct FoundFile {
-  std::string name;
-  bool isFolder = false;
-};
-// pattern: a path whose last component may hold wildcards ("data\\*.txt").
-std::vector<FoundFile> FindFiles(const std::string& pattern);
-bool WildcardMatch(const std::string& pattern, const std::string& name);
-
-// --- Folders and the desktop -----------------------------------------------
-// The per-user application-data folder: $XDG_DATA_HOME, else ~/.local/share;
-// native form with a trailing '/'.
-std::string UserDataFolder();
-
-// Opens a file or address with the desktop's handler (xdg-open). The target
-// is passed as one argument, never through a shell. True when the handler
-// could be started.
-bool OpenWithDesktop(const std::string& target);
-
-// --- Machine facts -------------------------------------------------------------
-struct MemoryStatus {
-  std::uint64_t totalBytes = 0;
-  std::uint64_t availableBytes = 0;
-};
-MemoryStatus GetMemoryStatus();
-
-struct OsVersion {
-  long major = 0, minor = 0, build = 0;  // from the kernel release
-  std::string name;                      // PRETTY_NAME of /etc/os-release, or "Unknown"
-};
-OsVersion GetOsVersion();
-
-std::string HostName();             // empty when unknown
-std::string ProcessorDescription(); // "model name" of /proc/cpuinfo, or "Unknown"
-
-// -1 on mains power (also a machine without a battery), 0..100 battery
-// percent, -2 unknown.
-int PowerStatus();
 
 }  // namespace platform

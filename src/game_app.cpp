@@ -16,6 +16,7 @@
 #include "framework/engine_pointer.h"
 #include "framework/log.h"
 #include "framework/save_folder.h"
+#include "platform/desktop.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "startup_registration.h"

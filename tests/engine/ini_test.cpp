@@ -14,7 +14,7 @@
 #include "engine/kite.h"
 #include "engine_fixture.h"
 #include "engine/kite_impl.h"
-#include "platform/system.h"
+#include "platform/ini_file.h"
 
 namespace fs = std::filesystem;
 

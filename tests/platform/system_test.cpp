@@ -2,6 +2,10 @@
 // file search, the user data folder, opening with the desktop, machine facts;
 // and the process clock switch of platform/clock.
 #include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/file_search.h"
+#include "platform/ini_file.h"
+#include "platform/machine.h"
 #include "platform/system.h"
 
 #include <dlfcn.h>

@@ -13,6 +13,7 @@
 #include "framework/audio_manager.h"
 #include "framework/log.h"
 #include "framework/save_folder.h"
+#include "platform/file_search.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
