@@ -1,6 +1,6 @@
-// Private parts of platform/window shared between window.cpp, keymap.cpp and
-// cursors.cpp, and read by the window tests. Nothing above platform/ includes
-// this header.
+// Private parts of platform/window shared between its sources (window*.cpp,
+// keymap.cpp, cursors.cpp, message_box.cpp), and read by the window tests.
+// Nothing above platform/ includes this header.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +14,10 @@
 #include "platform/window.h"
 
 namespace platform {
+
+// Whether video runs without a display (SDL's dummy or offscreen driver, or
+// no video at all): nothing is shown and nobody can click (window.cpp).
+bool HeadlessVideo();
 
 // ---- keys (keymap.cpp) ---------------------------------------------------------
 
