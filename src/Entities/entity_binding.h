@@ -18,8 +18,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "Entities/engine_object_ref.h"
-#include "Entities/entity_ref.h"
+#include "Entities/script_ref.h"
 #include "engine/kite_particle.h"
 #include "engine/kite_sprite.h"
 #include "framework/entity.h"

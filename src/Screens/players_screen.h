@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Screens/live_entity.h"
 #include "Screens/screen_ex.h"
+#include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
 
 namespace ROZOFramework {
@@ -54,7 +54,7 @@ class CPlayersScreen : public CScreenEx, public ROZOFramework::CListboxListener 
   void ClampFirstRow();
   int PlayerCount() const;
 
-  CLiveEntity<ROZOFramework::CListboxEntity> m_listBox;
+  kiteLivePtr<ROZOFramework::CListboxEntity> m_listBox;
   std::string m_selectedName;
   int m_firstRow = 0;
   // -1 when the selection names no listed player.
