@@ -1,6 +1,7 @@
 // What broken content costs: path files past the path walker's limits (and
 // B-splines of high order computed directly), and look-ups through damaged
-// ZIP packs, and starting a run's log over a huge log left by older versions.
+// ZIP packs, and starting a run's log over a huge earlier log, one far past
+// what a run may write.
 // The inputs are the fuzz seeds that carry these faults. Each case prints
 // the median wall time of its rounds. Measure in a Release build.
 #include <algorithm>
@@ -87,7 +88,8 @@ void LogStart() {
   const std::string log = (folder / "Log.html").string();
   const std::string huge = (folder / "huge.html").string();
   {
-    // Runs of rows, as a flooding level wrote them before the limits.
+    // Runs of rows, as a level that fails every frame would write them without
+    // the log's byte limit and repeat counting.
     std::string rows;
     for (int i = 0; rows.size() < (1u << 20); ++i) {
       rows += "<TR>\n\t<TD>12:00:00:  </TD><TD>Error: attempt to call a nil value " + std::to_string(i) +

@@ -1,15 +1,24 @@
 // What a frame of the game costs: the sample game run through the real game
 // application and frame loop on the manual clock (frames of 1/60 s), in the
-// study level and on the menu, with the CPU time of each frame's update,
-// render and present. Each run is a process of its own (a fresh start, and
-// its peak memory read by the parent). Headless runs always; in a window too
-// when a display is present, with the whole process's CPU time per frame.
+// study level (its opening comics clicked through) and on the menu, with the
+// CPU time of each frame's update, render and present. Each run is a process
+// of its own (a fresh start, and its peak memory read by the parent).
+// Headless runs always; when a display is present, also in the 1024 x 768
+// window and full screen, with the whole process's CPU time per frame.
 //
-//   game_frame_bench [--frames N] [--scene level|menu] [--headless-only]
+//   game_frame_bench [--frames N] [--rounds N] [--scene level|menu]
+//                    [--headless-only | --windowed | --fullscreen] [--desktop WxH]
 //
-// Measure a Release build, pinned to one core (taskset -c 2 ...). The sound
-// device is a recording fake, so no mixing is counted.
+// --windowed or --fullscreen measures only that mode on the display.
+// --desktop runs the display's measurements on a virtual desktop of that
+// size, an Xvfb server the benchmark starts (and the headless ones on a
+// desktop of that size). --rounds repeats the set, the modes interleaved.
+// Measure a Release build, pinned to one core (taskset -c 2 ...): the
+// desktop's server then shares the core. The sound device is a recording
+// fake, so no mixing is counted.
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +32,7 @@
 #include <vector>
 
 #include "Base/GameManager/game_manager.h"
+#include "Screens/Level/PlayField/play_field.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/load_screen.h"
 #include "Screens/menu_screen.h"
@@ -87,7 +97,7 @@ bool TimedRender() {
   g_driver.app->Render();
   const double withPresent = ThreadCpuMs() - start;
   const double presentStart = ThreadCpuMs();
-  g_driver.kite->gfx.device->Present();
+  g_driver.kite->GetRenderDevice()->Present();
   g_driver.last.present = ThreadCpuMs() - presentStart;
   g_driver.last.render = std::max(0.0, withPresent - g_driver.last.present);
   return false;
@@ -106,7 +116,7 @@ void Step(int frames = 1) {
   }
 }
 
-void Post(const platform::Message& message) { g_driver.kite->window->Post(message); }
+void Post(const platform::Message& message) { g_driver.kite->GetWindow().Post(message); }
 
 void Click(int x, int y) {
   Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y));
@@ -136,7 +146,8 @@ bool StepUntil(int frames) {
 }
 
 // Through the logo, the movie, the loading screen and a new player to the
-// menu; then, for the level, its Play button.
+// menu; then, for the level, its Play button and a click through each of
+// its opening comics.
 bool Reach(const std::string& scene) {
   if (!StepUntil<CLoadScreen>(600)) return false;
   auto* loading = dynamic_cast<CLoadScreen*>(GetGameManager()->GetCurrentScreen());
@@ -154,6 +165,13 @@ bool Reach(const std::string& scene) {
   if (scene == "menu") return true;
   Click(512, 366);  // Play
   if (!StepUntil<CLevelScreen>(30)) return false;
+  Step(2);
+  CPlayField* field = dynamic_cast<CLevelScreen*>(GetGameManager()->GetCurrentScreen())->GetPlayField();
+  for (int i = 0; i < 60 && field && field->GetQueuedComicsCount() != 0; ++i) {
+    Click(600, 80);
+    Step(10);
+  }
+  if (!field || field->GetQueuedComicsCount() != 0) return false;
   Step(120);
   return true;
 }
@@ -178,8 +196,23 @@ void PrintSpread(const char* what, const std::vector<double>& values) {
   std::printf("  %-8s %7.3f ms  (p10 %.3f, p90 %.3f)\n", what, s.median, s.low, s.high);
 }
 
-// Starts the game, reaches the scene and times frames there.
-bool MeasureScene(const std::string& scene, int frames) {
+// How a run shows the game: no display, the 1024 x 768 window, or full screen.
+enum class Mode { Headless, Window, FullScreen };
+
+const char* ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::Window:
+      return "window";
+    case Mode::FullScreen:
+      return "fullscreen";
+    default:
+      return "headless";
+  }
+}
+
+// Starts the game, puts it in the mode, reaches the scene and times frames
+// there.
+bool MeasureScene(const std::string& scene, Mode mode, int frames) {
   CPointer<GameApp> app(new GameApp);
   app->SetAudioDeviceOpener([](const std::string&) -> std::shared_ptr<platform::AudioDevice> {
     return std::make_shared<platform::FakeAudioDevice>();
@@ -192,11 +225,21 @@ bool MeasureScene(const std::string& scene, int frames) {
   g_driver.kite = static_cast<Kite_Impl*>(app->GetKite());
   g_driver.kite->System_SetStateFunc(FrameCallback, &TimedFrame);
   g_driver.kite->System_SetStateFunc(RenderCallback, &PlainRender);
+  // A fresh save folder starts full screen; the window is the game's own switch.
+  if (mode != Mode::Headless) app->SetFullscreen(mode == Mode::FullScreen);
   if (!Reach(scene)) {
     std::fprintf(stderr, "the %s was not reached\n", scene.c_str());
     return false;
   }
-  const bool windowed = !g_driver.kite->window->IsHeadless();
+  std::string shown = ModeName(mode);
+  if (mode != Mode::Headless && (g_driver.kite->GetWindow().IsHeadless() || app->IsFullScreen() != (mode == Mode::FullScreen))) {
+    std::fprintf(stderr, "the %s did not run in the %s\n", scene.c_str(), shown.c_str());
+    return false;
+  }
+  if (mode == Mode::FullScreen) {
+    const platform::Rect r = g_driver.kite->GetWindow().WindowRect();
+    shown += " " + std::to_string(r.Width()) + "x" + std::to_string(r.Height());
+  }
 
   // The whole process, as a player's system counts it, without the extra
   // present of the timed frames.
@@ -214,7 +257,7 @@ bool MeasureScene(const std::string& scene, int frames) {
     present.push_back(g_driver.last.present);
     whole.push_back(g_driver.last.update + g_driver.last.render + g_driver.last.present);
   }
-  std::printf("%s, %s, %d frames, CPU per frame:\n", scene.c_str(), windowed ? "window" : "headless", frames);
+  std::printf("%s, %s, %d frames, CPU per frame:\n", scene.c_str(), shown.c_str(), frames);
   PrintSpread("update", update);
   PrintSpread("render", render);
   PrintSpread("present", present);
@@ -227,7 +270,7 @@ bool MeasureScene(const std::string& scene, int frames) {
 }
 
 // One run in this process: a fresh save folder, the game beside its data/.
-int RunScene(const std::string& scene, int frames) {
+int RunScene(const std::string& scene, Mode mode, int frames, const platform::DisplayMode& desktop) {
   char folder[] = "/tmp/game-frame-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
   setenv("XDG_DATA_HOME", folder, 1);
@@ -235,25 +278,24 @@ int RunScene(const std::string& scene, int frames) {
   if (chdir(self.c_str()) != 0) return 1;
 
   platform::SetClock(&g_driver.clock);
-  // Headless there is no desktop: one large enough for the game's window.
-  static const platform::DisplayMode desktop{1280, 1024, 32};
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && std::strcmp(driver, "dummy") == 0) platform::OverrideDesktopMode(&desktop);
+  // Headless there is no desktop: one of the size asked for.
+  if (mode == Mode::Headless) platform::OverrideDesktopMode(&desktop);
   RunStartupRegistration();
-  const bool measured = MeasureScene(scene, frames);
+  const bool measured = MeasureScene(scene, mode, frames);
   platform::SetClock(nullptr);
   const std::string remove = std::string("rm -rf ") + folder;
   return measured && std::system(remove.c_str()) == 0 ? 0 : 1;
 }
 
 // Runs one scene in a child process and reports its peak memory.
-bool RunChild(const char* self, const std::string& scene, int frames, bool window) {
+bool RunChild(const char* self, const std::string& scene, Mode mode, int frames, const std::string& desktop) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    if (!window) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (mode == Mode::Headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::string count = std::to_string(frames);
-    execl(self, self, "--run", scene.c_str(), "--frames", count.c_str(), static_cast<char*>(nullptr));
+    execl(self, self, "--run", scene.c_str(), "--mode", ModeName(mode), "--frames", count.c_str(), "--desktop",
+          desktop.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -264,37 +306,108 @@ bool RunChild(const char* self, const std::string& scene, int frames, bool windo
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A virtual desktop of the given size for the display's runs: an Xvfb
+// server on the first free display number, stopped with the benchmark.
+struct VirtualDesktop {
+  pid_t server = -1;
+
+  bool Start(const std::string& size) {
+    for (int number = 90; number < 120; ++number) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      struct stat st;
+      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+      const std::string display = ":" + std::to_string(number), screen = size + "x24";
+      server = fork();
+      if (server < 0) return false;
+      if (server == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int wait = 0; wait < 100 && stat(socket.c_str(), &st) != 0; ++wait) usleep(50000);
+      if (stat(socket.c_str(), &st) != 0) {
+        std::fprintf(stderr, "Xvfb did not start on %s (is it installed?)\n", display.c_str());
+        return false;
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      return true;
+    }
+    return false;
+  }
+  ~VirtualDesktop() {
+    if (server <= 0) return;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+  }
+};
+
+bool ParseSize(const std::string& text, platform::DisplayMode& mode) {
+  int w = 0, h = 0;
+  if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w < 1024 || h < 768) return false;
+  mode.width = w, mode.height = h;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = 600;
-  std::string only, run;
-  bool headlessOnly = false;
+  int frames = 600, rounds = 1;
+  std::string only, run, runMode, desktop;
+  bool headlessOnly = false, windowed = true, fullScreen = true;
+  const char* usage =
+      "usage: %s [--frames N] [--rounds N] [--scene level|menu] [--headless-only | --windowed | --fullscreen] "
+      "[--desktop WxH]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc) {
       frames = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--scene" && i + 1 < argc) {
       only = argv[++i];
     } else if (arg == "--run" && i + 1 < argc) {
       run = argv[++i];
+    } else if (arg == "--mode" && i + 1 < argc) {
+      runMode = argv[++i];
+    } else if (arg == "--desktop" && i + 1 < argc) {
+      desktop = argv[++i];
     } else if (arg == "--headless-only") {
       headlessOnly = true;
+    } else if (arg == "--windowed") {
+      fullScreen = false;
+    } else if (arg == "--fullscreen") {
+      windowed = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--scene level|menu] [--headless-only]\n", argv[0]);
+      std::fprintf(stderr, usage, argv[0]);
       return 2;
     }
   }
-  if (!run.empty()) return RunScene(run, frames);
+  platform::DisplayMode desk{1280, 1024, 32};
+  if (!desktop.empty() && !ParseSize(desktop, desk)) {
+    std::fprintf(stderr, "--desktop takes a size of at least 1024x768, such as 1920x1080\n");
+    return 2;
+  }
+  if (!run.empty()) {
+    const Mode mode = runMode == "window" ? Mode::Window : runMode == "fullscreen" ? Mode::FullScreen : Mode::Headless;
+    return RunScene(run, mode, frames, desk);
+  }
 
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  VirtualDesktop virtualDesktop;
+  if (!headlessOnly && !desktop.empty() && !virtualDesktop.Start(desktop)) return 1;
   const bool display = !headlessOnly && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  const std::string size = std::to_string(desk.width) + "x" + std::to_string(desk.height);
   const char* self = "/proc/self/exe";
   bool ok = true;
-  for (const std::string scene : {"level", "menu"}) {
-    if (!only.empty() && scene != only) continue;
-    ok = RunChild(self, scene, frames, false) && ok;
-    if (display) ok = RunChild(self, scene, frames, true) && ok;
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::string scene : {"level", "menu"}) {
+      if (!only.empty() && scene != only) continue;
+      ok = RunChild(self, scene, Mode::Headless, frames, size) && ok;
+      if (display && windowed) ok = RunChild(self, scene, Mode::Window, frames, size) && ok;
+      if (display && fullScreen) ok = RunChild(self, scene, Mode::FullScreen, frames, size) && ok;
+    }
   }
   return ok ? 0 : 1;
 }

@@ -48,6 +48,10 @@ enum kiteFuncState {
   ExitCallback = 13,
   AfterModeSwitchCallback = 14,
   BeforeModeSwitchCallback = 50,
+  // The window was minimised or hidden; it shows again. Nobody sees or
+  // hears a game in between.
+  MinimizeCallback = 51,
+  RestoreCallback = 52,
 };
 
 enum kiteHwndState {
@@ -324,6 +328,11 @@ class Kite {
 
   // Stores the cursor the window shows while the system cursor is not hidden.
   virtual void System_SetCursor(kiteCursor cursor) = 0;                        // 103
+
+  // Every character typed this frame, in the order typed: the characters of
+  // the frame's key-down events (Input_GetChar gives only the last), as a
+  // string ended by a zero; a button-down takes none of them back.
+  virtual const char* Input_GetChars() = 0;                                    // 104
 
  protected:
   virtual ~Kite() = default;

@@ -1,14 +1,13 @@
 // The one engine object behind the Kite interface. Its operations are
-// spread over several files by area: kite_system.cpp (creation, states,
-// start-up, shutdown, frame loop, log), kite_window.cpp (window procedure,
-// display modes, focus, keyboard hook), kite_input.cpp, kite_resource.cpp
-// (resource files and packs), kite_ini.cpp, kite_random.cpp, kite_sound.cpp
-// and kite_graphics.cpp.
+// spread over several files by area: kite_system.cpp (creation, start-up,
+// shutdown, frame loop, log), kite_states.cpp, kite_window.cpp (window
+// procedure, display modes, focus, keyboard hook), kite_input.cpp,
+// kite_resource.cpp (resource files and packs), kite_ini.cpp,
+// kite_random.cpp, kite_sound.cpp and kite_graphics.cpp.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "engine/graphics_state.h"
 #include "engine/kite.h"
 #include "engine/kite_log_gate.h"
+#include "engine/kite_told_once.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -118,6 +118,7 @@ class Kite_Impl final : public Kite {
   const char* Input_GetKeyName(int key) override;
   int Input_GetKey() override;
   int Input_GetChar() override;
+  const char* Input_GetChars() override;
   bool Input_GetEvent(kiteInputEvent* event) override;
 
   bool Gfx_BeginScene(kiteTarget target = 0) override;
@@ -148,6 +149,27 @@ class Kite_Impl final : public Kite {
   void Texture_Unlock(kiteTexture tex) override;
 
   void System_SetCursor(kiteCursor cursor) override;
+
+  // ---- what tests and tools reach past the Kite interface ----
+  // Code outside the engine's own files goes through these, never through
+  // the fields below, so that a renamed field breaks one place.
+  // The application folder, given in the system's form ("/tmp/run/"); the
+  // engine keeps it in its own, with backslashes.
+  void SetAppFolder(const std::string& folder);
+  platform::Window& GetWindow() const { return *window; }
+  // Null before the graphics start and after they end.
+  platform::RenderDevice* GetRenderDevice() const { return gfx.device.get(); }
+  std::size_t LoadedTextureCount() const { return gfx.loadedTextures.size(); }
+  // Primitives waiting in the open batch, not yet handed to the device.
+  int BatchedPrimitiveCount() const { return gfx.primCount; }
+  // Any callback, the write-only ones included (see System_GetStateFunc).
+  kiteCallback GetCallback(kiteFuncState state) const;
+  kiteCursor GetCursor() const { return windowCursor; }
+  // The mouse position input last reported, as if the mouse were there.
+  void SetSeenMousePos(float x, float y) {
+    mouseX = x;
+    mouseY = y;
+  }
 
   // ---- internal operations shared between the engine's files ----
   // Writes a log line and keeps it as the error text.
@@ -203,7 +225,8 @@ class Kite_Impl final : public Kite {
   char iniString[256] = {};
   kiteCallback frameFunc = nullptr, renderFunc = nullptr, focusLostFunc = nullptr,
                focusGainFunc = nullptr, gfxRestoreFunc = nullptr, exitFunc = nullptr,
-               afterModeSwitchFunc = nullptr, beforeModeSwitchFunc = nullptr;
+               afterModeSwitchFunc = nullptr, beforeModeSwitchFunc = nullptr, minimizeFunc = nullptr,
+               restoreFunc = nullptr;
   const char* iconName = nullptr;
   std::string title = "Kite";
   int screenWidth = 800, screenHeight = 600, screenBpp = 32;
@@ -211,7 +234,7 @@ class Kite_Impl final : public Kite {
   std::string iniFile;
   std::string logFile;
   kiteLogGate logGate;  // the text log's repeats and byte limit
-  std::set<std::string> toldWarnings;  // see kiteResourceWarning
+  kiteToldOnce toldWarnings;  // see kiteResourceWarning
   bool useSound = true;
   int sampleRate = 44100;
   int fxVolume = 100, musVolume = 100, streamVolume = 100;
@@ -243,6 +266,7 @@ class Kite_Impl final : public Kite {
     QueuedEvent* next;
   };
   int lastKey = 0, lastChar = 0, wheelSum = 0;
+  std::string typedChars;  // the non-zero characters of this frame's key-downs
   float mouseX = 0, mouseY = 0;
   bool mouseOver = false, captured = false;
   std::uint8_t keyFlags[256] = {};
@@ -288,6 +312,9 @@ class Kite_Impl final : public Kite {
   Kite_Impl();
   ~Kite_Impl() override;
 
+  // The field behind a callback state; null for a value outside the
+  // enumeration.
+  static kiteCallback Kite_Impl::*CallbackField(kiteFuncState state);
   bool CloseSearch();
   std::size_t AppendLogLine(const std::string& line);
   char* Enumerate(const char* wildcard, bool folders);

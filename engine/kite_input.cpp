@@ -151,6 +151,7 @@ void Kite_Impl::BuildEvent(int type, int key, int /*scan*/, int flags, int chr, 
     case INPUT_MBUTTONDOWN:
       lastKey = ev.key;
       lastChar = ev.chr;
+      if (type == INPUT_KEYDOWN && ev.chr > 0 && ev.chr < 256) typedChars.push_back(static_cast<char>(ev.chr));
       break;
     case INPUT_MOUSEMOVE:
       mouseX = ev.x;
@@ -172,6 +173,7 @@ void Kite_Impl::ClearInput() {
   }
   std::fill(std::begin(keyFlags), std::end(keyFlags), 0);
   lastKey = lastChar = wheelSum = 0;
+  typedChars.clear();
 }
 
 void Kite_Impl::UpdateMouseOver() {
@@ -205,6 +207,7 @@ const char* Kite_Impl::Input_GetKeyName(int key) {
 
 int Kite_Impl::Input_GetKey() { return lastKey; }
 int Kite_Impl::Input_GetChar() { return lastChar; }
+const char* Kite_Impl::Input_GetChars() { return typedChars.c_str(); }
 
 bool Kite_Impl::Input_GetEvent(kiteInputEvent* event) {
   if (!eventQueue) return false;

@@ -14,6 +14,6 @@ void kiteResourceWarning(const std::string& file, const std::string& why) {
   const std::string message = "Cannot load " + file + ": " + why;
   // A resource asked for every frame is told once.
   Kite_Impl* kite = Kite_Impl::Instance();
-  if (kite && !kite->toldWarnings.insert(message).second) return;
+  if (kite && !kite->toldWarnings.First(message)) return;
   if (g_sink) g_sink(message);
 }

@@ -1,7 +1,8 @@
 // A resource that cannot be loaded (missing, damaged, refused by a limit) is
 // told to the layer above once per run and message, naming the file and why:
 // the framework turns it into a Warning row of "Log.html", where a content
-// author looks. The text log keeps its own lines as before.
+// author looks. Apart from this, the engine's text log "app.log" gets its own
+// line for every load that fails.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Creation and release of the engine object, its states, start-up,
-// shutdown, the frame loop, the text log and screenshots.
+// Creation and release of the engine object, start-up, shutdown, the frame
+// loop, the text log and screenshots. Its states are in kite_states.cpp.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -15,7 +15,6 @@ int Kite_Impl::refCount_ = 0;
 namespace {
 
 constexpr std::size_t kMaxErrorText = 255;
-constexpr std::size_t kMaxTitle = 255;
 // A time step longer than this is taken as a stall (a dragged window, a
 // breakpoint) and replaced by a small step, so nothing jumps.
 constexpr float kMaxTimeStep = 0.2f;
@@ -60,6 +59,11 @@ Kite_Impl::Kite_Impl()
 }
 
 Kite_Impl::~Kite_Impl() { ClearInput(); }
+
+void Kite_Impl::SetAppFolder(const std::string& folder) {
+  appPath = folder;
+  std::replace(appPath.begin(), appPath.end(), '/', '\\');
+}
 
 void Kite_Impl::Release() {
   if (--refCount_ > 0) return;
@@ -313,182 +317,3 @@ void Kite_Impl::System_Snapshot(const char* fileName) {
 }
 
 void Kite_Impl::System_SetCursor(kiteCursor cursor) { windowCursor = cursor; }
-
-// ---- states ----
-
-void Kite_Impl::System_SetStateBool(kiteBoolState state, bool value) {
-  switch (state) {
-    case Windowed:
-      if (GfxSceneOpen() || parentWindow) return;
-      if (GfxHasDevice())
-        SwitchMode(value);
-      else
-        windowed = value;
-      return;
-    case DepthBuffer:
-      if (!GfxHasDevice()) zBuffer = value;
-      return;
-    case TextureFilter:
-      textureFilter = value;
-      if (GfxHasDevice()) GfxFilterChanged();
-      return;
-    case SoundEnabled:
-      if (value == useSound) return;
-      useSound = value;
-      if (window) {
-        if (useSound)
-          SoundInit();
-        else
-          SoundDone();
-      }
-      return;
-    case RunWhenInactive:
-      dontSuspend = value;
-      return;
-    case HideMouse:
-      hideMouse = value;
-      return;
-    case NoEffect:
-      return;
-    case TextureClamp:
-      textureClamp = value;
-      if (GfxHasDevice()) GfxFilterChanged();
-      return;
-  }
-}
-
-bool Kite_Impl::System_GetStateBool(kiteBoolState state) {
-  switch (state) {
-    case Windowed: return windowed;
-    case DepthBuffer: return zBuffer;
-    case TextureFilter: return textureFilter;
-    case SoundEnabled: return useSound;
-    case RunWhenInactive: return dontSuspend;
-    case HideMouse: return hideMouse;
-    case NoEffect: return false;
-    case TextureClamp: return textureClamp;
-  }
-  return false;
-}
-
-void Kite_Impl::System_SetStateFunc(kiteFuncState state, kiteCallback value) {
-  switch (state) {
-    case FrameCallback: frameFunc = value; return;
-    case RenderCallback: renderFunc = value; return;
-    case FocusLostCallback: focusLostFunc = value; return;
-    case FocusGainCallback: focusGainFunc = value; return;
-    case GfxRestoreCallback: gfxRestoreFunc = value; return;
-    case ExitCallback: exitFunc = value; return;
-    case AfterModeSwitchCallback: afterModeSwitchFunc = value; return;
-    case BeforeModeSwitchCallback: beforeModeSwitchFunc = value; return;
-  }
-}
-
-kiteCallback Kite_Impl::System_GetStateFunc(kiteFuncState state) {
-  // Only these five can be read back; the others were added later and are
-  // write-only.
-  switch (state) {
-    case FrameCallback: return frameFunc;
-    case RenderCallback: return renderFunc;
-    case FocusLostCallback: return focusLostFunc;
-    case FocusGainCallback: return focusGainFunc;
-    case ExitCallback: return exitFunc;
-    default: return nullptr;
-  }
-}
-
-void Kite_Impl::System_SetStateHwnd(kiteHwndState state, kiteWindow value) {
-  if (state == ParentWindow && !window) parentWindow = value;
-}
-
-kiteWindow Kite_Impl::System_GetStateHwnd(kiteHwndState state) {
-  switch (state) {
-    case WindowHandle: return window.get();
-    case ParentWindow: return parentWindow;
-  }
-  return nullptr;
-}
-
-void Kite_Impl::System_SetStateInt(kiteIntState state, int value) {
-  switch (state) {
-    case ScreenWidth:
-      if (!GfxHasDevice()) screenWidth = value;
-      return;
-    case ScreenHeight:
-      if (!GfxHasDevice()) screenHeight = value;
-      return;
-    case ScreenBpp:
-      if (!GfxHasDevice()) screenBpp = value;
-      return;
-    case SampleRate:
-      if (!soundLoaded) sampleRate = value;
-      return;
-    case EffectVolume: fxVolume = value; return;
-    case MusicVolume: musVolume = value; return;
-    case StreamVolume: streamVolume = value; return;
-    case FrameRate: {
-      if (GfxSceneOpen()) return;
-      int old = frameRate;
-      frameRate = value;
-      fixedDelta = value > 0 ? static_cast<std::uint32_t>(1000 / value) : 0;
-      if (GfxHasDevice() && ((value < 0) != (old < 0))) GfxFrameRateChanged(old, value);
-      return;
-    }
-    case PowerStatus:
-      return;
-  }
-}
-
-int Kite_Impl::System_GetStateInt(kiteIntState state) {
-  switch (state) {
-    case ScreenWidth: return screenWidth;
-    case ScreenHeight: return screenHeight;
-    case ScreenBpp: return screenBpp;
-    case SampleRate: return sampleRate;
-    case EffectVolume: return fxVolume;
-    case MusicVolume: return musVolume;
-    case StreamVolume: return streamVolume;
-    case FrameRate: return frameRate;
-    case PowerStatus: return powerStatus;
-  }
-  return 0;
-}
-
-void Kite_Impl::System_SetStateString(kiteStringState state, const char* value) {
-  switch (state) {
-    case IconName:
-      iconName = value;
-      if (window) window->SetIcon(value ? value : "");
-      return;
-    case WindowTitle:
-      title = std::string(value ? value : "").substr(0, kMaxTitle);
-      if (window) window->SetTitle(title);
-      return;
-    case IniFile:
-      iniFile = value ? Resource_MakePath(value) : "";
-      return;
-    case LogFile: {
-      logGate.Flush();
-      logGate.Restart();
-      logFile.clear();
-      if (!value) return;
-      std::string path = Resource_MakePath(value);
-      // Each run starts with an empty log; no log when it cannot be created.
-      if (std::FILE* file = platform::OpenFile(path, "wb")) {
-        std::fclose(file);
-        logFile = path;
-      }
-      return;
-    }
-  }
-}
-
-const char* Kite_Impl::System_GetStateString(kiteStringState state) {
-  switch (state) {
-    case IconName: return iconName;
-    case WindowTitle: return title.c_str();
-    case IniFile: return iniFile.empty() ? nullptr : iniFile.c_str();
-    case LogFile: return logFile.empty() ? nullptr : logFile.c_str();
-  }
-  return nullptr;
-}

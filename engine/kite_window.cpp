@@ -54,7 +54,11 @@ std::intptr_t Kite_Impl::WindowProc(const Message& msg) {
 
     case MessageKind::Activate: {
       bool nowActive = msg.activated && !msg.minimized;
-      unseen = msg.minimized;
+      if (unseen != msg.minimized) {
+        unseen = msg.minimized;
+        kiteCallback seenFunc = unseen ? minimizeFunc : restoreFunc;
+        if (seenFunc) seenFunc();
+      }
       if (GfxHasDevice() && active != nowActive) {
         active = nowActive;
         kiteCallback focusFunc = nowActive ? focusGainFunc : focusLostFunc;

@@ -121,6 +121,10 @@ void CAudioManager::StopMusic(const std::string& name, bool fade) {
   }
 }
 
+void CAudioManager::SetPaused(bool paused) {
+  if (m_device) m_device->SetPaused(paused);
+}
+
 void CAudioManager::Update(float dt) {
   if (!m_device) return;
   for (const auto& music : m_musics) music->Update(dt);

@@ -59,6 +59,10 @@ class CAudioManager {
   // Stops the named music; the current music is forgotten whichever it was.
   void StopMusic(const std::string& name, bool fade);
 
+  // A paused manager is silent; every sound and music resumes where it
+  // stood.
+  void SetPaused(bool paused);
+
   // Fades every music track, and starts again a looping sound whose stream
   // was stopped while its loop flag stayed set.
   void Update(float dt);

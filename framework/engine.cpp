@@ -34,6 +34,19 @@ bool EngineGfxRestoreFunc() { return g_pEngine->OnGfxRestore(); }
 bool EngineFocusLostFunc() { return g_pEngine->OnFocusLost(); }
 bool EngineFocusGainFunc() { return g_pEngine->OnFocusGain(); }
 bool EngineExitFunc() { return g_pEngine->OnExit(); }
+// A minimised game is silent, whatever its scripts play; its sounds go on
+// where they stood once it shows again.
+void PauseAudio(bool paused) {
+  if (CAudioManager* audio = g_pEngine->GetAudioManager()) audio->SetPaused(paused);
+}
+bool EngineMinimizeFunc() {
+  PauseAudio(true);
+  return false;
+}
+bool EngineRestoreFunc() {
+  PauseAudio(false);
+  return false;
+}
 
 }  // namespace
 
@@ -82,6 +95,8 @@ bool CEngine::Init() {
   m_kite->System_SetStateFunc(FocusLostCallback, EngineFocusLostFunc);
   m_kite->System_SetStateFunc(FocusGainCallback, EngineFocusGainFunc);
   m_kite->System_SetStateFunc(ExitCallback, EngineExitFunc);
+  m_kite->System_SetStateFunc(MinimizeCallback, EngineMinimizeFunc);
+  m_kite->System_SetStateFunc(RestoreCallback, EngineRestoreFunc);
 
   CopyIniToSaveFolder();
   m_kite->System_SetStateString(IniFile, (m_saveFolder + m_iniFile).c_str());
@@ -91,6 +106,7 @@ bool CEngine::Init() {
   log->SetPath(m_saveFolder + "Log.html");
   log->WriteHeader();
   kiteSetWarningSink([](const std::string& message) { CLog::GetInstance()->Warning(message); });
+  platform::SetFileNoticeSink([](const std::string& message) { CLog::GetInstance()->Warning(message); });
   log->Info("Production name: " + m_title + " " + "( version: " + m_version + " )");
   m_kite->System_Log("Production name: %s ( version: %s )", m_title.c_str(), m_version.c_str());
 
@@ -182,6 +198,7 @@ CEngine::~CEngine() {
   }
 
   kiteSetWarningSink(nullptr);
+  platform::SetFileNoticeSink(nullptr);
   if (m_kite) {
     m_kite->System_Shutdown();
     LogHint("Kite is destroyed.");

@@ -63,14 +63,18 @@ class CEngine {
 
   // Where the audio manager gets its device (tests hand in a fake one).
   void SetAudioDeviceOpener(AudioDeviceOpener opener) { m_audioOpener = std::move(opener); }
+  // A resource pack that Init attaches, with its password (empty: none);
+  // no pack by default. A pack that cannot be attached fails Init.
+  void SetResourcePack(std::string file, std::string password = "") {
+    m_packFile = std::move(file);
+    m_packPassword = std::move(password);
+  }
 
   // Settings, filled in by the derived application before Init.
   int m_iconId = 0;
   std::string m_iniFile = "app.ini";
   std::string m_logFile = "app.log";
   std::string m_resourceScript;
-  std::string m_packFile;
-  std::string m_packPassword;
   std::string m_cursorSprite = "Cursor";
   std::string m_title = "Tolvane Application";
   std::string m_version;
@@ -102,6 +106,8 @@ class CEngine {
   void CopyIniToSaveFolder();
 
   AudioDeviceOpener m_audioOpener;
+  std::string m_packFile;
+  std::string m_packPassword;
   std::string m_iconName;  // the icon resource name handed to the engine
   std::string m_initError;
 };

@@ -350,10 +350,11 @@ bool CLog::WriteHeader() {
   const bool written =
       platform::ReplaceFile(m_path, {kHead, KeptPreviousRuns(previous, cut), block, m_footer}, false);
   if (old) {
-    // The rename above took the old file's last name. Closing it now frees
-    // its blocks and cached pages, which for a log of hundreds of megabytes
-    // left by older versions takes the system tens of milliseconds: a large
-    // one is closed on a thread of its own while start-up goes on.
+    // The rename above took the old file's last name. Closing it frees its
+    // blocks and cached pages, which for a log of hundreds of megabytes (far
+    // past what a run may write, from a copy or another writer) takes the
+    // system tens of milliseconds: a large one is closed on a thread of its
+    // own while start-up goes on.
     if (cut) {
       m_oldFileClosing = std::thread([old] { std::fclose(old); });
     } else {

@@ -1,6 +1,7 @@
 #include "framework/save_folder.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "framework/log.h"
 #include "platform/system.h"
@@ -54,6 +55,10 @@ std::string GetSpecialFolderPath(int folderKind, const std::string& subPath) {
 
 bool IsFolderWritable(const std::string& folder) {
   return platform::IsFolderWritable(folder, kWriteTestFile);
+}
+
+std::string SystemPath(const std::string& path) {
+  return std::filesystem::absolute(platform::ResolvePath(path)).lexically_normal().string();
 }
 
 std::string CreateFolderPath(const std::string& path) {

@@ -22,6 +22,10 @@ std::string GetSpecialFolderPath(int folderKind, const std::string& subPath);
 // ends with a separator); the test file is deleted in every case.
 bool IsFolderWritable(const std::string& folder);
 
+// The path as the system names it (absolute, native separators), for a
+// player to look for.
+std::string SystemPath(const std::string& path);
+
 // Creates every folder along the path; returns it with a trailing backslash.
 std::string CreateFolderPath(const std::string& path);
 

@@ -227,6 +227,7 @@ bool XMLDocument::Load(const std::string& path) {
   CountedRef<XMLElement> copy(new XMLElement(root->Value()));
   CopyElement(*root, *copy);
   m_root = copy;
+  m_encoding.clear();
   return true;
 }
 
@@ -234,7 +235,10 @@ bool XMLDocument::Save(const std::string& path) const {
   if (path.empty() || !m_root) return false;
   const std::string target = platform::ResolvePath(path);
   CreateFoldersFor(target);
-  return platform::ReplaceFile(target, m_root->GetString(std::string()));
+  const std::string tree = m_root->GetString(std::string());
+  if (m_encoding.empty()) return platform::ReplaceFile(target, tree);
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"" + m_encoding + "\"?>\n";
+  return platform::ReplaceFile(target, {declaration, tree});
 }
 
 }  // namespace ROZOFramework

@@ -88,6 +88,11 @@ class XMLDocument {
   // nor a power cut leaves a half-written file. False when the file could
   // not be written.
   bool Save(const std::string& path) const;
+  // The character encoding that Save declares in a first line
+  // (<?xml version="1.0" encoding="..."?>): the name of the one the bytes of
+  // the tree are in. Empty (as made, and after any Load) writes no
+  // declaration.
+  void SetEncoding(const std::string& name) { m_encoding = name; }
 
   XMLElement* GetRootElement() const { return m_root.Get(); }
   CountedRef<XMLElement>& GetRootRef() { return m_root; }
@@ -99,6 +104,7 @@ class XMLDocument {
  private:
   CountedRef<XMLElement> m_root;
   int m_errorId = 0;
+  std::string m_encoding;
 };
 
 using XMLElement = XMLDocument::XMLElement;

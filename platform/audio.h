@@ -36,6 +36,9 @@ class AudioDevice {
   // the file is read while the stream plays; without, it is decoded whole now.
   // Null when the file cannot be read as sound.
   virtual std::shared_ptr<AudioStream> OpenSound(const std::string& file, bool streaming) = 0;
+  // While paused the device is silent and every stream keeps its place and
+  // whether it plays: on resuming each carries on where it stood.
+  virtual void SetPaused(bool paused) = 0;
 };
 
 // Opens the default output device. The parameter text is accepted for the

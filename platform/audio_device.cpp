@@ -16,7 +16,7 @@ constexpr int kPreferredRate = 44100;
 // buffer queued, so it is all the slack the output has when the machine is
 // busy: with 1024 frames (23 ms) a fully loaded machine dropped out several
 // times a second, with 2048 (46 ms) it played through. More would make the
-// sound of a click or a hover lag behind it. tools/audio-check.sh measures it.
+// sound of a click or a hover lag behind it. tools/checks/audio-check.sh measures it.
 constexpr Uint16 kCallbackFrames = 2048;
 
 // SDL's drivers that play to nowhere (or to a file); with them the program
@@ -70,6 +70,8 @@ class SdlAudioDevice final : public AudioDevice {
   std::shared_ptr<AudioStream> OpenSound(const std::string& file, bool streaming) override {
     return mixer_->AddStream(OpenSoundSource(ResolvePath(file), streaming));
   }
+
+  void SetPaused(bool paused) override { mixer_->SetPaused(paused); }
 
  private:
   SdlAudioDevice() = default;

@@ -57,6 +57,9 @@ class FakeAudioDevice final : public AudioDevice {
   // those naming no file, as a real device refuses them); the streams stay
   // reachable from the device for the test to inspect.
   std::shared_ptr<AudioStream> OpenSound(const std::string& file, bool streaming) override;
+  // Nothing is heard from a paused fake either; the test reads the state.
+  void SetPaused(bool paused) override { paused_ = paused; }
+  bool Paused() const { return paused_; }
 
   void MarkUnreadable(const std::string& file) { unreadable_.insert(file); }
   void RefuseMissingFiles(bool refuse) { refuseMissing_ = refuse; }
@@ -71,6 +74,7 @@ class FakeAudioDevice final : public AudioDevice {
  private:
   std::set<std::string> unreadable_;
   bool refuseMissing_ = false;
+  bool paused_ = false;
   std::vector<std::shared_ptr<FakeAudioStream>> streams_;
   std::shared_ptr<std::vector<std::string>> playLog_ = std::make_shared<std::vector<std::string>>();
 };

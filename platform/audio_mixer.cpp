@@ -195,8 +195,14 @@ void Mixer::Remove(const Voice* voice) {
   voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
 
+void Mixer::SetPaused(bool paused) {
+  AudioLockGuard guard(lock_);
+  paused_ = paused;
+}
+
 void Mixer::Mix(float* out, std::size_t frames) {
   std::fill(out, out + frames * kOutputChannels, 0.0f);
+  if (paused_) return;
   for (Voice* voice : voices_) {
     if (voice->playing) MixVoice(*voice, out, frames);
   }

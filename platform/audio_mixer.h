@@ -65,6 +65,9 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   // playing stream. Runs under the lock (the device's callback holds it).
   void Mix(float* out, std::size_t frames);
 
+  // While paused Mix gives silence and no stream moves on.
+  void SetPaused(bool paused);
+
   // The streams hold the lock while they change or read a voice.
   AudioLock* Lock() const { return lock_; }
 
@@ -76,6 +79,7 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   int outputRate_;
   AudioLock* lock_ = nullptr;
   std::vector<Voice*> voices_;  // owned by their streams
+  bool paused_ = false;
   std::vector<float> scratch_;
 };
 

@@ -330,6 +330,8 @@ Message KeyMessageFromSdl(bool down, int keycode, int scancode, int modState, bo
     character = vk - 'A' + 1;
   } else {
     character = TranslateKey(vk, shift, caps, numLock);
+    const bool control = character < ' ';
+    if (textCharacter == kTextApart && !control) character = 0;
   }
   Message m = KeyMessage(kind, vk, character, down && repeat);
   m.scanCode = scancode;

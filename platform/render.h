@@ -131,6 +131,8 @@ struct SurfacePixels {
 
 // ---- Resources --------------------------------------------------------------------
 class RenderDevice;
+struct DrawState;     // the draw path's own (render_raster.h)
+struct ScreenVertex;
 
 enum class TextureUsage { Normal, RenderTarget };
 
@@ -396,7 +398,8 @@ class RenderDevice {
   // False while the device is lost.
   bool Present();
   int PresentCount() const { return presentCount_; }
-  SurfacePixels BackBuffer() const;
+  // The back buffer as shown; a waiting clear is done first.
+  SurfacePixels BackBuffer();
 
   struct DrawContext;
 
@@ -409,11 +412,15 @@ class RenderDevice {
   void ReleaseOwned(std::vector<std::unique_ptr<T>>& list, const T* resource);
   void ReleaseUnbound();
   bool IsBound(const void* resource) const;
-  SurfacePixels ColourTargetPixels() const;
-  SurfacePixels BackBufferPixels() const;  // as they are, a clear still waiting or not
-  // Does the clear of the back buffer that waits for the first draw, if
-  // one does: the pixels then read as if it had been done when asked for.
-  void FinishClear() const;
+  SurfacePixels ColourTargetPixels() const;  // to read: their size and format
+  // The back buffer's pixels, for writing or for reading as they should be.
+  // A clear of the back buffer waits for the first draw after it (a
+  // deferred clear): a background that covers the screen opaquely makes it
+  // needless. This is the one way to the back buffer's pixels for writing,
+  // and it settles a waiting clear first, so that no writer can paint under
+  // a clear still to come: the clear is done, or dropped when state and
+  // cover (the quad about to be drawn) say that quad hides all it clears.
+  std::uint32_t* SettledBackBuffer(const DrawState* state = nullptr, const ScreenVertex* cover = nullptr);
   bool BuildDrawContext(DrawContext& context);
   bool CanDraw(PrimitiveType type, int primitiveCount) const;
   void DrawVertices(PrimitiveType type, const std::uint16_t* indices, int firstVertex,
@@ -422,15 +429,13 @@ class RenderDevice {
   Window* window_;
   PresentParams params_;
   CooperativeLevel cooperativeLevel_ = CooperativeLevel::Ok;
-  std::vector<std::uint32_t> backBuffer_;
-  // A clear of the back buffer is left to the first draw after it: a
-  // background that covers the screen opaquely makes it needless.
+  std::vector<std::uint32_t> backBuffer_;  // written only through SettledBackBuffer
   struct WaitingClear {
     bool waiting = false;
     std::uint32_t value = 0;
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
   };
-  mutable WaitingClear waitingClear_;
+  WaitingClear waitingClear_;
   std::unique_ptr<DepthSurface> autoDepth_;
 
   std::vector<std::unique_ptr<Texture>> textures_;

@@ -13,10 +13,9 @@ constexpr int kMaxBackBufferSize = 8192;
 constexpr std::uint32_t kOpaqueAlpha = 0xFF000000u;
 
 // Sets a rectangle of pixels (right and bottom exclusive) to one value.
-void FillPixels(const SurfacePixels& surface, std::uint32_t value, int left, int top, int right, int bottom) {
-  std::uint32_t* pixels = const_cast<std::uint32_t*>(surface.pixels);
+void FillPixels(std::uint32_t* pixels, int pitch, std::uint32_t value, int left, int top, int right, int bottom) {
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * surface.pitch;
+    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * pitch;
     std::fill(row + left, row + right, value);
   }
 }
@@ -219,10 +218,6 @@ SurfacePixels RenderDevice::ColourTargetPixels() const {
     return {level.pixels.data(), level.width, level.height, level.width,
             HasAlphaChannel(target_->Format())};
   }
-  return BackBufferPixels();
-}
-
-SurfacePixels RenderDevice::BackBufferPixels() const {
   return {backBuffer_.data(), params_.width, params_.height, params_.width,
           HasAlphaChannel(params_.format)};
 }
@@ -303,13 +298,14 @@ void RenderDevice::Clear(unsigned flags, std::uint32_t colour, float z) {
     SurfacePixels target = ColourTargetPixels();
     std::uint32_t value = colour | (target.hasAlpha ? 0u : kOpaqueAlpha);
     if (target_) {
-      FillPixels(target, value, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height);
+      FillPixels(target_->levels_[0].pixels.data(), target.pitch, value, vp.x, vp.y, vp.x + vp.width,
+                 vp.y + vp.height);
     } else {
-      WaitingClear& w = waitingClear_;
+      const WaitingClear& w = waitingClear_;
       // An earlier clear that this one does not wholly cover still shows.
       if (w.waiting && (vp.x > w.left || vp.y > w.top || vp.x + vp.width < w.right || vp.y + vp.height < w.bottom))
-        FinishClear();
-      w = WaitingClear{true, value, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height};
+        SettledBackBuffer();
+      waitingClear_ = WaitingClear{true, value, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height};
     }
   }
   if ((flags & ClearDepth) && depthTarget_) {
@@ -324,27 +320,26 @@ void RenderDevice::Clear(unsigned flags, std::uint32_t colour, float z) {
   }
 }
 
-void RenderDevice::FinishClear() const {
-  if (!waitingClear_.waiting) return;
-  const WaitingClear& w = waitingClear_;
-  FillPixels(BackBufferPixels(), w.value, w.left, w.top, w.right, w.bottom);
-  waitingClear_.waiting = false;
+std::uint32_t* RenderDevice::SettledBackBuffer(const DrawState* state, const ScreenVertex* cover) {
+  WaitingClear& w = waitingClear_;
+  if (w.waiting) {
+    w.waiting = false;
+    if (!state || !cover || !rasterizer_->QuadHides(*state, cover, w.left, w.top, w.right, w.bottom))
+      FillPixels(backBuffer_.data(), params_.width, w.value, w.left, w.top, w.right, w.bottom);
+  }
+  return backBuffer_.data();
 }
 
 bool RenderDevice::Present() {
   if (cooperativeLevel_ != CooperativeLevel::Ok) return false;
-  FinishClear();
-  if (window_) {
-    window_->Present(backBuffer_.data(), params_.width, params_.height, params_.width,
-                     params_.vsync);
-  }
+  const std::uint32_t* pixels = SettledBackBuffer();
+  if (window_) window_->Present(pixels, params_.width, params_.height, params_.width, params_.vsync);
   ++presentCount_;
   return true;
 }
 
-SurfacePixels RenderDevice::BackBuffer() const {
-  FinishClear();
-  return BackBufferPixels();
+SurfacePixels RenderDevice::BackBuffer() {
+  return {SettledBackBuffer(), params_.width, params_.height, params_.width, HasAlphaChannel(params_.format)};
 }
 
 }  // namespace platform

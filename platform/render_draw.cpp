@@ -91,7 +91,8 @@ void MakeWholeLevels(const TextureView& view) {
 bool RenderDevice::BuildDrawContext(DrawContext& c) {
   DrawState& s = c.state;
   SurfacePixels target = ColourTargetPixels();
-  s.colour = const_cast<std::uint32_t*>(target.pixels);
+  // The back buffer is handed out per primitive, once a waiting clear is settled.
+  s.colour = target_ ? target_->levels_[0].pixels.data() : nullptr;
   s.pitch = target.pitch;
   s.targetAlphaFill = target.hasAlpha ? 0u : 0xFF000000u;
   s.depth = nullptr;
@@ -282,12 +283,7 @@ void RenderDevice::DrawVertices(PrimitiveType type, const std::uint16_t* indices
   // The first thing drawn into the back buffer decides a clear waiting
   // there: left out under a quad that hides all it clears, else done first.
   auto settleClear = [this, &context](const ScreenVertex* quad) {
-    const WaitingClear& w = waitingClear_;
-    if (!w.waiting || target_) return;
-    if (quad && rasterizer_->QuadHides(context.state, quad, w.left, w.top, w.right, w.bottom))
-      waitingClear_.waiting = false;
-    else
-      FinishClear();
+    if (!target_) context.state.colour = SettledBackBuffer(&context.state, quad);
   };
 
   ClipVertex p[4];

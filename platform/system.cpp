@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 extern char** environ;
@@ -91,41 +93,72 @@ std::uint64_t ParseUnsigned(std::string_view s, std::size_t& pos, bool& any) {
 
 // --- Low-level file helpers -------------------------------------------------
 
-// Reads a whole file by its native path. errnoOut is set on failure.
-bool ReadNative(const std::string& native, std::string& out, int* errnoOut = nullptr) {
-  out.clear();
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errnoOut) *errnoOut = errno;
-    return false;
-  }
+// Forward: says what the file layer has to tell, once.
+void TellFileNotice(const std::string& message);
+
+// OpenRegular's result for a path that holds something else than a regular
+// file.
+constexpr int kNotRegular = -2;
+
+// Opens a file that must be a regular one. O_NONBLOCK keeps a FIFO or a
+// device from holding the open up (a FIFO without a writer waits for one
+// forever); whatever is not a regular file (those, a folder) is closed again,
+// told once, and refused with kNotRegular, as for a damaged file. A missing
+// file and the errors of a regular one give -1 with errno.
+int OpenRegular(const std::string& native, int flags, mode_t mode = 0) {
+  const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
   struct stat st;
-  const bool statted = ::fstat(fd, &st) == 0;
-  if (!statted || S_ISDIR(st.st_mode)) {
-    const int e = statted ? EISDIR : errno;
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
     ::close(fd);
-    if (errnoOut) *errnoOut = e;
-    return false;
+  } else {
+    // A link refused at the last component (ELOOP) is no file of ours either
+    // way, and says nothing of what it points at.
+    const int error = errno;
+    if (error == ENOENT || error == ELOOP || ::stat(native.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+      errno = error;
+      return -1;
+    }
+  }
+  TellFileNotice("Not a regular file, taken as missing: " + native);
+  errno = EINVAL;
+  return kNotRegular;
+}
+
+enum class ReadResult { kRead, kMissing, kNotRegular, kFailed };
+
+// Reads a whole file by its native path.
+ReadResult ReadNative(const std::string& native, std::string& out) {
+  out.clear();
+  const int fd = OpenRegular(native, O_RDONLY);
+  if (fd == kNotRegular) return ReadResult::kNotRegular;
+  if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return ReadResult::kFailed;
   }
   std::size_t used = 0;
-  // Regular files are read in one go; /proc files report size 0 and grow.
-  out.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+  // Read in one go; /proc files report size 0 and grow.
+  out.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
   for (;;) {
     if (used == out.size()) out.resize(out.size() * 2);
     const ssize_t got = ::read(fd, &out[used], out.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (errnoOut) *errnoOut = errno;
       ::close(fd);
       out.clear();
-      return false;
+      return ReadResult::kFailed;
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
   }
   ::close(fd);
   out.resize(used);
-  return true;
+  return ReadResult::kRead;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -148,6 +181,34 @@ void SplitNative(const std::string& native, std::string& folder, std::string& na
   name = slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
+// --- What the file layer tells ----------------------------------------------
+
+struct FileNotices {
+  std::mutex mutex;
+  FileNoticeSink sink = nullptr;
+  std::set<std::string> told;
+  std::vector<std::string> waiting;  // told while no sink was set
+};
+
+FileNotices& Notices() {
+  static FileNotices notices;
+  return notices;
+}
+
+// Told once while the sink stays set. The sink is called outside the lock:
+// it writes a log, whose own file may be the next one told.
+void TellFileNotice(const std::string& message) {
+  FileNotices& notices = Notices();
+  FileNoticeSink sink = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(notices.mutex);
+    if (!notices.told.insert(message).second) return;
+    sink = notices.sink;
+    if (!sink) notices.waiting.push_back(message);
+  }
+  if (sink) sink(message);
+}
+
 // A rename is only on disk once the folder that holds the name is.
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -159,11 +220,15 @@ bool SyncFolder(const std::string& folder) {
 
 // A replacement's temporary name: "." + the file's name + ".tmp" + the
 // writing process's id + "." + a running number. The id tells a later start
-// whether the writer is still alive.
+// whether the writer is still alive. A file's name near the length limit
+// keeps only as much of itself as fits: the id and the number alone keep the
+// name unique, and they are all the sweep reads.
 constexpr const char* kTemporaryMark = ".tmp";
 
 std::string TemporaryName(const std::string& base, long pid, unsigned number) {
-  return "." + base + kTemporaryMark + std::to_string(pid) + "." + std::to_string(number);
+  const std::string tail = kTemporaryMark + std::to_string(pid) + "." + std::to_string(number);
+  const std::size_t room = NAME_MAX - 1 - tail.size();
+  return "." + base.substr(0, room) + tail;
 }
 
 // Where the digits ending text[0, end) start, or npos when there are none or
@@ -220,7 +285,12 @@ bool WriteNativeAtomically(const std::string& native, std::initializer_list<std:
     ::unlink(temp.c_str());
     return false;
   }
-  return !durable || SyncFolder(folder);
+  // From the rename on the new file has the name, and nothing undoes that: a
+  // folder that cannot be synced only leaves the new name less sure to
+  // survive a power cut, which is told, not reported as a failed write.
+  if (durable && !SyncFolder(folder))
+    TellFileNotice("The folder of " + native + " could not be synced after it was saved: a power cut may lose it");
+  return true;
 }
 
 // open(2) flags for an fopen mode; writing modes never follow a link at
@@ -263,6 +333,22 @@ bool Exists(const std::string& native) {
 }
 
 }  // namespace
+
+void SetFileNoticeSink(FileNoticeSink sink) {
+  FileNotices& notices = Notices();
+  std::vector<std::string> waiting;
+  {
+    const std::lock_guard<std::mutex> lock(notices.mutex);
+    notices.sink = sink;
+    if (sink) {
+      waiting.swap(notices.waiting);
+    } else {
+      notices.told.clear();
+      notices.waiting.clear();
+    }
+  }
+  for (const std::string& message : waiting) sink(message);
+}
 
 // --- Paths -----------------------------------------------------------------
 
@@ -344,7 +430,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   // file opened for writing never through a link planted at its name.
   std::string m = mode;
   m = m.substr(0, std::min(m.find(','), m.size()));
-  const int fd = ::open(ResolvePath(path).c_str(), OpenFlags(m), 0666);
+  const int fd = OpenRegular(ResolvePath(path), OpenFlags(m), 0666);
   if (fd < 0) return nullptr;
   m.erase(std::remove_if(m.begin(), m.end(), [](char c) { return c == 'x' || c == 'e'; }), m.end());
   std::FILE* file = ::fdopen(fd, m.c_str());
@@ -415,7 +501,7 @@ bool RemoveFile(const std::string& path) { return ::unlink(ResolvePath(path).c_s
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   std::string data;
-  if (!ReadNative(ResolvePath(path), data)) {
+  if (ReadNative(ResolvePath(path), data) != ReadResult::kRead) {
     out.clear();
     return false;
   }
@@ -457,8 +543,9 @@ bool IsFolderWritable(const std::string& folder, const std::string& testFileName
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path = ResolvePath(path + testFileName);
   // O_NOFOLLOW: a link planted under the test name must not make us write
-  // (and then delete) some other file.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // (and then delete) some other file; nor is anything but a regular file
+  // written or deleted.
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   struct stat st;
   const bool sized = ::fstat(fd, &st) == 0;
@@ -575,7 +662,7 @@ std::size_t IniGetString(const std::string& file, const std::string& section,
   const std::string_view wantKey = Trim(key);
   std::string_view value;
   bool found = false;
-  if (ReadNative(ResolvePath(file), text)) {
+  if (ReadNative(ResolvePath(file), text) == ReadResult::kRead) {
     const std::vector<IniLine> lines = ParseIni(text);
     // Only the first section with the name counts, as in Windows.
     for (std::size_t i = FindSection(lines, wantSection) + 1; i < lines.size(); ++i) {
@@ -603,8 +690,10 @@ bool IniSetString(const std::string& file, const std::string& section,
                   const std::string& key, const std::string& value) {
   const std::string native = ResolvePath(file);
   std::string text;
-  int err = 0;
-  if (!ReadNative(native, text, &err) && err != ENOENT) return false;  // never clobber
+  // A file that could not be read is never clobbered; what is not a regular
+  // file holds no settings and is replaced as a missing one is created.
+  const ReadResult read = ReadNative(native, text);
+  if (read == ReadResult::kFailed) return false;
 
   const std::string wantSection(Trim(section));
   const std::string wantKey(Trim(key));
@@ -643,7 +732,7 @@ bool IniSetString(const std::string& file, const std::string& section,
     result.append("[").append(wantSection).append("]\r\n");
     result.append(wantKey).append("=").append(value).append("\r\n");
   }
-  if (err == 0 && result == text) return true;  // nothing changes
+  if (read == ReadResult::kRead && result == text) return true;  // nothing changes
   return WriteNativeAtomically(native, {result}, true);
 }
 
@@ -760,9 +849,8 @@ std::string UserDataFolder() {
 
 namespace {
 
-// Started handlers not yet collected. The program runs on one thread, so
-// finished ones are collected (without waiting) at the next launch instead
-// of by a thread of their own.
+// Started handlers not yet collected. Nothing waits for a handler to end:
+// each launch first collects, without waiting, those that have ended.
 std::vector<pid_t> unreaped;
 
 void ReapFinished() {
@@ -849,7 +937,7 @@ void ForEachColonLine(const std::string& text, Visit visit) {
 MemoryStatus GetMemoryStatus() {
   MemoryStatus status;
   std::string text;
-  if (!ReadNative("/proc/meminfo", text)) return status;
+  if (ReadNative("/proc/meminfo", text) != ReadResult::kRead) return status;
   std::uint64_t total = 0, available = 0, free = 0, buffers = 0, cached = 0;
   bool haveAvailable = false;
   ForEachColonLine(text, [&](std::string_view name, std::string_view rest) {
@@ -899,7 +987,7 @@ std::string UnquoteOsRelease(std::string_view v) {
 
 std::string PrettyNameFrom(const char* file) {
   std::string text, name;
-  if (!ReadNative(file, text)) return name;
+  if (ReadNative(file, text) != ReadResult::kRead) return name;
   ForEachLine(text, [&](std::string_view line) {
     line = Trim(line);
     if (!StartsWith(line, "PRETTY_NAME=")) return true;
@@ -939,7 +1027,7 @@ std::string HostName() {
 
 std::string ProcessorDescription() {
   std::string text, model;
-  if (ReadNative("/proc/cpuinfo", text)) {
+  if (ReadNative("/proc/cpuinfo", text) == ReadResult::kRead) {
     ForEachColonLine(text, [&](std::string_view name, std::string_view value) {
       if (Trim(name) != "model name") return true;
       model = std::string(Trim(value));

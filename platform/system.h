@@ -22,15 +22,30 @@ namespace platform {
 // Relative paths stay relative to the current directory.
 std::string ResolvePath(const std::string& path);
 
+// What the file layer has to tell the program's log, in words for a person:
+// a path refused because it holds no regular file, a folder not synced
+// after a replacement. Each message is told once while a
+// sink is set; those told while none is set wait for the next one. Setting
+// null forgets what was told.
+using FileNoticeSink = void (*)(const std::string& message);
+void SetFileNoticeSink(FileNoticeSink sink);
+
+// Reads and writes take regular files only. A FIFO, a device or a folder at
+// the path (also behind a link) is refused at once, never waited on, and
+// told to the file notice sink; callers take it as a missing file.
+
 // fopen on the resolved path. A mode that writes ('w', 'a' or '+') never
 // opens through a symbolic link at the last component: it fails instead.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 // Replaces the file whole: the data goes into a temporary file of a unique
-// name in the same folder (created exclusively, never through a link),
+// name in the same folder (created exclusively, never through a link, its
+// name shortened to fit the length limit when the file's own name fits),
 // which is renamed over the path; a link at the path is replaced, not
 // followed. Durable: the file is synced before the rename and the folder
 // after it, so a power cut leaves the old file or the new one. False, with
-// the old file untouched, when it could not be written.
+// the old file untouched, when it could not be written; true once the new
+// file has the name, even when the folder cannot be synced after the rename
+// (that is told to the file notice sink).
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable = true);
 // The same with the data in pieces, written one after the other.
 bool ReplaceFile(const std::string& path, std::initializer_list<std::string_view> pieces, bool durable = true);
@@ -82,7 +97,8 @@ std::size_t IniGetString(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& defaultValue,
                          std::string& out, std::size_t maxChars = 255);
 // Writes key=value into section, keeping every other line as it was; creates
-// the section, and the file, when missing. Lines are written with CRLF; the
+// the section, and the file, when missing (what is no regular file is
+// replaced as a missing one is created; a file that cannot be read is left). Lines are written with CRLF; the
 // file is replaced as ReplaceFile does.
 bool IniSetString(const std::string& file, const std::string& section,
                   const std::string& key, const std::string& value);

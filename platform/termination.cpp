@@ -82,7 +82,7 @@ void InstallTerminationHandlers() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnTerminate;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool TerminationRequested() { return g_requested != 0; }

@@ -1,6 +1,7 @@
-// Ending the program from outside: SIGTERM (a desktop logout, `kill`) and
-// SIGINT (Ctrl+C in a terminal) ask it to end the way its window's close
-// button does, so the game saves as on Exit. The request is a flag that the
+// Ending the program from outside: SIGTERM (a desktop logout, `kill`), SIGINT
+// (Ctrl+C in a terminal) and SIGHUP (its terminal closed, its session ended)
+// ask it to end the way its window's close button does, so the game saves as
+// on Exit. The request is a flag that the
 // window's message pump turns into a close command.
 //
 // A modal wait (a message box) would hold that pump back for as long as the
@@ -12,7 +13,7 @@
 
 namespace platform {
 
-// Installs the handlers of both signals once; later calls do nothing.
+// Installs the handlers of the three signals once; later calls do nothing.
 void InstallTerminationHandlers();
 // Whether a signal asked the program to end and nobody took the request yet.
 bool TerminationRequested();

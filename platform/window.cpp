@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/picture_scale.h"
 #include "platform/termination.h"
 #include "platform/window_internal.h"
 
@@ -59,66 +60,6 @@ Message CloseCommand() {
   return m;
 }
 
-// ---- full-screen scaling ---------------------------------------------------------------
-
-namespace {
-
-// Division rounding toward minus infinity.
-long long FloorDiv(long long a, long long b) {
-  long long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
-}  // namespace
-
-Viewport FitPicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight) {
-  Viewport v;
-  if (pictureWidth <= 0 || pictureHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) {
-    v.w = std::max(pictureWidth, 0);
-    v.h = std::max(pictureHeight, 0);
-    return v;
-  }
-  const long long pw = pictureWidth, ph = pictureHeight, ow = outputWidth, oh = outputHeight;
-  if (ow * ph <= oh * pw) {  // width limits: bars above and below
-    v.w = outputWidth;
-    v.h = static_cast<int>((2 * ph * ow + pw) / (2 * pw));
-  } else {  // height limits: bars left and right
-    v.h = outputHeight;
-    v.w = static_cast<int>((2 * pw * oh + ph) / (2 * ph));
-  }
-  v.x = (outputWidth - v.w) / 2;
-  v.y = (outputHeight - v.h) / 2;
-  return v;
-}
-
-void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int ox, int oy,
-                     int& px, int& py) {
-  if (v.w <= 0 || v.h <= 0) {
-    px = ox, py = oy;
-    return;
-  }
-  px = static_cast<int>(FloorDiv(static_cast<long long>(ox - v.x) * pictureWidth, v.w));
-  py = static_cast<int>(FloorDiv(static_cast<long long>(oy - v.y) * pictureHeight, v.h));
-}
-
-void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
-                     int& ox, int& oy) {
-  if (pictureWidth <= 0 || pictureHeight <= 0) {
-    ox = px, oy = py;
-    return;
-  }
-  // The output pixels that map back to picture pixel p are first to last
-  // (first = ceil(p * out / pic)); take the middle one.
-  auto middle = [](long long p, long long out, long long pic) {
-    const long long first = -FloorDiv(-p * out, pic);
-    const long long last = -FloorDiv(-(p + 1) * out, pic) - 1;
-    return static_cast<int>(last >= first ? (first + last) / 2 : first);
-  };
-  ox = v.x + middle(px, v.w, pictureWidth);
-  oy = v.y + middle(py, v.h, pictureHeight);
-}
-
 // ---- video subsystem ------------------------------------------------------------------
 
 namespace {
@@ -136,7 +77,7 @@ bool HeadlessVideo() {
 }  // namespace
 
 bool InitVideo() {
-  // SIGTERM and SIGINT are ours (see termination.h), not SDL's: the pump
+  // SIGTERM, SIGINT and SIGHUP are ours (see termination.h), not SDL's: the pump
   // turns them into a close command, also after a message box.
   InstallTerminationHandlers();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -256,8 +197,7 @@ struct Window::Impl {
   const Cursor* cursor = nullptr;
   SDL_Cursor* appliedCursor = nullptr;
 
-  bool keepLastFrame = false;
-  std::vector<std::uint32_t> lastFrame;
+  PictureScaler scaler;  // full screen's tables, kept from frame to frame
 
   bool InPicture(int x, int y) const {
     return x >= 0 && y >= 0 && x < pictureWidth && y < pictureHeight;
@@ -278,8 +218,8 @@ struct Window::Impl {
     if (w <= 0 || h <= 0) w = pictureWidth, h = pictureHeight;
   }
 
-  Viewport PictureViewport() const {
-    if (!fullScreen) return Viewport{0, 0, pictureWidth, pictureHeight};
+  PictureArea ShownArea() const {
+    if (!fullScreen) return PictureArea{0, 0, pictureWidth, pictureHeight};
     int w, h;
     OutputSize(w, h);
     return FitPicture(pictureWidth, pictureHeight, w, h);
@@ -290,7 +230,7 @@ struct Window::Impl {
       px = wx, py = wy;
       return;
     }
-    OutputToPicture(PictureViewport(), pictureWidth, pictureHeight, wx, wy, px, py);
+    OutputToPicture(ShownArea(), pictureWidth, pictureHeight, wx, wy, px, py);
   }
 
   void PictureToWindow(int px, int py, int& wx, int& wy) const {
@@ -298,7 +238,7 @@ struct Window::Impl {
       wx = px, wy = py;
       return;
     }
-    PictureToOutput(PictureViewport(), pictureWidth, pictureHeight, px, py, wx, wy);
+    PictureToOutput(ShownArea(), pictureWidth, pictureHeight, px, py, wx, wy);
   }
 
   // The picture point under the pointer; false when the pointer is not
@@ -450,6 +390,7 @@ struct Window::Impl {
   }
 
   void Translate();
+  static int TakeTextOfKey(std::vector<SDL_Event>& events, std::size_t at);
   void TranslateKeyEvent(const SDL_Event& e, int textCharacter);
   void TypePacketCharacter(int character);
   bool EnsureRenderer();
@@ -564,6 +505,25 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
   Enqueue(m, sideVk, true);
 }
 
+// The character of the text that belongs to the key-down at events[at]: the
+// text SDL sends right after the key, or after the key's release when an
+// input method handed it over that late. That text event is used up here.
+// Without it, whatever the key types comes in a text event of its own, while
+// text events are on.
+int Window::Impl::TakeTextOfKey(std::vector<SDL_Event>& events, std::size_t at) {
+  std::size_t j = at + 1;
+  const SDL_Keysym& key = events[at].key.keysym;
+  if (j < events.size() && events[j].type == SDL_KEYUP && events[j].key.keysym.scancode == key.scancode &&
+      events[j].key.keysym.sym == key.sym)
+    ++j;
+  if (j < events.size() && events[j].type == SDL_TEXTINPUT) {
+    const int character = FirstCp1252Character(events[j].text.text);
+    events[j].type = SDL_FIRSTEVENT;  // translated as nothing
+    return character;
+  }
+  return SDL_IsTextInputActive() ? kTextApart : kNoTextEvents;
+}
+
 // A character that came with no key of its own: a press and release of the
 // packet key carrying it.
 void Window::Impl::TypePacketCharacter(int character) {
@@ -618,19 +578,17 @@ void Window::Impl::Translate() {
         }
         break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        int text = -1;
-        if (e.type == SDL_KEYDOWN && i + 1 < events.size() && events[i + 1].type == SDL_TEXTINPUT) {
-          text = FirstCp1252Character(events[i + 1].text.text);
-          ++i;  // the text belongs to this key
-        }
-        TranslateKeyEvent(e, text);
+        TranslateKeyEvent(e, TakeTextOfKey(events, i));
         break;
-      }
+      case SDL_KEYUP:
+        TranslateKeyEvent(e, kNoTextEvents);  // a key-up repeats its key-down's character
+        break;
       case SDL_TEXTINPUT:
         // Text with no key before it: SDL sends no key for a key code the
         // keyboard's table does not know, such as the spare one a text tool
-        // or an input method gives a character missing from the layout.
+        // or an input method gives a character missing from the layout; and
+        // an input method commits text after the keys that made it, which
+        // typed nothing themselves.
         for (const char c : Utf8ToCp1252(e.text.text))
           TypePacketCharacter(static_cast<unsigned char>(c));
         break;
@@ -1071,21 +1029,16 @@ bool Window::IsSystemCursorShown() const { return impl_->systemCursorShown; }
 
 namespace {
 
-// The format of a 32-bit surface over our ARGB pixels that the framebuffer
-// takes row by row with no conversion: its own, when it is a 32-bit format
-// with red, green and blue where ours are (alpha is not shown).
-Uint32 SourceFormatFor(const SDL_Surface* framebuffer) {
+// True when the framebuffer takes our ARGB pixels as they are: a 32-bit
+// format with red, green and blue where ours are (alpha is not shown).
+bool TakesOurPixels(const SDL_Surface* framebuffer) {
   const SDL_PixelFormat* f = framebuffer->format;
-  if (f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
-      f->Bmask == 0x000000FFu) {
-    return f->format;
-  }
-  return SDL_PIXELFORMAT_ARGB8888;
+  return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+         f->Bmask == 0x000000FFu;
 }
 
 // Black over the parts of the framebuffer the picture leaves uncovered.
-void FillBars(SDL_Surface* framebuffer, const Viewport& v) {
-  const Uint32 black = SDL_MapRGB(framebuffer->format, 0, 0, 0);
+void FillBars(SDL_Surface* framebuffer, const PictureArea& v, Uint32 black) {
   const int w = framebuffer->w, h = framebuffer->h;
   const SDL_Rect bars[] = {{0, 0, w, v.y},
                            {0, v.y + v.h, w, h - (v.y + v.h)},
@@ -1099,27 +1052,36 @@ void FillBars(SDL_Surface* framebuffer, const Viewport& v) {
 
 // The frame is written once, into the framebuffer the display shows (shared
 // memory under X11): copied row by row in a window, scaled with filtering to
-// the display in full screen.
+// the display in full screen, the bars beside it written in the same pass.
+// A framebuffer whose pixels are laid out otherwise goes through SDL's
+// conversion.
 void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, int height,
                                         int pitch) {
   SDL_Surface* framebuffer = Framebuffer();
   if (!framebuffer) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint32_t*>(pixels), width, height, 32, pitch * 4,
-      SourceFormatFor(framebuffer));
-  if (!source) return;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  Viewport v{0, 0, width, height};
+  PictureArea v{0, 0, width, height};
   if (fullScreen) v = FitPicture(width, height, framebuffer->w, framebuffer->h);
-  SDL_Rect dst{v.x, v.y, v.w, v.h};
-  FillBars(framebuffer, v);
-  if (v.w == width && v.h == height) {
-    SDL_BlitSurface(source, nullptr, framebuffer, &dst);
-  } else if (source->format->format != framebuffer->format->format ||
-             SDL_SoftStretchLinear(source, nullptr, framebuffer, &dst) != 0) {
-    SDL_BlitScaled(source, nullptr, framebuffer, &dst);
+  const Uint32 black = SDL_MapRGB(framebuffer->format, 0, 0, 0);
+  const bool inside = v.x + v.w <= framebuffer->w && v.y + v.h <= framebuffer->h;
+  if (inside && TakesOurPixels(framebuffer) &&
+      SDL_LockSurface(framebuffer) == 0) {
+    const PixelRect output{static_cast<std::uint32_t*>(framebuffer->pixels), framebuffer->w,
+                           framebuffer->h, framebuffer->pitch / 4};
+    scaler.Scale(pixels, width, height, pitch, output, v, black);
+    SDL_UnlockSurface(framebuffer);
+  } else {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(pixels), width, height, 32, pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source) return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_Rect dst{v.x, v.y, v.w, v.h};
+    FillBars(framebuffer, v, black);
+    if (v.w == width && v.h == height)
+      SDL_BlitSurface(source, nullptr, framebuffer, &dst);
+    else
+      SDL_BlitScaled(source, nullptr, framebuffer, &dst);
+    SDL_FreeSurface(source);
   }
-  SDL_FreeSurface(source);
   SDL_UpdateWindowSurface(sdl);
 }
 
@@ -1142,7 +1104,7 @@ void Window::Impl::PresentThroughRenderer(const std::uint32_t* pixels, int width
   if (fullScreen) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r, &ow, &oh);
-    const Viewport v = FitPicture(width, height, ow, oh);
+    const PictureArea v = FitPicture(width, height, ow, oh);
     dst = SDL_Rect{v.x, v.y, v.w, v.h};
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   } else {
@@ -1154,14 +1116,6 @@ void Window::Impl::PresentThroughRenderer(const std::uint32_t* pixels, int width
 
 void Window::Present(const std::uint32_t* pixels, int width, int height, int pitch, bool vsync) {
   if (!pixels || width <= 0 || height <= 0) return;
-  if (impl_->keepLastFrame) {
-    auto& frame = impl_->lastFrame;
-    frame.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-      std::copy(pixels + static_cast<std::size_t>(y) * pitch,
-                pixels + static_cast<std::size_t>(y) * pitch + width,
-                frame.begin() + static_cast<std::ptrdiff_t>(y) * width);
-  }
   if (impl_->destroyed || impl_->headless) return;
   // The framebuffer cannot wait for the display's refresh; a renderer can.
   if (vsync)
@@ -1169,13 +1123,6 @@ void Window::Present(const std::uint32_t* pixels, int width, int height, int pit
   else
     impl_->PresentToFramebuffer(pixels, width, height, pitch);
 }
-
-void Window::KeepLastFrame(bool keep) {
-  impl_->keepLastFrame = keep;
-  if (!keep) std::vector<std::uint32_t>().swap(impl_->lastFrame);
-}
-
-const std::vector<std::uint32_t>& Window::LastFrame() const { return impl_->lastFrame; }
 
 bool Window::IsHeadless() const { return impl_->headless; }
 

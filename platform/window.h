@@ -176,10 +176,6 @@ class Window {
   // window in full screen. Waits for the display refresh when vsync is set.
   // Headless, nothing is shown.
   void Present(const std::uint32_t* pixels, int width, int height, int pitch, bool vsync);
-  // A copy of each presented frame is kept for LastFrame only once asked
-  // for: the game itself never reads it back, and the copy costs a frame.
-  void KeepLastFrame(bool keep);
-  const std::vector<std::uint32_t>& LastFrame() const;  // empty until a kept frame
   bool IsHeadless() const;
 
   struct Impl;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/picture_fit.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -22,11 +23,19 @@ namespace platform {
 // Alt (160 to 165), else 0.
 int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk = nullptr);
 
+// What KeyMessageFromSdl is told of a key's text when none came with it.
+// kNoTextEvents: text events are off, so the character comes from
+// TranslateKey (Ctrl+letter gives the control character, as the system
+// translation does). kTextApart: text events are on, and whatever the key
+// types arrives in a text event of its own (an input method commits it
+// after the key, or composes it from several keys), so the key carries only
+// the control characters no text event brings.
+constexpr int kNoTextEvents = -1;
+constexpr int kTextApart = -2;
+
 // The key message for an SDL key event. modState is the SDL modifier state of
 // the event (KMOD_*); textCharacter is the CP1252 character of the text that
-// came with the key (0 when the text has none), or -1 when no text came, in
-// which case the character comes from TranslateKey (Ctrl+letter gives the
-// control character, as the system translation does).
+// came with the key (0 when the text has none), or one of the two above.
 Message KeyMessageFromSdl(bool down, int keycode, int scancode, int modState, bool repeat,
                           int textCharacter, int* sideVk = nullptr);
 
@@ -38,22 +47,6 @@ constexpr int kPacketKey = 0xE7;
 // The first character of UTF-8 text as CP1252: 0 when it has none, or it is
 // outside CP1252.
 int FirstCp1252Character(const char* utf8);
-
-// ---- full-screen scaling (window.cpp) --------------------------------------------
-
-// Where the picture sits in an output of the given size: as large as fits,
-// aspect kept, centred (letterbox or pillarbox bars around it).
-struct Viewport {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-Viewport FitPicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight);
-// Output (window) pixel to picture pixel; positions in the bars map outside
-// the picture.
-void OutputToPicture(const Viewport& v, int pictureWidth, int pictureHeight, int ox, int oy,
-                     int& px, int& py);
-// Picture pixel to the output pixel at its centre.
-void PictureToOutput(const Viewport& v, int pictureWidth, int pictureHeight, int px, int py,
-                     int& ox, int& oy);
 
 // SDL writes the window manager's older title property (X11's WM_NAME)
 // through a C library locale the program never sets, so the UTF-8 bytes of a

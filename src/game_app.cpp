@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "App/console.h"
@@ -35,12 +34,20 @@ constexpr const char* kResourceScript = "data\\Resource\\main.res";
 constexpr const char* kSaveSubPath = "Tolvane\\Quillbury\\";
 constexpr const char* kNoSaveFolderText = "Unable to find suitable folder to save data";
 constexpr const char* kNoSaveFolderCaption = "Storage path error";
+constexpr const char* kNotWritableText = "The game cannot write to this folder:";
+constexpr const char* kNothingSavedText = "Your progress will not be saved.";
 // Held by the running game: a second copy on the same save folder finds it
 // taken and saves nothing, rather than writing over the first one's saves.
 constexpr const char* kSaveLockFile = "save.lock";
 constexpr const char* kFolderInUseKey = "SAVE_FOLDER_IN_USE";
 constexpr const char* kFolderInUseText =
     "Another copy of the game is using the saved games. This copy will not save your progress.";
+// Something that is not a file the game can lock (a link, a folder) stands
+// at the lock's name: no copy can tell another from it, so none may save.
+constexpr const char* kFolderNotLockedKey = "SAVE_FOLDER_NOT_LOCKED";
+constexpr const char* kFolderNotLockedText =
+    "The saved games cannot be locked for this copy of the game: the name below is not a file it can lock. "
+    "This copy will not save your progress.";
 
 constexpr const char* kFontFolder = "data/Font/";
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
@@ -98,18 +105,19 @@ std::string ScriptFailure(const std::string& error = CScriptManager::GetInstance
   return "Script error: " + error;
 }
 
-// The path as the system names it, for a player to look for.
-std::string FullPath(const std::string& path) {
-  return std::filesystem::absolute(platform::ResolvePath(path)).lexically_normal().string();
-}
-
-// The per-user data folder with the game's own folders below it, when a
-// file can be written there; otherwise the current directory, after a box.
-std::string ChooseSaveFolder() {
+// The per-user data folder with the game's own folders below it. When no
+// file can be written there (a read-only or full disk), a box says so and
+// where, and writable is false: the players' saves are still read from it,
+// and nothing is written anywhere else instead.
+std::string ChooseSaveFolder(bool& writable) {
   const std::string folder = ROZOFramework::GetSpecialFolderPath(ROZOFramework::kUserDataFolder, kSaveSubPath);
-  if (!folder.empty() && ROZOFramework::IsFolderWritable(folder)) return folder;
-  platform::ShowMessageBox(nullptr, kNoSaveFolderCaption, kNoSaveFolderText);
-  return std::string();
+  writable = !folder.empty() && ROZOFramework::IsFolderWritable(folder);
+  if (writable) return folder;
+  const std::string where =
+      folder.empty() ? std::string() : std::string(kNotWritableText) + "\n" + ROZOFramework::SystemPath(folder) + "\n";
+  platform::ShowMessageBox(nullptr, kNoSaveFolderCaption,
+                           std::string(kNoSaveFolderText) + ".\n" + where + kNothingSavedText);
+  return folder;
 }
 
 bool IsWebAddress(const std::string& word) {
@@ -129,7 +137,7 @@ GameApp::GameApp() : m_urlOpener(&platform::OpenWithDesktop) {
   m_title = kTitle;
   m_version = kVersion;
   m_resourceScript = kResourceScript;
-  m_saveFolder = ChooseSaveFolder();
+  m_saveFolder = ChooseSaveFolder(m_saveFolderWritable);
 }
 
 GameApp::~GameApp() {
@@ -142,7 +150,8 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Init() {
-  if (!platform::FolderExists(kDataFolder)) return FailStart("The data folder is missing: " + FullPath(kDataFolder));
+  if (!platform::FolderExists(kDataFolder))
+    return FailStart("The data folder is missing: " + ROZOFramework::SystemPath(kDataFolder));
   CLocalizedStrings::GetInstance()->Load(kTextFile);
   if (!CApplication::Init()) return FailStart(GetInitError());
   SetCursorMode(CursorAnimated);
@@ -189,12 +198,23 @@ void GameApp::RemoveKilledSaves(const std::string& stateFolder) const {
 }
 
 bool GameApp::TakeSaveFolder() {
-  if (platform::LockFile(m_saveFolder + kSaveLockFile, m_saveLock) != platform::FileLock::kHeldElsewhere)
-    return true;
+  // A folder that cannot be written was told of when it was chosen.
+  if (!m_saveFolderWritable) return false;
+  const std::string lockFile = m_saveFolder + kSaveLockFile;
+  const platform::FileLock lock = platform::LockFile(lockFile, m_saveLock);
+  if (lock == platform::FileLock::kTaken) return true;
   const CLocalizedStrings* texts = CLocalizedStrings::GetInstance();
-  const std::string text = texts->HasString(kFolderInUseKey) ? texts->GetString(kFolderInUseKey) : kFolderInUseText;
-  ROZOFramework::CLog::GetInstance()->Warning("The save folder " + m_saveFolder +
-                                              " is in use by another copy of the game: nothing is saved");
+  std::string text;
+  if (lock == platform::FileLock::kHeldElsewhere) {
+    ROZOFramework::CLog::GetInstance()->Warning("The save folder " + m_saveFolder +
+                                                " is in use by another copy of the game: nothing is saved");
+    text = texts->GetStringOr(kFolderInUseKey, kFolderInUseText);
+  } else {
+    const std::string shown = ROZOFramework::SystemPath(lockFile);
+    ROZOFramework::CLog::GetInstance()->Warning("The save folder's lock " + shown +
+                                                " cannot be taken (not a file that can be locked): nothing is saved");
+    text = texts->GetStringOr(kFolderNotLockedKey, kFolderNotLockedText) + "\n" + shown;
+  }
   // The caption is one of the table's built-in texts, there since the load.
   ShowMessage(texts->GetString("WARNING"), text);
   return false;

@@ -60,7 +60,8 @@ class GameApp : public CApplication, public CQuestionListener {
   void PreloadFonts();
   void ToggleConsole();
   // Locks the save folder for this copy of the game; false (after telling
-  // the player) when another copy holds it.
+  // the player) when it cannot be written, another copy holds it or its
+  // lock cannot be taken at all: the folder is then not this copy's.
   bool TakeSaveFolder();
   void RemoveKilledSaves(const std::string& stateFolder) const;
 
@@ -70,6 +71,7 @@ class GameApp : public CApplication, public CQuestionListener {
   std::map<std::string, CPointer<CCursor>> m_cursorCache;
   UrlOpener m_urlOpener;
   int m_saveLock = -1;
+  bool m_saveFolderWritable = false;
 };
 
 // The engine object of the process as the game application; null when

@@ -4,6 +4,7 @@
 #include "App/bind_console.h"
 #include "App/script_manager.h"
 #include "Base/GameManager/bind_game_manager.h"
+#include "Base/Screen/bind_screens.h"
 #include "Base/Timer/bind_timer.h"
 #include "Entities/bind_animation.h"
 #include "Entities/bind_entities.h"
@@ -14,13 +15,10 @@
 #include "Screens/Level/bind_level.h"
 #include "Screens/Level/bind_level_play.h"
 #include "Screens/Level/bind_rope.h"
-#include "Screens/bind_screens.h"
 #include "Screens/bind_shell_screens.h"
 
-// Rows without a function belong to classes that are not built yet; each
-// gets its registration function, from its subsystem's binding file, when
-// its classes arrive. Several entries may share a row: they run in the order
-// written.
+// Each row's registration function comes from its subsystem's binding file.
+// Several entries may share a row: they run in the order written.
 const std::vector<StartupRegistrationRow>& StartupRegistrationTable() {
   static const std::vector<StartupRegistrationRow> table = {
       {1, "Timer", &RegisterTimerClass},

@@ -620,7 +620,8 @@ def draw_controls():
         check.alpha_composite(box, (0, 32 * i))
     bar_back = draw_progress_frame()
     bar_fill = rounded((392, 16), 8, (255, 230, 120, 255), (220, 120, 30, 255))
-    field = rounded((320, 40), 6, (250, 244, 226, 255), (232, 220, 190, 255), outline=(80, 50, 20, 255))
+    # As wide as the longest name of the widest letters on the players screen.
+    field = rounded((880, 40), 6, (250, 244, 226, 255), (232, 220, 190, 255), outline=(80, 50, 20, 255))
     return track, thumb, check, bar_back, bar_fill, field
 
 

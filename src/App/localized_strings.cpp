@@ -29,4 +29,8 @@ bool CLocalizedStrings::HasString(const std::string& key) const {
   return m_table && m_table->GetString(key.c_str()) != nullptr;
 }
 
+std::string CLocalizedStrings::GetStringOr(const std::string& key, const std::string& words) const {
+  return HasString(key) ? GetString(key) : words;
+}
+
 void CLocalizedStrings::Clear() { m_table.reset(); }

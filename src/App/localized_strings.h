@@ -26,6 +26,9 @@ class CLocalizedStrings {
   // lacks it, and "$ NO STRING $" alone before anything is loaded.
   std::string GetString(const std::string& key) const;
   bool HasString(const std::string& key) const;
+  // The text of the key, or the given words when the table lacks it: for
+  // messages a game may word in its own table but need not.
+  std::string GetStringOr(const std::string& key, const std::string& words) const;
   // Back to nothing loaded.
   void Clear();
 

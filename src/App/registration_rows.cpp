@@ -5,7 +5,6 @@
 
 void RunRegistrationRows(const std::vector<StartupRegistrationRow>& rows, lua_State* L) {
   for (const StartupRegistrationRow& row : rows) {
-    if (!row.registerBindings) continue;
     try {
       row.registerBindings(L);
     } catch (const std::exception& e) {

@@ -16,7 +16,6 @@ namespace {
 
 void LogTextureNotFound(const std::string& name) {
   ROZOFramework::CLog::GetInstance()->Info("Texture not found :" + name);
-  kiteResourceWarning(name, "missing");
 }
 
 // Whether native code runs on behalf of a script: a function, the native
@@ -44,9 +43,11 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
       texture = LoadTexture(name);
     } catch (const std::exception& error) {
       LogTextureNotFound(name);
+      kiteResourceWarning(name, "missing");
       if (IsScriptCallRunning()) throw std::runtime_error(error.what());
       return TextureHandle();
     }
+    // A file that is there but did not load: the engine has said why.
     if (!texture) {
       LogTextureNotFound(name);
       return TextureHandle();

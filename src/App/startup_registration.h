@@ -16,10 +16,9 @@ struct lua_State;
 struct StartupRegistrationRow {
   int row;
   const char* scriptNames;                 // what the row gives the scripts
-  void (*registerBindings)(lua_State* L);  // null until its classes are built
+  void (*registerBindings)(lua_State* L);  // never null
 };
 
-// Runs the rows' registration functions in order, each once; a row without
-// one is skipped. A registration that fails is reported on stderr and the
-// others go on.
+// Runs the rows' registration functions in order, each once. A registration
+// that fails is reported on stderr and the others go on.
 void RunRegistrationRows(const std::vector<StartupRegistrationRow>& rows, lua_State* L);

@@ -59,7 +59,9 @@ void CTextField::Update(float dt) {
   CGUIControl::Update(dt);
   if (!IsEditable()) return;
   Kite* kite = GetKite();
-  if (kite) TypeCharacter(kite->Input_GetChar());
+  if (!kite) return;
+  // A slow frame gathers several letters: each is typed, in order.
+  for (const char* c = kite->Input_GetChars(); *c; ++c) TypeCharacter(static_cast<unsigned char>(*c));
 }
 
 void CTextField::TypeCharacter(int character) {

@@ -1,5 +1,5 @@
-// A single-line text input. While editable it takes the character typed in
-// each frame: letters, digits, the code page's other visible characters
+// A single-line text input. While editable it takes every character typed
+// since the last frame, in order: letters, digits, the code page's other visible characters
 // beyond ASCII and (when allowed) a few separators, up to a maximum length;
 // Backspace deletes the last character and Enter fires the action. Every
 // change of the text is posted as "TextChanged" with the field as sender. Its
@@ -21,7 +21,7 @@ class CTextField : public CGUIControl {
   static constexpr char kCaret[] = "|";
 
   // There is no focus: every editable field that is updated takes the
-  // character of the frame.
+  // characters of the frame.
   void Update(float dt) override;
   void Render() override;
   // A click fires nothing; the key equivalent and Enter do.

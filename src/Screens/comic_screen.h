@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 #include "framework/xml_document.h"
 
 class ComicScreen : public CScreenEx {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/render_clipper.h"
-#include "Screens/screen_ex.h"
 
 class CreditsScreen : public CScreenEx, public CRenderClipper {
  public:

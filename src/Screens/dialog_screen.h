@@ -13,9 +13,9 @@
 
 #include <string>
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/listener_link.h"
 #include "Screens/question_listener.h"
-#include "Screens/screen_ex.h"
 #include "framework/gui_listeners.h"
 #include "framework/xml_document.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 #include "framework/gui_listeners.h"
 
 class CTextEntity;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 #include "engine/kite_live_id.h"
 
 class CProgressBar;

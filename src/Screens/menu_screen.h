@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "Base/Screen/screen_ex.h"
 #include "Screens/question_listener.h"
-#include "Screens/screen_ex.h"
 #include "framework/gui_listeners.h"
 
 class CMenuScreen : public CScreenEx, public ROZOFramework::CButtonListener, public CQuestionListener {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 
 class CMovieScreen : public CScreenEx {
  public:

@@ -9,9 +9,9 @@
 // the listener.
 #pragma once
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/listener_link.h"
 #include "Screens/question_listener.h"
-#include "Screens/screen_ex.h"
 
 class CPauseScreen : public CScreenEx {
  public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 #include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
 

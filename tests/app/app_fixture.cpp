@@ -21,9 +21,7 @@ void ApplicationTest::SetUp() {
   // The program runs from its own folder: the engine's application folder
   // and the current directory are one, here the test's.
   kite_ = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
-  kite_->appPath = dir_.Path();
-  for (char& c : kite_->appPath)
-    if (c == '/') c = '\\';
+  kite_->SetAppFolder(dir_.Path());
   CLocalizedStrings::GetInstance()->Load("data\\text\\english.txt");
 }
 

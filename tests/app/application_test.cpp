@@ -132,6 +132,7 @@ TEST_F(ApplicationTest, TheSoundProbeIsClosedBeforeTheRealDeviceOpens) {
     RecordingDevice(std::vector<std::string>& log, int number) : log(log), number(number) {}
     ~RecordingDevice() override { log.push_back("close " + std::to_string(number)); }
     std::shared_ptr<platform::AudioStream> OpenSound(const std::string&, bool) override { return nullptr; }
+    void SetPaused(bool) override {}
     std::vector<std::string>& log;
     int number;
   };
@@ -161,16 +162,16 @@ TEST_F(ApplicationTest, NoSoundDeviceWarnsOnceBeforeStartUpAndGoesOn) {
 
 TEST_F(ApplicationTest, StartUpFailsWhenTheEngineObjectCannotStart) {
   auto application = MakeApplication();
-  application->m_packFile = "missing.pak";
+  application->SetResourcePack("missing.pak");
   EXPECT_FALSE(application->Init());
-  EXPECT_EQ(engine()->beforeModeSwitchFunc, nullptr);
+  EXPECT_EQ(engine()->GetCallback(BeforeModeSwitchCallback), nullptr);
 }
 
 TEST_F(ApplicationTest, StartUpUnlocksTheFrameRateAndInstallsTheSwitchCallbacks) {
   auto application = StartApplication();
   EXPECT_EQ(engine()->System_GetStateInt(FrameRate), 0);
-  EXPECT_NE(engine()->beforeModeSwitchFunc, nullptr);
-  EXPECT_NE(engine()->afterModeSwitchFunc, nullptr);
+  EXPECT_NE(engine()->GetCallback(BeforeModeSwitchCallback), nullptr);
+  EXPECT_NE(engine()->GetCallback(AfterModeSwitchCallback), nullptr);
   EXPECT_EQ(GetApplication(), application.get());
   EXPECT_EQ(application->GetCursorMode(), CursorArrow);
   EXPECT_TRUE(application->HasFocus());
@@ -179,7 +180,7 @@ TEST_F(ApplicationTest, StartUpUnlocksTheFrameRateAndInstallsTheSwitchCallbacks)
 TEST_F(ApplicationTest, MinimizeMinimisesTheMainWindow) {
   auto application = StartApplication();
   application->Minimize();
-  EXPECT_TRUE(engine()->window->IsMinimized());
+  EXPECT_TRUE(engine()->GetWindow().IsMinimized());
 }
 
 }  // namespace

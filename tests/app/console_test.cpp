@@ -348,7 +348,7 @@ TEST_F(ConsoleTest, RenderDrawsTheBandOverTheTopAndLeavesTheSharedFontAsItWas) {
   EXPECT_EQ(font.GetValue()->GetColor(), 0xFF123456u);
   // The test has no font file, so the band is the font's height (none)
   // plus 100 pixels: translucent dark blue over the black.
-  const platform::SurfacePixels frame = engine->gfx.device->BackBuffer();
+  const platform::SurfacePixels frame = engine->GetRenderDevice()->BackBuffer();
   ASSERT_EQ(frame.width, 1024);
   ASSERT_EQ(frame.height, 768);
   const auto pixel = [&frame](int x, int y) {
@@ -395,7 +395,7 @@ class ConsoleBlockTest : public ConsoleTest {
         for (const platform::Message& message : batches[nestedRenders]) Post(message);
       } else if (nestedRenders == batches.size() + 3) {
         ADD_FAILURE() << "the block did not end";
-        engine->window->PostQuit();
+        engine->GetWindow().PostQuit();
       }
       ++nestedRenders;
       return false;

@@ -36,7 +36,7 @@ class CursorModeTest : public ApplicationTest {
     engine()->System_SetCursor(Untouched());
   }
   bool EngineHidesMouse() { return engine()->System_GetStateBool(HideMouse); }
-  const platform::Cursor* WindowCursor() { return engine()->windowCursor; }
+  const platform::Cursor* WindowCursor() { return engine()->GetCursor(); }
 
   CPointer<CCursor> GlassCursor() {
     CPointer<CCursor> cursor(new CCursor);
@@ -143,8 +143,7 @@ class CursorDrawingTest : public CursorModeTest {
     cursor_ = new CCursor;
     cursor_->SetAnimation(animation_.get());
     application_->SetCursor(cursor_.Get());
-    engine()->mouseX = 100;
-    engine()->mouseY = 100;
+    engine()->SetSeenMousePos(100, 100);
   }
   void TearDown() override {
     cursor_.Release();
@@ -154,11 +153,11 @@ class CursorDrawingTest : public CursorModeTest {
   }
 
   bool Lit(int x, int y) {
-    platform::SurfacePixels back = engine()->gfx.device->BackBuffer();
+    platform::SurfacePixels back = engine()->GetRenderDevice()->BackBuffer();
     return (back.pixels[y * back.pitch + x] & 0xFFFFFFu) == 0xFFFFFFu;
   }
   int LitPixels() {
-    platform::SurfacePixels back = engine()->gfx.device->BackBuffer();
+    platform::SurfacePixels back = engine()->GetRenderDevice()->BackBuffer();
     int lit = 0;
     for (int y = 0; y < back.height; ++y)
       for (int x = 0; x < back.width; ++x) lit += (back.pixels[y * back.pitch + x] & 0xFFFFFFu) != 0;

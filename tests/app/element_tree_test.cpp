@@ -343,7 +343,7 @@ TEST_F(RunLoopTest, AQuitMessageEndsTheLoopAndTakesItOffTheRunningStack) {
   Log log;
   RecordingDelegate delegate("loop", &log);
   CRunLoop loop(&delegate);
-  engine()->window->PostQuit(0);
+  engine()->GetWindow().PostQuit(0);
   loop.Run();
   EXPECT_EQ(log, (Log{"loop start", "loop stop"}));
   EXPECT_FALSE(loop.IsRunning());
@@ -356,8 +356,8 @@ TEST_F(RunLoopTest, TheFramesInputEventsReachTheDelegateAfterItsUpdate) {
   RecordingDelegate delegate("loop", &log);
   delegate.onUpdate = [](CRunLoop* loop) { loop->Stop(); };
   CRunLoop loop(&delegate);
-  engine()->window->Post(platform::MouseMessage(platform::MessageKind::ButtonDown, 10, 20, KITEK_LBUTTON));
-  engine()->window->Post(platform::KeyMessage(platform::MessageKind::KeyDown, KITEK_A, 'a'));
+  engine()->GetWindow().Post(platform::MouseMessage(platform::MessageKind::ButtonDown, 10, 20, KITEK_LBUTTON));
+  engine()->GetWindow().Post(platform::KeyMessage(platform::MessageKind::KeyDown, KITEK_A, 'a'));
   loop.Run();
   EXPECT_EQ(log, (Log{"loop start", "loop update 1", "loop input 1", "loop input 7", "loop stop"}));
 }

@@ -157,9 +157,7 @@ class ResourceCacheTest : public ::testing::Test {
     engine = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
     ASSERT_NE(engine, nullptr);
     // Relative names load from the engine's folder: the test's folder.
-    engine->appPath = Folder();
-    for (char& c : engine->appPath)
-      if (c == '/') c = '\\';
+    engine->SetAppFolder(Folder());
     engine->System_SetStateInt(ScreenWidth, 320);
     engine->System_SetStateInt(ScreenHeight, 240);
     engine->System_SetStateBool(Windowed, true);
@@ -180,7 +178,7 @@ class ResourceCacheTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return Folder() + name; }
 
   // Textures loaded from files and not yet freed.
-  std::size_t LiveTextures() const { return engine->gfx.loadedTextures.size(); }
+  std::size_t LiveTextures() const { return engine->LoadedTextureCount(); }
 
   std::uint32_t PixelAt(const TextureHandle& handle, int x, int y) {
     std::uint32_t* pixel = engine->Texture_Lock(handle.GetValue(), true, x, y, 1, 1);

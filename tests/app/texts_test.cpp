@@ -24,9 +24,7 @@ class LocalizedStringsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kite_ = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
-    kite_->appPath = dir_.Path();
-    for (char& c : kite_->appPath)
-      if (c == '/') c = '\\';
+    kite_->SetAppFolder(dir_.Path());
     std::filesystem::create_directories(dir_ / "data/text");
     texts_->Clear();
   }

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Breakage{"MissingSound", "data\\Sound\\MouseOver.wav: missing", "Sound/MouseOver.wav", nullptr,
                                false},
                       Breakage{"DamagedFont", "data/Font/options.fnt: damaged (not a font file)", "Font/options.fnt",
-                               "this is no font\n", false}),
+                               "this is no font\n", false},
+                      Breakage{"DamagedPicture",
+                               "data\\Texture\\Screens\\Menu.jpg: damaged, of a kind the engine cannot read, or "
+                               "refused by a limit",
+                               "Texture/Screens/Menu.jpg", "this is no picture\n", false}),
     TestName);
 
 // A level whose script is missing, or fails in its update every frame: the

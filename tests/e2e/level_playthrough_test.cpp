@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/animation.h"
 #include "Entities/mouse_holder.h"
 #include "Entities/particle_system_entity.h"
@@ -28,7 +29,6 @@
 #include "Screens/comic_screen.h"
 #include "Screens/menu_screen.h"
 #include "Screens/pause_screen.h"
-#include "Screens/screen_ex.h"
 #include "game_app.h"
 #include "tests/e2e/sample_game_fixture.h"
 #include "tests/framework/temp_folder.h"
@@ -64,7 +64,7 @@ constexpr const char* kHintExtras =
 class LevelPlaythroughTest : public SampleGameTest {
  protected:
   void TearDown() override {
-    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil DOOR_NOTE_HOLDER = nil CHEST_SPARKS = nil ROPE = nil ROPE_HOOKS = nil "
+    Run("INGAME_MENU = nil DOOR = nil DOOR_NOTE = nil CHEST_SPARKS = nil ROPE = nil ROPE_NOTE = nil ROPE_HOOKS = nil "
         "ROPE_HELD = nil ROPE_DONE = nil");
     SampleGameTest::TearDown();
   }
@@ -219,7 +219,11 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   EXPECT_EQ(CursorName(), "CursorDoor");
   ClickAt(kDoorX, kDoorY);
   EXPECT_EQ(Starting(LuaRows(), "Door locked"), Rows{"Door locked"});
-  EXPECT_EQ(Text("DOOR_NOTE:GetText()"), "The door is locked.");
+  EXPECT_EQ(Text("DOOR_NOTE:GetText()"), "The door\nis locked.");
+  // On the door, not over the pale wall beside it: no wider than the door's
+  // region (x 22 to 142) and centred on it.
+  EXPECT_LE(Number("DOOR_NOTE:GetWidth()"), 120);
+  EXPECT_EQ(Number("DOOR_NOTE:GetScrX()"), 82);
   MoveMouse(400, 300);
   Step();
   EXPECT_EQ(CursorName(), "CursorDefault");
@@ -377,6 +381,8 @@ TEST_F(LevelPlaythroughTest, FromTheMenuThroughTheStudyAndTheRopeWonByDraggingBa
   EXPECT_EQ(GM().GetCurrentScreen(), rope);
   EXPECT_EQ(Starting(LuaRows(), "Rope"),
             (Rows{"RopeTaken", "RopeLetGo", "RopeTaken", "RopeHooked HookHigh", "RopeWon"}));
+  // Won, the line over the scene says so, as the study's end does.
+  EXPECT_EQ(Text("ROPE_NOTE:GetText()"), "Level complete!");
   // A moment later, a fresh menu; nothing of the rope stays behind.
   for (int i = 0; i < 64 * 2 && GM().GetCurrentScreen() == rope; ++i) Frames(1);
   EXPECT_EQ(Starting(LuaRows(), "RopeLeave"), Rows{"RopeLeave"});

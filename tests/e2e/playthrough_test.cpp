@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "App/script_manager.h"
-#include "engine/kite_impl.h"
+#include "engine/kite.h"
 #include "playthrough.h"
 #include "script_coverage.h"
 #include "tests/engine/golden_image.h"
@@ -228,8 +228,7 @@ class PlaythroughTest : public SampleGameTest {
         // Each frame step runs the engine's loop afresh, and the loop starts
         // active: the gain message would find nothing to change. The
         // engine's own focus callback stands in for it.
-        Kite_Impl* kite = static_cast<Kite_Impl*>(App().GetKite());
-        if (kite->focusGainFunc) kite->focusGainFunc();
+        if (const kiteCallback focusGain = App().GetKite()->System_GetStateFunc(FocusGainCallback)) focusGain();
         Frames(1);
         break;
       }

@@ -140,7 +140,7 @@ ScriptSurface ApplicationCoreNames() {
   luaL_openlibs(L);
   OpenScriptBindingLibrary(L);
   for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
-    if (!row.registerBindings || !IsApplicationCoreRow(row.registerBindings)) continue;
+    if (!IsApplicationCoreRow(row.registerBindings)) continue;
     try {
       row.registerBindings(L);
     } catch (const std::exception& e) {

@@ -214,6 +214,31 @@ TEST_F(ShellScreensTest, MenuButtonsSoundOnHoverAndPress) {
   ExpectCleanLog();
 }
 
+// A minimised game is silent: the menu's theme and the credits' wind stop
+// being heard with the window, and go on, still playing, once it shows
+// again; losing the focus alone silences nothing.
+TEST_F(ShellScreensTest, MinimisingSilencesMusicAndSoundsAndRestoringBringsThemBack) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  ClickAt(512, 526);  // Credits
+  ASSERT_TRUE(Bool("CREDITS ~= nil"));
+  ROZOFramework::CMusicTrack* theme = App().GetAudioManager()->FindMusic("Theme");
+  ASSERT_NE(theme, nullptr);
+  ASSERT_TRUE(theme->IsPlaying());
+  ASSERT_TRUE(Audio().StreamOf("data\\Sound\\Wind.wav")->IsPlaying());
+  Post(platform::ActivateMessage(false));
+  Step(2);
+  EXPECT_FALSE(Audio().Paused());
+  Post(platform::ActivateMessage(false, true));
+  Step(2);
+  EXPECT_TRUE(Audio().Paused());
+  Post(platform::ActivateMessage(true));
+  Step(2);
+  EXPECT_FALSE(Audio().Paused());
+  EXPECT_TRUE(theme->IsPlaying());
+  EXPECT_TRUE(Audio().StreamOf("data\\Sound\\Wind.wav")->IsPlaying());
+  ExpectCleanLog();
+}
+
 // A name typed beyond ASCII: SDL hands each letter over as UTF-8 text with
 // a key that has no code of its own, as a text tool types it. The name field
 // holds the letters in the game's code page, and the next start reads the
@@ -253,10 +278,10 @@ TEST_F(ShellScreensTest, ANameTypedBeyondAsciiKeepsItsLettersThroughUsersXml) {
   EXPECT_EQ(nextRun.GetPlayer(name)->name, name);
 }
 
-// The name field takes no more letters than a profile's name may have; a
-// name New refuses says why under the field, in the game's own words, and
-// the next player made clears it.
-TEST_F(ShellScreensTest, TheNameFieldKeepsToTheLongestNameAndARefusedNameSaysWhy) {
+// The name field takes no more letters than a profile's name may have and
+// says why it stops there; a name New refuses says why under the field, in
+// the game's own words. A note lasts until the name changes.
+TEST_F(ShellScreensTest, TheNameFieldSaysWhyANameIsRefusedUntilTheNextKey) {
   ASSERT_NO_FATAL_FAILURE(ReachPlayers());
   const int longest = static_cast<int>(Number("GM:GetMaxNameLength()"));
   for (int i = 0; i < longest + 8; ++i) {
@@ -265,8 +290,18 @@ TEST_F(ShellScreensTest, TheNameFieldKeepsToTheLongestNameAndARefusedNameSaysWhy
   }
   const std::string typed = Text("NAME_FIELD:GetText()");
   ASSERT_EQ(typed.size(), static_cast<std::size_t>(longest));
+  EXPECT_EQ(Starting(LuaRows(), "NameRefused").back(), "NameRefused NAME_TOO_LONG");
+  const std::string tooLong = Text("NAME_NOTE:GetText()");
+  EXPECT_NE(tooLong.find(std::to_string(longest)), std::string::npos) << tooLong;
+  TypeChar('\b');
+  Step();
+  EXPECT_EQ(Text("NAME_NOTE:GetText()"), "");
+  TypeChar('z');
+  Step();
+  EXPECT_EQ(Text("NAME_NOTE:GetText()"), "");
+  ASSERT_EQ(Text("NAME_FIELD:GetText()"), typed.substr(0, longest - 1) + "z");
   ClickAt(150, 446);  // New
-  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), typed);
+  EXPECT_EQ(Text("PLAYERS:GetSelectedPlayer()"), typed.substr(0, longest - 1) + "z");
   ASSERT_NO_FATAL_FAILURE(NewPlayer("Ann"));
 
   struct Case {
@@ -287,6 +322,10 @@ TEST_F(ShellScreensTest, TheNameFieldKeepsToTheLongestNameAndARefusedNameSaysWhy
     EXPECT_FALSE(said.empty());
     EXPECT_EQ(Text("NAME_NOTE:GetText()"), said);
   }
+  // The next key that changes the name takes the note away.
+  TypeChar('x');
+  Step();
+  EXPECT_EQ(Text("NAME_NOTE:GetText()"), "");
   EXPECT_EQ(Number("GM:GetProfilesCount()"), 2);
   ASSERT_TRUE(Run("NAME_FIELD:SetText('')"));
   ASSERT_NO_FATAL_FAILURE(NewPlayer("Bob"));

@@ -44,6 +44,14 @@ bool Restore() {
   ++Hooks().restores;
   return true;
 }
+bool Minimize() {
+  ++Hooks().minimizes;
+  return false;
+}
+bool Show() {
+  ++Hooks().shows;
+  return false;
+}
 
 }  // namespace
 
@@ -54,7 +62,7 @@ void EngineTest::SetUp() {
   tempDir = mkdtemp(pattern);
   engine = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
   ASSERT_NE(engine, nullptr);
-  engine->appPath = WindowsForm(tempDir + "/");
+  engine->SetAppFolder(tempDir + "/");
   engine->System_SetStateFunc(FrameCallback, Frame);
   engine->System_SetStateFunc(RenderCallback, Render);
   engine->System_SetStateFunc(FocusLostCallback, FocusLost);
@@ -63,6 +71,8 @@ void EngineTest::SetUp() {
   engine->System_SetStateFunc(BeforeModeSwitchCallback, Before);
   engine->System_SetStateFunc(AfterModeSwitchCallback, After);
   engine->System_SetStateFunc(GfxRestoreCallback, Restore);
+  engine->System_SetStateFunc(MinimizeCallback, Minimize);
+  engine->System_SetStateFunc(RestoreCallback, Show);
 }
 
 void EngineTest::TearDown() {

@@ -24,7 +24,7 @@ inline std::string WindowsForm(std::string path) {
 struct Callbacks {
   std::function<bool()> frame, render, focusLost, focusGain, exit, before, after, restore;
   int frames = 0, renders = 0, focusLosts = 0, focusGains = 0, exits = 0, befores = 0,
-      afters = 0, restores = 0;
+      afters = 0, restores = 0, minimizes = 0, shows = 0;
 };
 
 // The callbacks are plain function pointers, so they reach the test's

@@ -96,6 +96,25 @@ TEST_F(InputTest, ButtonDownAfterAKeyClearsTheCharacter) {
   });
 }
 
+// A slow frame gathers several key-downs: each one's character is kept in
+// order, repeats too; key-ups and a later click take none back, and the
+// next frame starts empty.
+TEST_F(InputTest, EveryCharacterTypedInAFrameIsKeptInOrder) {
+  Post(platform::KeyMessage(MessageKind::KeyDown, KITEK_A, 'a'));
+  Post(platform::KeyMessage(MessageKind::KeyUp, KITEK_A, 'a'));
+  Post(platform::KeyMessage(MessageKind::KeyDown, KITEK_SHIFT, 0));
+  Post(platform::KeyMessage(MessageKind::KeyDown, 'B', 'B'));
+  Post(platform::KeyMessage(MessageKind::KeyDown, 'B', 'B', /*wasDown=*/true));
+  Post(platform::KeyMessage(MessageKind::KeyDown, 0xE7, 0xC5));
+  Post(platform::MouseMessage(MessageKind::ButtonDown, 1, 1, KITEK_LBUTTON));
+  Post(platform::KeyMessage(MessageKind::KeyDown, KITEK_BACKSPACE, 8));
+  OneFrame([&] {
+    EXPECT_STREQ(engine->Input_GetChars(), "aBB\xC5\b");
+    EXPECT_EQ(engine->Input_GetChar(), 8);
+  });
+  OneFrame([&] { EXPECT_STREQ(engine->Input_GetChars(), ""); });
+}
+
 TEST_F(InputTest, WheelStepsAreSummedPerFrame) {
   OneFrame([&] { EXPECT_EQ(engine->Input_GetMouseWheel(), 0); });
   Post(platform::WheelMessage(0, 0, 120));

@@ -71,6 +71,24 @@ TEST_F(EngineTest, FocusCallbacksRunOncePerChange) {
   EXPECT_EQ(Hooks().focusGains, 2);
 }
 
+// Minimised and shown again are told apart from the focus: a window that
+// lost the focus first is still minimised, and one restored before it has
+// the focus back shows again.
+TEST_F(EngineTest, MinimiseAndRestoreCallbacksRunOncePerChange) {
+  Initiate();
+  Post(platform::ActivateMessage(false));
+  Post(platform::ActivateMessage(false, true));
+  Post(platform::ActivateMessage(false, true));
+  Post(platform::ActivateMessage(false));
+  Post(platform::ActivateMessage(true, true));
+  Post(platform::ActivateMessage(true));
+  RunFrames(1);
+  EXPECT_EQ(Hooks().minimizes, 2);
+  EXPECT_EQ(Hooks().shows, 2);
+  EXPECT_EQ(Hooks().focusLosts, 1);
+  EXPECT_EQ(Hooks().focusGains, 1);
+}
+
 TEST_F(EngineTest, AltEnterSwitchesModeWhenTheBeforeCallbackAgrees) {
   Initiate(/*windowed=*/true);
   Post(platform::KeyMessage(MessageKind::SysKeyDown, KITEK_ENTER));

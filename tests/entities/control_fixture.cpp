@@ -52,19 +52,19 @@ void ControlTest::Step(int frames, float dt) {
 }
 
 void ControlTest::MoveMouse(int x, int y) {
-  engine()->window->Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y));
+  engine()->GetWindow().Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y));
 }
 void ControlTest::PressMouse(int button) {
-  engine()->window->Post(platform::MouseMessage(platform::MessageKind::ButtonDown, 0, 0, button));
+  engine()->GetWindow().Post(platform::MouseMessage(platform::MessageKind::ButtonDown, 0, 0, button));
 }
 void ControlTest::ReleaseMouse(int button) {
-  engine()->window->Post(platform::MouseMessage(platform::MessageKind::ButtonUp, 0, 0, button));
+  engine()->GetWindow().Post(platform::MouseMessage(platform::MessageKind::ButtonUp, 0, 0, button));
 }
 void ControlTest::PressKey(int key, int character) {
-  engine()->window->Post(platform::KeyMessage(platform::MessageKind::KeyDown, key, character));
+  engine()->GetWindow().Post(platform::KeyMessage(platform::MessageKind::KeyDown, key, character));
 }
 void ControlTest::ReleaseKey(int key) {
-  engine()->window->Post(platform::KeyMessage(platform::MessageKind::KeyUp, key));
+  engine()->GetWindow().Post(platform::KeyMessage(platform::MessageKind::KeyUp, key));
 }
 
 void ControlTest::ClickAt(int x, int y) {
@@ -95,7 +95,7 @@ int ControlTest::SoundPlays(const std::string& file) const {
 }
 
 std::uint32_t ControlTest::Pixel(int x, int y) const {
-  platform::SurfacePixels back = engine()->gfx.device->BackBuffer();
+  platform::SurfacePixels back = engine()->GetRenderDevice()->BackBuffer();
   return back.pixels[y * back.pitch + x];
 }
 

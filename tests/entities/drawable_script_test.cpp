@@ -47,7 +47,7 @@ class DrawableScriptTest : public LuaTest {
     EXPECT_EQ(wrong, 0);
   }
 
-  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->LoadedTextureCount()); }
 };
 
 TEST_F(DrawableScriptTest, SpriteFadesByItsChainTruncatingAndDrawsAtTheLargerScale) {

@@ -48,7 +48,7 @@ class GuiScriptTest : public LuaTest {
   }
 
   // Moves, presses and releases over three frames.
-  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->LoadedTextureCount()); }
 
   int ClickPlays() {
     int plays = 0;

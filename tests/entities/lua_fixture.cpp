@@ -61,10 +61,7 @@ void LuaTest::SetUp() {
   // The program runs from its own folder: the engine's application folder
   // and the current directory are one, here the test's.
   Kite* kite = kiteCreate(KITE_VERSION);
-  std::string appPath = dir_.Path();
-  for (char& c : appPath)
-    if (c == '/') c = '\\';
-  static_cast<Kite_Impl*>(kite)->appPath = appPath;
+  static_cast<Kite_Impl*>(kite)->SetAppFolder(dir_.Path());
   app_ = MakeApplication();
   app_->m_saveFolder = save_;
   app_->m_width = 800;
@@ -150,7 +147,7 @@ bool LuaTest::Bool(const std::string& expression) {
 void LuaTest::Step(int frames, float dt) { testsupport::RunCountedFrames(*app_, clock_, frames, dt); }
 
 void LuaTest::Post(const platform::Message& message) {
-  static_cast<Kite_Impl*>(app_->GetKite())->window->Post(message);
+  static_cast<Kite_Impl*>(app_->GetKite())->GetWindow().Post(message);
 }
 
 void LuaTest::MoveMouse(int x, int y) { Post(platform::MouseMessage(platform::MessageKind::MouseMove, x, y)); }
@@ -241,7 +238,7 @@ std::vector<std::string> LuaTest::LuaErrors() const {
 int LuaTest::LiveEntities() const { return ROZOFramework::CCountBase::GetLiveCount(); }
 
 std::uint32_t LuaTest::Pixel(int x, int y) const {
-  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->gfx.device->BackBuffer();
+  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->GetRenderDevice()->BackBuffer();
   if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) {
     ADD_FAILURE() << "no pixel at " << x << ", " << y;
     return 0;
@@ -271,7 +268,7 @@ bool ColorsNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
 
 ::testing::AssertionResult LuaTest::FrameNear(const std::function<std::uint32_t(int x, int y)>& expected,
                                               int tolerance) const {
-  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->gfx.device->BackBuffer();
+  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->GetRenderDevice()->BackBuffer();
   int differing = 0;
   std::string first;
   for (int y = 0; y < pixels.height; ++y) {
@@ -307,7 +304,7 @@ void LuaTest::WritePng(const std::string& relative, int width, int height,
 }
 
 void LuaTest::SaveFramePng(const std::string& path) const {
-  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->gfx.device->BackBuffer();
+  const platform::SurfacePixels pixels = static_cast<Kite_Impl*>(app_->GetKite())->GetRenderDevice()->BackBuffer();
   std::vector<std::uint32_t> texels;
   texels.reserve(static_cast<std::size_t>(pixels.width) * pixels.height);
   for (int y = 0; y < pixels.height; ++y)

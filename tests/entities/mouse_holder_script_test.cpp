@@ -35,7 +35,7 @@ TEST_F(MouseHolderScriptTest, ScriptMoveReachesThePointerAndTheMouseOfThisFrame)
   EXPECT_EQ(App().GetMouseX(), 300);
   EXPECT_EQ(App().GetMouseY(), 200);
   int x = -1, y = -1;
-  Kite_Impl::Instance()->window->CursorPos(x, y);
+  Kite_Impl::Instance()->GetWindow().CursorPos(x, y);
   EXPECT_EQ(x, 300);
   EXPECT_EQ(y, 200);
 }

@@ -67,7 +67,7 @@ TEST_F(MouseHolderTest, MovedByOthersItMovesThePointerAndTheMouseOfThisFrame) {
   EXPECT_EQ(app_->GetMouseX(), 300);
   EXPECT_EQ(app_->GetMouseY(), 200);
   int x = -1, y = -1;
-  engine()->window->CursorPos(x, y);
+  engine()->GetWindow().CursorPos(x, y);
   EXPECT_EQ(x, 300);
   EXPECT_EQ(y, 200);
 

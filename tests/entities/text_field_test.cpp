@@ -85,6 +85,36 @@ TEST_F(TextFieldTest, EveryEditableFieldTakesTheCharacterAndBothLiveOn) {
   EXPECT_EQ(second->GetText(), "x7");
 }
 
+// A slow frame: every letter typed since the last frame reaches every
+// editable field, whole and in order, and a click in the middle loses none;
+// Backspace and Enter act where they were typed.
+TEST_F(TextFieldTest, EveryCharacterOfASlowFrameIsTypedInOrder) {
+  CTextField* first = MakeField("first");
+  CTextField* second = MakeField("second");
+  first->SetMaxLength(-1);
+  second->SetMaxLength(-1);
+  Step();
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    PressKey('A' + static_cast<int>(i), letters[i]);
+    ReleaseKey('A' + static_cast<int>(i));
+    if (i == letters.size() / 2) PressMouse();
+  }
+  Step();
+  ReleaseMouse();
+  EXPECT_EQ(first->GetText(), letters);
+  EXPECT_EQ(second->GetText(), letters);
+
+  second->SetEditable(false);
+  first->SetText("");
+  journal_.clear();
+  for (int c : {int{'x'}, int{'y'}, kBackspace, int{'z'}, kEnter, int{'w'}}) PressKey('A', c);
+  Step();
+  EXPECT_EQ(first->GetText(), "xzw");
+  EXPECT_EQ(journal_, (Journal{"TextChanged:x", "TextChanged:xy", "TextChanged:x", "TextChanged:xz", "fire:first",
+                               "TextChanged:xzw"}));
+}
+
 TEST_F(TextFieldTest, SeparatorsOnlyWhileAcceptedAndBackspaceOnEmptyPostsNothing) {
   CTextField* field = MakeField("name");
   field->SetMaxLength(-1);

@@ -403,6 +403,7 @@ class RampDevice final : public platform::AudioDevice {
   std::shared_ptr<platform::AudioStream> OpenSound(const std::string& /*file*/, bool /*streaming*/) override {
     return mixer->AddStream(std::make_unique<RampSource>());
   }
+  void SetPaused(bool paused) override { mixer->SetPaused(paused); }
   std::shared_ptr<platform::Mixer> mixer = std::make_shared<platform::Mixer>(RampSource::kRate);
 };
 

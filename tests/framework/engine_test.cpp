@@ -40,9 +40,7 @@ class EngineObjectTest : public ::testing::Test {
     // The program runs from its own folder, so the engine's application
     // folder and the current directory are one; here both are the test's.
     kite_ = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
-    kite_->appPath = dir_.Path();
-    for (char& c : kite_->appPath)
-      if (c == '/') c = '\\';
+    kite_->SetAppFolder(dir_.Path());
   }
   void TearDown() override {
     kite_->Release();

@@ -73,7 +73,7 @@ class GuiTest : public ::testing::Test {
     WriteFile(dir_ / "main.fnt", kFont);
     platform::SetClock(&clock_);
     kite_ = static_cast<Kite_Impl*>(kiteCreate(KITE_VERSION));
-    kite_->appPath = dir_.Path();
+    kite_->SetAppFolder(dir_.Path());
   }
   void TearDown() override {
     engine_.reset();
@@ -113,10 +113,10 @@ class GuiTest : public ::testing::Test {
   void ButtonUp(int button = KITEK_LBUTTON) { Post(platform::MouseMessage(MessageKind::ButtonUp, 0, 0, button)); }
   void KeyDown(int key) { Post(platform::KeyMessage(MessageKind::KeyDown, key)); }
   void KeyUp(int key) { Post(platform::KeyMessage(MessageKind::KeyUp, key)); }
-  void Post(const platform::Message& message) { kite_->window->Post(message); }
+  void Post(const platform::Message& message) { kite_->GetWindow().Post(message); }
 
   std::uint32_t Pixel(int x, int y) const {
-    platform::SurfacePixels back = kite_->gfx.device->BackBuffer();
+    platform::SurfacePixels back = kite_->GetRenderDevice()->BackBuffer();
     return back.pixels[y * back.pitch + x] & 0xFFFFFFu;
   }
 

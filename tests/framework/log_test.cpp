@@ -225,7 +225,11 @@ std::size_t CountRows(const std::string& text, const std::string& cell) {
   return count;
 }
 
-TEST_F(LogTest, ARepeatedRowIsWrittenOnceAndCountedWhenAnotherComesOrAtExit) {
+// The log gate (tested alone in the engine's tests) as "Log.html" uses it:
+// a repeated row is counted in a row of its own kind when another row comes
+// or at exit, before the footer; a run's rows stop at 2 MiB after one note
+// row, the footer still closing the file; the next run starts afresh.
+TEST_F(LogTest, RepeatsAreCountedInRowsAndARunStopsAtItsLimitAfterOneNote) {
   const std::string path = folder / "Log.html";
   {
     CLog log;
@@ -252,16 +256,14 @@ TEST_F(LogTest, ARepeatedRowIsWrittenOnceAndCountedWhenAnotherComesOrAtExit) {
   EXPECT_NE(text.find("</STRONG></FONT>at the end (repeated 2 times)\t</FONT></TD>\n</TR>\n" + kFooter),
             std::string::npos);
   EXPECT_TRUE(EndsWith(text, kFooter));
-}
 
-TEST_F(LogTest, ARunStopsWritingRowsAtItsLimitAfterOneNote) {
   CLog log;
   Prepare(log, "Log.html");
   ASSERT_TRUE(log.WriteHeader());
   const std::string header = ReadFile(log.GetPath());
-  const std::string text(1000, 'x');
+  const std::string row(1000, 'x');
   int written = 0;
-  for (int i = 0; i < 3000; ++i) written += log.WriteRow(std::to_string(i) + text) ? 1 : 0;
+  for (int i = 0; i < 3000; ++i) written += log.WriteRow(std::to_string(i) + row) ? 1 : 0;
   const std::string file = ReadFile(log.GetPath());
   EXPECT_GT(written, 1500);
   EXPECT_LT(written, 2100);
@@ -274,13 +276,14 @@ TEST_F(LogTest, ARunStopsWritingRowsAtItsLimitAfterOneNote) {
   EXPECT_TRUE(log.WriteRow("next run"));
 }
 
-// A log left by older versions can be any size: start-up reads its last
-// mebibyte only and keeps whole rows and blocks from it, newest last.
+// An earlier log can be any size (copied in, or written by another program):
+// start-up reads its last mebibyte only and keeps whole rows and blocks from
+// it, newest last.
 TEST_F(LogTest, StartUpReadsOnlyTheEndOfAHugeEarlierLog) {
   const std::string path = folder / "Log.html";
   StartRun(1, [](CLog& log) { log.Info("first run"); });
   StartRun(2, [](CLog& log) { log.Info("row 0"); });
-  // Run 2 grows to 5 MiB of rows, as it could before the limits.
+  // Run 2 grows to 5 MiB of rows, past any run's limit.
   std::string text = ReadFile(path);
   const std::string::size_type rowStart = text.rfind("<TR>\n");
   const std::string row = text.substr(rowStart, text.size() - kFooter.size() - rowStart);

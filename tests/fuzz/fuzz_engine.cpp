@@ -47,10 +47,7 @@ Kite& Engine() {
   // The engine's relative names resolve in the temporary folder (its
   // application folder, in its own form). The working folder stays: libFuzzer
   // reads and writes its corpus relative to it.
-  std::string appPath = Folder() + "/";
-  for (char& c : appPath)
-    if (c == '/') c = '\\';
-  static_cast<Kite_Impl*>(engine)->appPath = appPath;
+  static_cast<Kite_Impl*>(engine)->SetAppFolder(Folder() + "/");
   return *engine;
 }
 

@@ -85,10 +85,7 @@ class Game {
 
   bool Start() {
     Kite* kite = kiteCreate(KITE_VERSION);
-    std::string appPath = m_folder;
-    for (char& c : appPath)
-      if (c == '/') c = '\\';
-    static_cast<Kite_Impl*>(kite)->appPath = appPath;
+    static_cast<Kite_Impl*>(kite)->SetAppFolder(m_folder);
     m_app = std::make_unique<CApplication>();
     m_app->m_saveFolder = m_folder + "/save/";
     m_app->m_width = 800;
@@ -109,7 +106,7 @@ class Game {
     if (!timer.IsPaused()) timer.Update(dt);
   }
 
-  void Post(const platform::Message& message) { static_cast<Kite_Impl*>(m_app->GetKite())->window->Post(message); }
+  void Post(const platform::Message& message) { static_cast<Kite_Impl*>(m_app->GetKite())->GetWindow().Post(message); }
 
   // As the program ends: the screens first, then the application with its
   // entity manager, then the game manager.

@@ -13,6 +13,7 @@
 #include "engine/kite.h"
 #include "game_app.h"
 #include "game_fixture.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 #include "tests/framework/temp_folder.h"
 
@@ -189,7 +190,9 @@ TEST_F(GameAppTest, OpenUrlFromFileOpensOnlyAWebAddressAsItsFirstWord) {
   }
 }
 
-TEST(GameAppSaveFolderTest, UsesTheUserDataFolderWhenWritableElseTheCurrentDirectory) {
+// A folder that cannot be written stays the save folder (the saves there
+// are still read; the start saves nothing), and the box names it.
+TEST(GameAppSaveFolderTest, UsesTheUserDataFolderAndNamesItWhenItCannotBeWritten) {
   frameworktest::TempFolder dir;
   setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
   {
@@ -203,10 +206,20 @@ TEST(GameAppSaveFolderTest, UsesTheUserDataFolderWhenWritableElseTheCurrentDirec
   // A file where a folder should be: nothing can be written below it.
   frameworktest::WriteFile(dir / "blocked", "a file");
   setenv("XDG_DATA_HOME", (dir / "blocked").c_str(), 1);
+  std::vector<std::string> boxes;
+  platform::SetMessageBoxShower(
+      [&boxes](const std::string& caption, const std::string& text) { boxes.push_back(caption + "|" + text); });
   {
     GameApp app;
-    EXPECT_EQ(app.GetSaveFolder(), "");
+    std::string folder = app.GetSaveFolder();
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    EXPECT_EQ(folder, dir / "blocked/Tolvane/Quillbury/");
   }
+  platform::SetMessageBoxShower(nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Storage path error|Unable to find suitable folder to save data.\n"
+                                            "The game cannot write to this folder:\n" +
+                                            dir / "blocked/Tolvane/Quillbury/" +
+                                            "\nYour progress will not be saved."});
   unsetenv("XDG_DATA_HOME");
 }
 

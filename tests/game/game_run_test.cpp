@@ -3,14 +3,16 @@
 // the scripts end it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,31 @@ class GameRunTest : public ::testing::Test {
     std::filesystem::current_path(previous_);
   }
 
+  // A case of a table starts from the fixture's fresh state, with no save
+  // folder yet.
+  void StartAfresh() {
+    TearDown();
+    SetUp();
+    std::filesystem::remove_all(dir_ / "xdg");
+  }
+
   std::string Saved(const std::string& name) const { return dir_ / ("xdg/Tolvane/Quillbury/" + name); }
+
+  // RunGame in a process of its own, as each start of the program is: what
+  // one run leaves in this process's singletons never reaches the next.
+  // The run's result, or -1 when the process did not end by itself.
+  static int RunGameApart(const std::function<void(GameApp&)>& beforeStart = nullptr,
+                          const std::function<bool()>& alsoHolds = nullptr) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int result = RunGame(beforeStart);
+      _exit(alsoHolds && !alsoHolds() ? 100 : result);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
 
   frameworktest::TempFolder dir_;
   std::string previous_;
@@ -74,12 +100,13 @@ TEST_F(GameRunTest, RunsUntilTheScriptsExitAndSavesOnTheWay) {
 }
 
 // A link planted at each name the game writes in its save folder points
-// at a file outside it: none of them is written through.
+// at a file outside it: none of them is written through. (One at the lock's
+// name keeps the game from saving at all: see below.)
 TEST_F(GameRunTest, LinksPlantedAtTheWrittenNamesAreNotFollowed) {
   std::filesystem::create_directories(Saved("data"));
   const std::string victim = dir_ / "victim.txt";
   WriteFile(victim, "[SYSTEM]\r\nkept=1\r\n");
-  const char* names[] = {"Log.html", "app.log", "app.ini", "save.lock", "data/users.xml", "data/Ann_state.xml"};
+  const char* names[] = {"Log.html", "app.log", "app.ini", "data/users.xml", "data/Ann_state.xml"};
   for (const char* name : names) std::filesystem::create_symlink(victim, Saved(name));
   EXPECT_EQ(RunGame(), 0);
   EXPECT_EQ(ReadFile(victim), "[SYSTEM]\r\nkept=1\r\n");
@@ -91,37 +118,86 @@ TEST_F(GameRunTest, LinksPlantedAtTheWrittenNamesAreNotFollowed) {
   EXPECT_NE(ReadFile(Saved("Log.html")).find("Lua: exit"), std::string::npos);
 }
 
-// While another copy of the game holds the save folder, this one saves
-// nothing: the other copy's saves are never written over.
-TEST_F(GameRunTest, ASecondCopyOnTheSameSaveFolderSavesNothing) {
-  // The scripts stay loaded from one run to the next in this process: the
-  // second run is the one that finds Ann.
-  WriteFile(dir_ / "data/Lua/GameInit.lua",
-            "function PreloadSounds() end\n"
-            "function StartApplication()\n"
-            "  if GM:GetPlayer('Ann') then\n"
-            "    GM:AddPlayer('Bob')\n"
-            "    GM:GetPlayer('Ann').m_gameState:AddState('lost', '1')\n"
-            "    GM:DeletePlayer('Ann')\n"
-            "  else\n"
-            "    GM:AddPlayer('Ann')\n"
-            "    GM:GetPlayer('Ann').m_gameState:AddState('kept', '1')\n"
-            "  end\n"
-            "  GTimerDoString('APP:Exit()', 0)\n"
-            "end\n");
-  ASSERT_EQ(RunGame(), 0);
-  const std::string list = ReadFile(Saved("data/users.xml"));
-  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
-  ASSERT_NE(ann.find("kept"), std::string::npos);
+// While another copy of the game holds the save folder, or its lock cannot
+// be taken at all (a link or a folder stands at its name), the folder is not
+// this copy's: it saves nothing and removes nothing, so that no other copy's
+// saves are ever lost to it, and the player is told why.
+TEST_F(GameRunTest, ACopyThatDoesNotHoldTheSaveFolderSavesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& lock)> takeLock;
+    std::string logged;
+    std::string told;  // the start of the box's text
+  };
+  const std::string victim = dir_ / "victim.txt";
   int held = -1;
-  ASSERT_EQ(platform::LockFile(Saved("save.lock"), held), platform::FileLock::kTaken);
-  EXPECT_EQ(RunGame(), 0);
-  platform::UnlockFile(held);
-  const std::string log = ReadFile(Saved("Log.html"));
-  EXPECT_EQ(ReadFile(Saved("data/users.xml")), list);
-  EXPECT_EQ(ReadFile(Saved("data/Ann_state.xml")), ann);
-  EXPECT_FALSE(std::filesystem::exists(Saved("data/Bob_state.xml")));
-  EXPECT_NE(log.find("is in use by another copy of the game"), std::string::npos);
+  const Case cases[] = {
+      {"another copy holds it",
+       [&held](const std::string& lock) { ASSERT_EQ(platform::LockFile(lock, held), platform::FileLock::kTaken); },
+       "is in use by another copy of the game", "Another copy of the game is using the saved games."},
+      {"a link at the lock's name",
+       [&victim](const std::string& lock) {
+         WriteFile(victim, "kept");
+         std::filesystem::create_symlink(victim, lock);
+       },
+       "cannot be taken", "The saved games cannot be locked for this copy of the game"},
+      {"a folder at the lock's name", [](const std::string& lock) { std::filesystem::create_directory(lock); },
+       "cannot be taken", "The saved games cannot be locked for this copy of the game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    // The scripts stay loaded from one run to the next in this process: the
+    // second run is the one that finds Ann.
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() end\n"
+              "function StartApplication()\n"
+              "  if GM:GetPlayer('Ann') then\n"
+              "    GM:AddPlayer('Bob')\n"
+              "    GM:GetPlayer('Ann').m_gameState:AddState('lost', '1')\n"
+              "    GM:DeletePlayer('Ann')\n"
+              "  else\n"
+              "    GM:AddPlayer('Ann')\n"
+              "    GM:GetPlayer('Ann').m_gameState:AddState('kept', '1')\n"
+              "  end\n"
+              "  GTimerDoString('APP:Exit()', 0)\n"
+              "end\n");
+    ASSERT_EQ(RunGame(), 0);
+    const std::string list = ReadFile(Saved("data/users.xml"));
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    ASSERT_NE(ann.find("kept"), std::string::npos);
+    // A save of a copy that is gone, which only the folder's holder removes.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string leftOver = Saved("data/.users.xml.tmp" + std::to_string(gone) + ".0");
+    WriteFile(leftOver, "<Players>");
+    // The lock file the first run left gives way to the case's.
+    std::filesystem::remove(Saved("save.lock"));
+    ASSERT_NO_FATAL_FAILURE(c.takeLock(Saved("save.lock")));
+
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxShower([&boxes](const std::string&, const std::string& text) { boxes.push_back(text); });
+    EXPECT_EQ(RunGame(), 0);
+    platform::SetMessageBoxShower(nullptr);
+    platform::UnlockFile(held);
+    held = -1;
+    EXPECT_EQ(ReadFile(Saved("data/users.xml")), list);
+    EXPECT_EQ(ReadFile(Saved("data/Ann_state.xml")), ann);
+    EXPECT_FALSE(std::filesystem::exists(Saved("data/Bob_state.xml")));
+    EXPECT_TRUE(std::filesystem::exists(leftOver));
+    EXPECT_NE(ReadFile(Saved("Log.html")).find(c.logged), std::string::npos);
+    // Other boxes (no sound card here) may come before it; of saving, it
+    // is the only one.
+    std::vector<std::string> ofSaving;
+    for (const std::string& box : boxes)
+      if (box.find("progress") != std::string::npos) ofSaving.push_back(box);
+    ASSERT_EQ(ofSaving.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(ofSaving[0].rfind(c.told, 0), 0u) << ofSaving[0];
+    if (std::filesystem::exists(victim)) {
+      EXPECT_EQ(ReadFile(victim), "kept");
+    }
+  }
 }
 
 // A save killed mid-write leaves its temporary file beside the file it was
@@ -159,36 +235,113 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
             "  GM:GetCurrPlayer().m_gameState:AddState('level', '2')\n"
             "end\n");
   int boxes = 0;
-  std::chrono::steady_clock::duration boxUp{};
+  bool boxKilled = false;
+  // The box never ends by itself: were it left up, the run would hang
+  // until the test's timeout.
   platform::SetMessageBoxShower([&](const std::string&, const std::string&) {
     ++boxes;
-    const auto shown = std::chrono::steady_clock::now();
     const pid_t box = fork();
     if (box == 0) {
       kill(getppid(), SIGTERM);
       for (;;) pause();
     }
     int status = 0;
+    pid_t waited;
     // The wait for the box hears no signal, as SDL's does not.
-    while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    while ((waited = waitpid(box, &status, 0)) < 0 && errno == EINTR) {
     }
-    boxUp = std::chrono::steady_clock::now() - shown;
+    boxKilled = waited == box && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   });
   // The scripts never exit: the signal alone ends the run.
   const int result = RunGame([](GameApp& app) { app.SetAudioDeviceOpener([](const std::string&) { return nullptr; }); });
   platform::SetMessageBoxShower(nullptr);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(boxes, 1);
-  EXPECT_LT(boxUp, std::chrono::seconds(1));
+  EXPECT_TRUE(boxKilled);
   EXPECT_FALSE(platform::TerminationRequested());
   const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
   EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
   EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);
 }
 
+// A desktop ends the game with a signal: a logout (SIGTERM), Ctrl+C in its
+// terminal (SIGINT), a closed terminal or an ended session (SIGHUP). Each
+// ends it as its window's close button does, whether it comes while the
+// scripts start the game or while frames run, and the progress made is saved.
+// The scripts raise it through the desktop opener, which the test replaces.
+TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
+  struct Case {
+    int signal;
+    const char* raiseIt;  // Lua run at the end of StartApplication
+  };
+  const char* const atStart = "  APP:OpenUrlFromFile('raise.txt')\n";
+  const char* const whileRunning = "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt')\", 0)\n";
+  const Case cases[] = {
+      {SIGHUP, atStart}, {SIGHUP, whileRunning}, {SIGTERM, whileRunning}, {SIGINT, whileRunning}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running"));
+    StartAfresh();
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    // The scripts never exit: the signal alone ends the run.
+    WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
+                                                          "function StartApplication()\n"
+                                                          "  GM:AddPlayer('Ann')\n"
+                                                          "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n") +
+                                                  c.raiseIt + "end\n");
+    int raised = 0;
+    const int result = RunGameApart(
+        [&](GameApp& app) {
+          app.SetUrlOpener([&](const std::string&) {
+            ++raised;
+            return std::raise(c.signal) == 0;
+          });
+        },
+        // Raised once, and the request taken.
+        [&] { return raised == 1 && !platform::TerminationRequested(); });
+    EXPECT_EQ(result, 0);
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+    EXPECT_NE(ReadFile(Saved("data/users.xml")).find("Name=\"Ann\""), std::string::npos);
+  }
+}
+
+// A FIFO planted where the game reads and writes its files would hold the
+// start in open() for a writer that never comes. The game takes it for a
+// missing file instead, names it once in the log and runs to its end.
+TEST_F(GameRunTest, AFifoAtAFileTheGameReadsIsTakenForAMissingFile) {
+  struct Case {
+    const char* name;
+    bool afterAFirstRun;  // the file is a FIFO on the next start
+  };
+  const Case cases[] = {
+      {"data/users.xml", false}, {"data/Ann_state.xml", true}, {"Log.html", false}, {"app.ini", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAfresh();
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() end\n"
+              "function StartApplication()\n"
+              "  if not GM:GetPlayer('Ann') then GM:AddPlayer('Ann') end\n"
+              "  GTimerDoString('APP:Exit()', 0)\n"
+              "end\n");
+    std::filesystem::create_directories(Saved("data"));
+    if (c.afterAFirstRun) {
+      ASSERT_EQ(RunGameApart(), 0);
+      ASSERT_TRUE(std::filesystem::remove(Saved(c.name)));
+    }
+    ASSERT_EQ(mkfifo(Saved(c.name).c_str(), 0600), 0);
+    EXPECT_EQ(RunGameApart(), 0);
+    const std::string log = ReadFile(Saved("Log.html"));
+    const std::string row = "Not a regular file, taken as missing: " + Saved(c.name);
+    const std::size_t told = log.find(row);
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find(row, told + 1), std::string::npos) << "told once";
+  }
+}
+
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
   // A resource pack that cannot be attached stops the engine's start.
-  const int result = RunGame([](GameApp& app) { app.m_packFile = "no-such-pack.pak"; });
+  const int result = RunGame([](GameApp& app) { app.SetResourcePack("no-such-pack.pak"); });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadFile(Saved("Log.html")).find("Lua: "), std::string::npos);
   EXPECT_EQ(CSingleton<CGameManager>::PeekInstance(), nullptr);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Screens/question_listener.h"
-#include "Screens/screen_ex.h"
 #include "framework/entity_manager.h"
 #include "tests/entities/lua_fixture.h"
 

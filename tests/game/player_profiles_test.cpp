@@ -1,6 +1,7 @@
 // Player profiles in a temporary save folder, on a started headless
 // application: the files they write, how damage is met, and how the current
 // player's preferences drive the application.
+#include <expat.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@
 
 #include "Base/GameManager/player_profiles.h"
 #include "framework/audio_manager.h"
+#include "platform/termination.h"
+#include "platform/window.h"
 #include "profile_file_check.h"
 #include "tests/entities/lua_fixture.h"
 #include "tests/framework/temp_folder.h"
@@ -109,6 +113,7 @@ TEST_F(ProfilesTest, SavedFilesHoldTheirChecksumsAndLoadBackWhole) {
   ASSERT_TRUE(profiles_->SavePlayers());
 
   EXPECT_EQ(ReadFile(StateFile("Ann")),
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
             "<GameState>\n"
             "    <Data>\n"
             "        <Preferences>\n"
@@ -126,7 +131,8 @@ TEST_F(ProfilesTest, SavedFilesHoldTheirChecksumsAndLoadBackWhole) {
   ExpectChecksumsAgreeWithDisk(StateFile("Ann"), "Data");
   ExpectChecksumsAgreeWithDisk(StateFile("Bob (2)"), "Data");
   EXPECT_EQ(gametest::WrittenChecksum(ReadFile(StateFile("Bob (2)"))).front(), '-');
-  EXPECT_EQ(ReadFile(UsersFile()).rfind("<Players>\n"
+  EXPECT_EQ(ReadFile(UsersFile()).rfind("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+                                       "<Players>\n"
                                        "    <Profiles CurrentPlayer=\"Bob (2)\">\n"
                                        "        <Player Name=\"Ann\"/>\n"
                                        "        <Player Name=\"Bob (2)\"/>\n"
@@ -152,7 +158,8 @@ TEST_F(ProfilesTest, SavedFilesHoldTheirChecksumsAndLoadBackWhole) {
 }
 
 // The three writes of the older save, spelt out: the game state alone, then
-// the preferences added, then the checksum added, each loaded and saved.
+// the preferences added, then the checksum added, each loaded and saved;
+// the last declares the code page.
 void SaveInThreeWrites(const SPlayer& player, const std::string& path) {
   using ROZOFramework::CountedRef;
   using ROZOFramework::XMLDocument;
@@ -178,6 +185,7 @@ void SaveInThreeWrites(const SPlayer& player, const std::string& path) {
   checksum->AddAttribute(
       "Value", std::to_string(gametest::SignedByteSum(gametest::SectionText(ReadFile(path), "Data"))));
   withChecksum.GetRootElement()->AddElement(checksum);
+  withChecksum.SetEncoding("windows-1252");
   ASSERT_TRUE(withChecksum.Save(path));
 }
 
@@ -327,6 +335,57 @@ TEST_F(ProfilesTest, DamagedListIsRebuiltFromThePlayersIntactStateFiles) {
     EXPECT_EQ(third->GetRestoredPlayersCount(), 0);
     EXPECT_EQ(third->GetDroppedPlayers(), std::vector<std::string>{});
     EXPECT_EQ(third->GetProfilesCount(), 3);
+  }
+}
+
+// However the list went, no player whose own file is intact goes with it:
+// they are rebuilt as from a damaged list, and the list is written again at
+// once. Only a folder that was never saved into has no list and no note.
+TEST_F(ProfilesTest, MissingListIsRebuiltFromThePlayersStateFiles) {
+  struct Loss {
+    const char* what;
+    std::function<void(const std::string& list)> apply;
+    bool keptAside;  // what stood at the name is moved to ".bad"
+  };
+  const Loss losses[] = {
+      {"deleted", [](const std::string& list) { std::filesystem::remove(list); }, false},
+      {"a dangling link",
+       [](const std::string& list) {
+         std::filesystem::remove(list);
+         std::filesystem::create_symlink(list + ".gone", list);
+       },
+       false},
+      {"a folder at its name, which no open reads",
+       [](const std::string& list) {
+         std::filesystem::remove(list);
+         std::filesystem::create_directories(list + "/inside");
+       },
+       true},
+  };
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.what);
+    std::filesystem::remove_all(Save("data"));
+    auto first = Fresh();
+    for (const char* name : {"Ann", "Bob"}) ASSERT_TRUE(first->AddPlayer(name));
+    first->GetPlayer("Bob")->m_gameState.AddState("level", "2");
+    ASSERT_TRUE(first->SavePlayers());
+    loss.apply(UsersFile());
+
+    auto again = Fresh();
+    again->LoadPlayers();
+    EXPECT_EQ(again->last_players_load_result_, "profiles list corrupted");
+    EXPECT_EQ(again->GetRestoredPlayersCount(), 2);
+    EXPECT_NE(again->GetPlayer("Ann"), nullptr);
+    ASSERT_NE(again->GetPlayer("Bob"), nullptr);
+    EXPECT_EQ(again->GetPlayer("Bob")->m_gameState.GetState("level")->Get(0), "2");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(UsersFile())));
+    EXPECT_FALSE(Exists(UsersFile() + ".gone"));
+    EXPECT_EQ(std::filesystem::is_directory(UsersFile() + ".bad"), loss.keptAside);
+
+    auto third = Fresh();
+    third->LoadPlayers();
+    EXPECT_EQ(third->last_players_load_result_, "");
+    EXPECT_EQ(third->GetProfilesCount(), 2);
   }
 }
 
@@ -645,6 +704,139 @@ TEST_F(ProfilesTest, PreferencesReadDegreesAndTruthTexts) {
   EXPECT_NEAR(ann.m_soundVolume, 1.5707964f, 1e-6f);
   EXPECT_FALSE(ann.m_fullScreen);
   EXPECT_FALSE(ann.m_customCursor);
+}
+
+// A save that fails is told to the player in a box naming the save folder,
+// once a run: every later save meets the same disk.
+TEST_F(ProfilesTest, AFailedSaveIsToldToThePlayerOnce) {
+  std::vector<std::string> boxes;
+  platform::SetMessageBoxShower([&boxes](const std::string&, const std::string& text) { boxes.push_back(text); });
+  ASSERT_TRUE(profiles_->AddPlayer("Ann"));
+  EXPECT_TRUE(profiles_->SavePlayers());
+  const std::size_t afterGoodSave = boxes.size();
+  // A folder in the state file's place cannot be replaced: each save fails.
+  std::filesystem::remove(StateFile("Ann"));
+  std::filesystem::create_directories(StateFile("Ann") + "/inside");
+  EXPECT_FALSE(profiles_->SavePlayers());
+  EXPECT_FALSE(profiles_->SavePlayers());
+  platform::SetMessageBoxShower(nullptr);
+  EXPECT_EQ(afterGoodSave, 0u);
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "Your progress could not be saved. The disk may be full, or this folder cannot be written:\n" +
+                       Save("")});
+}
+
+// Letter case is that of the game's code page: a name typed with an accented
+// capital is the player who has it in small letters.
+TEST_F(ProfilesTest, NamesAreOnePlayerWhateverTheirLetterCaseInTheCodePage) {
+  struct Case {
+    const char* made;
+    const char* typed;
+    bool same;
+  };
+  const Case cases[] = {
+      {"\xC9va", "\xE9va", true},                // E acute
+      {"\xE9VA", "\xC9va", true},
+      {"Zo\xCB", "ZO\xEB", true},                // E diaeresis
+      {"\xD8ystein", "\xF8ystein", true},        // O stroke
+      {"\xDEor", "\xFEor", true},                // thorn
+      {"\x8Aimon", "\x9Aimon", true},            // S caron
+      {"\x8C" "dile", "\x9C" "dile", true},      // OE
+      {"\x8Eofia", "\x9Eofia", true},            // Z caron
+      {"\x9Fves", "\xFFves", true},              // Y diaeresis
+      {"a\xD7" "b", "a\xF7" "b", false},         // multiplication and division: signs
+      {"Stra\xDF" "e", "STRA\xFF" "E", false},   // sharp s has no capital here
+      {"\xC0ke", "\xE1ke", false},               // A grave, a acute
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.made) + " / " + c.typed);
+    std::filesystem::remove_all(Save("data"));
+    auto profiles = Fresh();
+    ASSERT_TRUE(profiles->AddPlayer(c.made));
+    EXPECT_EQ(profiles->GetPlayer(c.typed) != nullptr, c.same);
+    EXPECT_EQ(profiles->AddPlayer(c.typed), !c.same);
+  }
+}
+
+// A player made and lost to a kill before anything else was saved leaves a
+// file without progress. Made again, however often, nothing of it is kept,
+// and a start that rebuilds the missing list does not count it as a lost
+// saved game. A left-over file with progress is still kept aside.
+TEST_F(ProfilesTest, AnEmptyFileOfALostNewPlayerIsNotKept) {
+  for (int kill = 0; kill < 3; ++kill) {
+    SCOPED_TRACE(kill);
+    auto started = Fresh();
+    started->LoadPlayers();
+    EXPECT_EQ(started->last_players_load_result_, "");
+    EXPECT_EQ(started->GetDroppedPlayers(), std::vector<std::string>{});
+    ASSERT_TRUE(started->AddPlayer("Ann"));
+    ASSERT_TRUE(Exists(StateFile("Ann")));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("data")), {}), 1);
+
+  auto played = Fresh();
+  ASSERT_TRUE(played->AddPlayer("Bob"));
+  played->GetPlayer("Bob")->m_gameState.AddState("level", "2");
+  ASSERT_TRUE(played->SavePlayers());
+  const std::string bob = ReadFile(StateFile("Bob"));
+  ASSERT_TRUE(Fresh()->AddPlayer("Bob"));
+  EXPECT_EQ(ReadFile(StateFile("Bob") + ".bad"), bob);
+}
+
+// What a conforming XML reader makes of a file: the values of every
+// attribute, in UTF-8, or false when it refuses the file. It knows
+// windows-1252 as the code page maps it.
+bool ReadAsConformingXml(const std::string& file, std::vector<std::string>& values) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetUserData(parser, &values);
+  XML_SetUnknownEncodingHandler(
+      parser,
+      [](void*, const XML_Char* name, XML_Encoding* info) {
+        if (std::string(name) != "windows-1252") return static_cast<int>(XML_STATUS_ERROR);
+        for (int byte = 0; byte < 256; ++byte)
+          info->map[byte] = static_cast<int>(platform::Cp1252CodePoint(static_cast<unsigned char>(byte)));
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return static_cast<int>(XML_STATUS_OK);
+      },
+      nullptr);
+  XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char** attributes) {
+    for (int i = 0; attributes[i]; i += 2) static_cast<std::vector<std::string>*>(data)->push_back(attributes[i + 1]);
+  });
+  const bool read = XML_Parse(parser, file.data(), static_cast<int>(file.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return read;
+}
+
+// The files declare the code page their bytes are in, so that a conforming
+// reader takes them and reads the names right; files saved without the
+// declaration still load.
+TEST_F(ProfilesTest, FilesDeclareTheCodePageOfTheirBytes) {
+  const std::string names[] = {"Zo\xEB", "\x80uro", "\x8C" "dile"};
+  for (const std::string& name : names) ASSERT_TRUE(profiles_->AddPlayer(name));
+  const std::string note = "d\xE9j\xE0 vu";
+  profiles_->GetPlayer(names[0])->m_gameState.AddState("note", note);
+  ASSERT_TRUE(profiles_->SavePlayers());
+
+  std::vector<std::string> listed, stated;
+  EXPECT_TRUE(ReadAsConformingXml(ReadFile(UsersFile()), listed));
+  EXPECT_TRUE(ReadAsConformingXml(ReadFile(StateFile(names[0])), stated));
+  for (const std::string& name : names)
+    EXPECT_NE(std::find(listed.begin(), listed.end(), platform::Cp1252ToUtf8(name)), listed.end()) << name;
+  EXPECT_NE(std::find(stated.begin(), stated.end(), platform::Cp1252ToUtf8(note)), stated.end());
+
+  for (const std::string& file : {UsersFile(), StateFile(names[0])}) {
+    const std::string text = ReadFile(file);
+    ASSERT_EQ(text.rfind("<?xml ", 0), 0u) << file;
+    frameworktest::WriteFile(file, text.substr(text.find('\n') + 1));
+  }
+  auto again = Fresh();
+  again->LoadPlayers();
+  EXPECT_EQ(again->last_players_load_result_, "");
+  EXPECT_EQ(again->GetProfilesCount(), 3);
+  ASSERT_NE(again->GetPlayer(names[0]), nullptr);
+  EXPECT_EQ(again->GetPlayer(names[0])->m_gameState.GetState("note")->Get(0), note);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/anim_ex_entity.h"
-#include "Screens/screen_ex.h"
 #include "engine/kite_animation.h"
 #include "engine/kite_impl.h"
 #include "framework/unowned_script_objects.h"
@@ -156,7 +156,7 @@ class ScreenElementTest : public GameTest {
     Run("screen = nil shown = nil holder = nil");
     GameTest::TearDown();
   }
-  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->gfx.loadedTextures.size()); }
+  int LoadedTextures() { return static_cast<int>(static_cast<Kite_Impl*>(App().GetKite())->LoadedTextureCount()); }
 };
 
 TEST_F(ScreenElementTest, AnimationsOfOneTextureGoWithTheScreen) {

@@ -1,7 +1,7 @@
 // Delayed script calls and texts, and the global timer, from scripts.
 #include <gtest/gtest.h>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 #include "game_fixture.h"
 #include "tests/leak_check.h"
 

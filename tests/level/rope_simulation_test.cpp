@@ -73,7 +73,7 @@ class RopeTest : public LevelTest {
     auto* kite = static_cast<Kite_Impl*>(Engine());
     EXPECT_TRUE(kite->Gfx_BeginScene());
     rope->Render();
-    const int drawn = kite->gfx.primCount;
+    const int drawn = kite->BatchedPrimitiveCount();
     kite->Gfx_EndScene();
     return drawn;
   }

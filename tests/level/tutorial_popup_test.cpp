@@ -78,7 +78,7 @@ class TutorialPopupTest : public LevelTest {
     auto* kite = static_cast<Kite_Impl*>(Engine());
     EXPECT_TRUE(kite->Gfx_BeginScene());
     popup->Render();
-    const int drawn = kite->gfx.primCount;
+    const int drawn = kite->BatchedPrimitiveCount();
     kite->Gfx_EndScene();
     return drawn;
   }

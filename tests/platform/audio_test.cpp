@@ -299,6 +299,30 @@ TEST_F(AudioMixerTest, StopKeepsThePositionAndResetGoesBackToTheStart) {
   ExpectRamp(Mix(500), ramp, 0);
 }
 
+// A paused mixer is silent and holds every stream where it stood, playing or
+// not, the streamed and the whole alike; a stream started meanwhile waits
+// too. Resumed, each goes on from its place.
+TEST_F(AudioMixerTest, PausedMixIsSilentAndResumesWhereEachStreamStood) {
+  const auto ramp = Ramp(3000);
+  ASSERT_TRUE(WriteRamp("ramp.wav", ramp.size()));
+  auto streamed = Open("ramp.wav", true);
+  auto whole = Open("ramp.wav", false);
+  auto later = Open("ramp.wav", false);
+  streamed->Play();
+  whole->Play();
+  Mix(1000);
+  mixer_->SetPaused(true);
+  later->Play();
+  ExpectRamp(Mix(700), ramp, ramp.size());
+  EXPECT_TRUE(streamed->IsPlaying());
+  EXPECT_TRUE(whole->IsPlaying());
+  mixer_->SetPaused(false);
+  const auto out = Mix(500);
+  for (std::size_t f = 0; f < 500; ++f) {
+    ASSERT_FLOAT_EQ(out[2 * f], 2 * ramp[1000 + f] + ramp[f]) << "frame " << f;
+  }
+}
+
 TEST_F(AudioMixerTest, VolumeScalesSamplesAndReadsBackAsSet) {
   const auto ramp = Ramp(1000);
   ASSERT_TRUE(WriteRamp("ramp.wav", ramp.size()));

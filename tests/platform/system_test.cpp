@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/system.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -365,6 +366,126 @@ TEST_F(SystemTest, ReplaceFileKeepsTheModeAndLeavesNothingBeside) {
   EXPECT_FALSE(platform::ReplaceFile(P("no/such/folder/save.xml"), "x"));
 }
 
+// A FIFO (whose open waits for a writer that never comes), a device behind a
+// link and a folder: every read and write refuses them at once and tells it
+// once for each path. A missing file is only missing.
+TEST_F(SystemTest, ReadsAndWritesTakeRegularFilesOnly) {
+  static std::vector<std::string> notices;
+  notices.clear();
+  platform::SetFileNoticeSink([](const std::string& message) { notices.push_back(message); });
+  ASSERT_EQ(mkfifo(P("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", P("device").c_str()), 0);
+  MakeFolder("folder");
+  const auto opens = [](const char* mode) {
+    return [mode](const std::string& path) {
+      std::FILE* file = platform::OpenFile(path, mode);
+      if (file) std::fclose(file);
+      return file != nullptr;
+    };
+  };
+  const auto readsWhole = [](const std::string& path) {
+    std::vector<std::uint8_t> data;
+    return platform::ReadWholeFile(path, data);
+  };
+  const auto readsIni = [](const std::string& path) {
+    std::string out;
+    platform::IniGetString(path, "A", "k", "default", out);
+    return out != "default";
+  };
+  const std::pair<const char*, std::function<bool(const std::string&)>> accesses[] = {
+      {"rb", opens("rb")}, {"r+", opens("r+")},   {"w", opens("w")},
+      {"ab", opens("ab")}, {"whole", readsWhole}, {"ini", readsIni}};
+  for (const char* name : {"fifo", "device", "folder"}) {
+    for (const auto& [what, succeeds] : accesses) {
+      SCOPED_TRACE(std::string(name) + " " + what);
+      EXPECT_FALSE(succeeds(P(name)));
+    }
+  }
+  EXPECT_FALSE(platform::IsFolderWritable(dir_, "fifo"));
+  EXPECT_FALSE(opens("rb")(P("missing")));
+  EXPECT_FALSE(readsWhole(P("missing")));
+  // A FIFO or a link holds no settings: written as a missing file is
+  // created. A folder stays.
+  EXPECT_TRUE(platform::IniSetString(P("fifo"), "A", "k", "v"));
+  EXPECT_EQ(Read("fifo"), "[A]\r\nk=v\r\n");
+  EXPECT_TRUE(platform::IniSetString(P("device"), "A", "k", "v"));
+  EXPECT_EQ(Read("device"), "[A]\r\nk=v\r\n");
+  EXPECT_FALSE(platform::IniSetString(P("folder"), "A", "k", "v"));
+  platform::SetFileNoticeSink(nullptr);
+  const std::string says = "Not a regular file, taken as missing: ";
+  EXPECT_EQ(notices, Strings({says + P("fifo"), says + P("device"), says + P("folder")}));
+}
+
+// A name the system allows (up to 255 bytes) is saved whatever its length,
+// although the temporary file beside it needs more letters than that.
+TEST_F(SystemTest, ReplaceFileSavesNamesUpToTheLengthLimit) {
+  for (std::size_t length = 234; length <= 255; ++length) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".xml";
+    ASSERT_TRUE(platform::ReplaceFile(P(name), "first"));
+    ASSERT_TRUE(platform::ReplaceFile(P(name), {"sec", "ond"}));
+    EXPECT_EQ(Read(name), "second");
+    EXPECT_EQ(Strings({name}), Entries()) << "no temporary file is left";
+    std::filesystem::remove(P(name));
+  }
+}
+
+// Folder syncs and file syncs fail while these are set: the test's fsync
+// stands in for the system's, which every other call reaches.
+bool g_failFolderSync = false;
+bool g_failFileSync = false;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) ? g_failFolderSync : g_failFileSync)) {
+    errno = EIO;
+    return -1;
+  }
+  static const auto systemFsync = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  return systemFsync(fd);
+}
+
+namespace {
+
+// Once the new file has the name, the replacement has happened: a folder
+// that cannot be synced afterwards is told, not taken for a failed write.
+// A file that cannot be synced before the rename leaves the old one.
+TEST_F(SystemTest, ReplaceFileTellsTheTruthWhenASyncFails) {
+  struct Case {
+    const char* what;
+    bool folderFails, fileFails;
+    bool replaced;
+    std::size_t notices;
+  };
+  const Case cases[] = {
+      {"both synced", false, false, true, 0},
+      {"folder not synced after the rename", true, false, true, 1},
+      {"file not synced before the rename", false, true, false, 0},
+  };
+  static std::vector<std::string> notices;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notices.clear();
+    platform::SetFileNoticeSink([](const std::string& message) { notices.push_back(message); });
+    Write("save.xml", "old");
+    g_failFolderSync = c.folderFails;
+    g_failFileSync = c.fileFails;
+    const bool result = platform::ReplaceFile(P("save.xml"), "new");
+    // Said once, however often it happens.
+    const bool again = !c.replaced || platform::ReplaceFile(P("save.xml"), "new");
+    g_failFolderSync = g_failFileSync = false;
+    platform::SetFileNoticeSink(nullptr);
+    EXPECT_EQ(result, c.replaced);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(Read("save.xml"), c.replaced ? "new" : "old");
+    EXPECT_EQ(Strings({"save.xml"}), Entries());
+    ASSERT_EQ(notices.size(), c.notices);
+    for (const std::string& notice : notices) EXPECT_NE(notice.find(P("save.xml")), std::string::npos) << notice;
+  }
+}
+
 // A signal handler that says so through this pipe and never returns.
 int g_heldTells = -1;
 void HoldForever(int) {
@@ -393,12 +514,17 @@ TEST_F(SystemTest, RemovesTheTemporaryFilesOfKilledSavesOnly) {
     _exit(0);
   };
   Write("save.xml", "old");
-  const pid_t killed = saveStoppedHalfway(P("save.xml"), false);
   int status = 0;
-  ASSERT_EQ(waitpid(killed, &status, 0), killed);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  // The second name is as long as names get: its temporary file's name is
+  // shortened, and still known to the sweep.
+  pid_t killed = 0;
+  for (const std::string& name : {std::string("save.xml"), std::string(251, 'l') + ".xml"}) {
+    killed = saveStoppedHalfway(P(name), false);
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
   const Strings afterKill = Entries();
-  ASSERT_EQ(afterKill.size(), 2u) << "the killed save's temporary file is left";
+  ASSERT_EQ(afterKill.size(), 3u) << "the killed saves' temporary files are left";
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -409,7 +535,7 @@ TEST_F(SystemTest, RemovesTheTemporaryFilesOfKilledSavesOnly) {
   close(pipeEnds[0]);
   close(pipeEnds[1]);
   const Strings withRunning = Entries();
-  ASSERT_EQ(withRunning.size(), 3u);
+  ASSERT_EQ(withRunning.size(), 4u);
 
   // Near misses of the name, and a link and a folder under it.
   const std::string pid = std::to_string(killed);
@@ -422,11 +548,10 @@ TEST_F(SystemTest, RemovesTheTemporaryFilesOfKilledSavesOnly) {
   ASSERT_EQ(symlink(P("outside/victim").c_str(), P(".link.xml.tmp" + pid + ".0").c_str()), 0);
   MakeFolder(".folder.xml.tmp" + pid + ".0");
   Strings kept = Entries();
-  const std::string leftOver = *std::find_if(afterKill.begin(), afterKill.end(),
-                                             [](const std::string& name) { return name != "save.xml"; });
-  kept.erase(std::find(kept.begin(), kept.end(), leftOver));
+  for (const std::string& leftOver : afterKill)
+    if (leftOver != "save.xml") kept.erase(std::find(kept.begin(), kept.end(), leftOver));
 
-  EXPECT_EQ(platform::RemoveStaleTemporaryFiles(WinDir()), 1);
+  EXPECT_EQ(platform::RemoveStaleTemporaryFiles(WinDir()), 2);
   EXPECT_EQ(Entries(), kept);
   EXPECT_EQ(Read("save.xml"), "old");
   EXPECT_EQ(Read("outside/victim"), "kept");

@@ -319,13 +319,11 @@ TEST_F(WindowTest, KeyCharacterComesFromTheTextThatFollowsTheKey) {
   PushKey(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2, 0, /*repeat=*/true);
   PushText("\xC3\xA9");
   PushKey(SDL_KEYUP, SDLK_2, SDL_SCANCODE_2, 0);
-  // No text: the US table, with Shift.
-  PushKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT);
   // Text outside CP1252 gives no character.
   PushKey(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, 0);
   PushText("\xE2\x84\xA6");  // Ω
   auto ms = Drain(*w);
-  ASSERT_EQ(ms.size(), 5u);
+  ASSERT_EQ(ms.size(), 4u);
   EXPECT_EQ(ms[0].kind, MessageKind::KeyDown);
   EXPECT_EQ(ms[0].key, '2');
   EXPECT_EQ(ms[0].character, 0xE9);
@@ -335,10 +333,64 @@ TEST_F(WindowTest, KeyCharacterComesFromTheTextThatFollowsTheKey) {
   EXPECT_EQ(ms[1].character, 0xE9);
   EXPECT_EQ(ms[2].kind, MessageKind::KeyUp);
   EXPECT_EQ(ms[2].character, 0xE9);  // the key-up carries the same character
-  EXPECT_EQ(ms[3].key, 'A');
-  EXPECT_EQ(ms[3].character, 'A');
-  EXPECT_EQ(ms[4].key, 'Q');
-  EXPECT_EQ(ms[4].character, 0);
+  EXPECT_EQ(ms[3].key, 'Q');
+  EXPECT_EQ(ms[3].character, 0);
+}
+
+// One press types one letter, however its text arrives: with the key, after
+// the key's release in the same batch, or from an input method in a later
+// batch (the key itself then types nothing). Control characters come with
+// their keys, since no text brings them; with text events off, the US table
+// gives every character.
+TEST_F(WindowTest, EachPressTypesOneLetterWhenItsTextComesLateOrNever) {
+  auto w = Make();
+  Drain(*w);
+  enum Step { kDown, kUp, kText, kBatch };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    SDL_Keycode sym;
+    SDL_Scancode scan;
+    Uint16 mod;
+    bool textEvents;
+    std::vector<int> typed;  // the characters of the key-down messages
+    int upCharacter;
+  } cases[] = {
+      {"text with the key", {kDown, kText, kUp}, SDLK_a, SDL_SCANCODE_A, 0, true, {0xE5}, 0xE5},
+      {"text after the release", {kDown, kUp, kText}, SDLK_a, SDL_SCANCODE_A, 0, true, {0xE5}, 0xE5},
+      {"text in a later batch", {kDown, kBatch, kText, kUp}, SDLK_a, SDL_SCANCODE_A, 0, true, {0, 0xE5}, 0},
+      {"released before the later text", {kDown, kUp, kBatch, kText}, SDLK_a, SDL_SCANCODE_A, 0, true,
+       {0, 0xE5}, 0},
+      {"composing with no text yet", {kDown, kUp}, SDLK_a, SDL_SCANCODE_A, 0, true, {0}, 0},
+      {"Ctrl+C", {kDown, kUp}, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, true, {3}, 3},
+      {"Backspace", {kDown, kUp}, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, true, {8}, 8},
+      {"text events off", {kDown, kUp}, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, false, {'A'}, 'A'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.textEvents) SDL_StopTextInput();
+    std::vector<Message> ms;
+    for (Step step : c.steps) {
+      if (step == kDown) PushKey(SDL_KEYDOWN, c.sym, c.scan, c.mod);
+      if (step == kUp) PushKey(SDL_KEYUP, c.sym, c.scan, c.mod);
+      if (step == kText) PushText("\xC3\xA5");  // å
+      if (step == kBatch) {
+        const auto batch = Drain(*w);
+        ms.insert(ms.end(), batch.begin(), batch.end());
+      }
+    }
+    const auto batch = Drain(*w);
+    ms.insert(ms.end(), batch.begin(), batch.end());
+    SDL_StartTextInput();
+    std::vector<int> typed;
+    int upCharacter = -1;
+    for (const Message& m : ms) {
+      if (m.kind == MessageKind::KeyDown) typed.push_back(m.character);
+      if (m.kind == MessageKind::KeyUp && m.key != kPacketKey) upCharacter = m.character;
+    }
+    EXPECT_EQ(typed, c.typed);
+    EXPECT_EQ(upCharacter, c.upCharacter);
+  }
 }
 
 // A text tool (or an unusual layout) puts a symbol on a spare key that has no
@@ -793,7 +845,7 @@ TEST_F(WindowTest, EventsAfterDestroyAreDropped) {
 // ---- modes and geometry ------------------------------------------------------------------------
 
 TEST(FullScreenMappingTest, PictureIsFittedWithBars) {
-  Viewport v = FitPicture(800, 600, 1920, 1080);  // bars left and right
+  PictureArea v = FitPicture(800, 600, 1920, 1080);  // bars left and right
   EXPECT_EQ(v.x, 240);
   EXPECT_EQ(v.y, 0);
   EXPECT_EQ(v.w, 1440);
@@ -811,7 +863,7 @@ TEST(FullScreenMappingTest, PictureIsFittedWithBars) {
 }
 
 TEST(FullScreenMappingTest, OutputAndPicturePixelsMapBothWays) {
-  const Viewport v = FitPicture(800, 600, 1920, 1080);
+  const PictureArea v = FitPicture(800, 600, 1920, 1080);
   int px, py;
   OutputToPicture(v, 800, 600, 240, 0, px, py);
   EXPECT_EQ(px, 0);
@@ -833,7 +885,7 @@ TEST(FullScreenMappingTest, OutputAndPicturePixelsMapBothWays) {
   EXPECT_EQ(oy, 0);
   for (const auto& out :
        {std::pair<int, int>{1920, 1080}, {1280, 1024}, {1024, 768}, {2560, 1600}}) {
-    const Viewport fit = FitPicture(800, 600, out.first, out.second);
+    const PictureArea fit = FitPicture(800, 600, out.first, out.second);
     for (int x = 0; x < 800; x += 7) {
       const int y = (x * 3) % 600;
       PictureToOutput(fit, 800, 600, x, y, ox, oy);
@@ -1002,7 +1054,7 @@ TEST_F(WindowTest, FullScreenRoundTripKeepsThePointerOverItsPictureAndTheWindowI
     int wx = 0, wy = 0, ow = 0, oh = 0, x = 0, y = 0;
     SDL_GetMouseState(&wx, &wy);
     SDL_GetWindowSize(sdl, &ow, &oh);
-    OutputToPicture(w->IsFullScreen() ? FitPicture(640, 480, ow, oh) : Viewport{0, 0, 640, 480},
+    OutputToPicture(w->IsFullScreen() ? FitPicture(640, 480, ow, oh) : PictureArea{0, 0, 640, 480},
                     640, 480, wx, wy, x, y);
     EXPECT_EQ(x, px) << when;
     EXPECT_EQ(y, py) << when;
@@ -1028,27 +1080,6 @@ TEST_F(WindowTest, DesktopModeIsKnownWithoutOverride) {
   EXPECT_GT(mode.width, 0);
   EXPECT_GT(mode.height, 0);
   EXPECT_EQ(mode.bitsPerPixel, 32);
-}
-
-// ---- picture --------------------------------------------------------------------------------
-
-TEST_F(WindowTest, PresentKeepsTheFrameOnlyOnceAskedTo) {
-  auto w = Make();
-  // 3 x 2 pixels in rows of 4.
-  const std::uint32_t pixels[] = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xBEEF};
-  w->Present(pixels, 3, 2, 4, /*vsync=*/false);
-  EXPECT_TRUE(w->LastFrame().empty());
-
-  w->KeepLastFrame(true);
-  w->Present(pixels, 3, 2, 4, /*vsync=*/true);
-  EXPECT_EQ(w->LastFrame(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
-  w->PaintBlack();  // headless: nothing to paint, the frame stays
-  EXPECT_EQ(w->LastFrame().size(), 6u);
-
-  w->KeepLastFrame(false);
-  EXPECT_TRUE(w->LastFrame().empty());
-  w->Present(pixels, 3, 2, 4, /*vsync=*/false);
-  EXPECT_TRUE(w->LastFrame().empty());
 }
 
 // ---- cursors and icon

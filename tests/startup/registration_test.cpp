@@ -1,5 +1,5 @@
 // The start-up registration: one ordered table, run once, giving the
-// scripts the classes and globals of the rows built so far.
+// scripts the classes and globals of every row.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -26,6 +26,7 @@ TEST(StartupRegistrationTest, TheTableRunsRowsOneToFortyFourInOrder) {
   int previous = 0;
   for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
     EXPECT_GE(row.row, previous) << row.scriptNames;
+    EXPECT_NE(row.registerBindings, nullptr) << row.scriptNames;
     previous = row.row;
     rows.insert(row.row);
   }
@@ -67,10 +68,9 @@ bool IsRegistered(const std::string& name, const std::vector<std::string>& rowNa
   return false;
 }
 
-TEST(StartupRegistrationTest, EveryScriptNameOfARowWithAFunctionIsRegistered) {
+TEST(StartupRegistrationTest, EveryScriptNameOfARowIsRegistered) {
   RunStartupRegistration();
   for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
-    if (!row.registerBindings) continue;
     const std::vector<std::string> names = NamesOfRow(row.scriptNames);
     for (const std::string& name : names) EXPECT_TRUE(IsRegistered(name, names)) << "row " << row.row << ": " << name;
   }

@@ -43,11 +43,13 @@ ROPE:Update(0)
 ROPE:Stop()
 local ROPE_STEP = 0.01
 
-local task = CreateTextEntity('data/Font/options.fnt', 'ROPE_TASK')
-task:SetTextAlignment(10)
-task:SetXY(512, 60)
-task:AttachTo(play_field)
-task:SetZ(30)
+-- The line over the scene says what to do, and once the rope hangs on a
+-- hook that the level is complete.
+ROPE_NOTE = CreateTextEntity('data/Font/options.fnt', 'ROPE_TASK')
+ROPE_NOTE:SetTextAlignment(10)
+ROPE_NOTE:SetXY(512, 60)
+ROPE_NOTE:AttachTo(play_field)
+ROPE_NOTE:SetZ(30)
 
 -- The panel: the skip button alone, its countdown running from the start.
 -- Its own faces replace the hint button's, which shares its place.
@@ -65,9 +67,10 @@ local LetGo
 
 local function Distance(ax, ay, bx, by) return math.sqrt((ax - bx) ^ 2 + (ay - by) ^ 2) end
 
--- What outlives the level unless released: the script's hold on the rope.
+-- What outlives the level unless released: the script's hold on the rope
+-- and its line.
 function OnLevelLeave()
-  ROPE = nil
+  ROPE, ROPE_NOTE = nil, nil
   ROPE_HELD = false
 end
 
@@ -76,6 +79,21 @@ function RopeLeave()
   Log('RopeLeave')
   LeaveLevel()
   ShowMenu()
+end
+
+-- Won, the line over the beam says that the level is complete, as the
+-- study's end does, and a glow flares once on the hook, from a holder at
+-- the hook's bowl.
+local function ShowComplete(x, y)
+  ROPE_NOTE:SetText(GetString('LEVEL_COMPLETE'))
+  local holder = CreateAutoRegisterEntity()
+  holder:SetXY(x, y)
+  holder:AttachTo(play_field)
+  local glow = CreateAnimationEntity()
+  glow:SetAnimRef('timer_activation_anim')
+  glow:SetZ(25)
+  glow:AttachTo(holder)
+  glow:Play()
 end
 
 local function Finish(how)
@@ -121,6 +139,7 @@ function LetGo()
       ROPE:Fixed(x, y)
       PlaySound('BtnPress')
       Log('RopeHooked ' .. hook.name)
+      ShowComplete(x, y)
       Finish('RopeWon')
       return
     end

@@ -61,31 +61,24 @@ DOOR:AddPoint(22, 300)
 DOOR:AddPoint(142, 300)
 DOOR:AddPoint(142, 650)
 DOOR:AddPoint(22, 650)
+local DOOR_CENTRE_X = 82
 local overDoor = false
 local function ShowDoorNote()
   Log('Door locked')
   PlaySound('Door')
   if DOOR_NOTE then return end
-  -- The note and the door sign over it, on the door's upper panel clear of
-  -- the book above, hang on one holder, which takes both with it when the
-  -- note goes.
-  DOOR_NOTE_HOLDER = CreateAutoRegisterEntity()
-  DOOR_NOTE_HOLDER:AttachTo(play_field)
+  -- The note stands on the door's upper panel, light on its dark wood, in
+  -- two lines as narrow as the door; the cursor over it is the door's sign.
   DOOR_NOTE = CreateTextEntity('data/Font/options.fnt', 'DOOR_LOCKED')
-  DOOR_NOTE:SetXY(128, 372)
+  DOOR_NOTE:SetXY(DOOR_CENTRE_X, 372)
   DOOR_NOTE:SetTextAlignment(10)
   DOOR_NOTE:SetZ(30)
-  DOOR_NOTE:AttachTo(DOOR_NOTE_HOLDER)
-  local sign = CreateAnimationEntity()
-  sign:SetAnimRef('CursorDoor')
-  sign:SetXY(82, 334)
-  sign:SetZ(30)
-  sign:AttachTo(DOOR_NOTE_HOLDER)
+  DOOR_NOTE:AttachTo(play_field)
   GTimerDoString('HideDoorNote()', 2)
 end
 function HideDoorNote()
-  if DOOR_NOTE_HOLDER then DOOR_NOTE_HOLDER:Destroy() end
-  DOOR_NOTE_HOLDER, DOOR_NOTE = nil, nil
+  if DOOR_NOTE then DOOR_NOTE:Destroy() end
+  DOOR_NOTE = nil
 end
 
 -- The key: found in the scene as a tool, it goes to the inventory; taken

@@ -14,10 +14,10 @@
 
 #include "App/localized_strings.h"
 #include "Base/GameManager/script_functions.h"
+#include "Base/Screen/screen_ex.h"
 #include "Entities/animation.h"
 #include "Entities/entity_binding.h"
 #include "Entities/particle_system_entity.h"
-#include "Screens/screen_ex.h"
 #include "engine/kite_particle.h"
 #include "engine/kite_resource_manager.h"
 #include "framework/animation_effector.h"

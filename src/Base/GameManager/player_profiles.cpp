@@ -6,12 +6,15 @@
 #include <sstream>
 
 #include "App/application.h"
+#include "App/localized_strings.h"
 #include "App/string_to_bool.h"
 #include "Base/GameManager/profile_checksum.h"
 #include "Entities/path_move_parser.h"
 #include "framework/audio_manager.h"
 #include "framework/log.h"
+#include "framework/save_folder.h"
 #include "platform/system.h"
+#include "platform/window.h"
 
 using ROZOFramework::CountedRef;
 using ROZOFramework::XMLDocument;
@@ -35,12 +38,20 @@ constexpr const char* kSoundVolume = "SoundVolume";
 constexpr const char* kFullscreen = "Fullscreen";
 constexpr const char* kCustomCursor = "CustomCursor";
 
+// What the files declare: their names and values are the bytes of the
+// game's code page, as typed and as the scripts store them.
+constexpr const char* kCodePage = "windows-1252";
+
 constexpr const char* kStateFolder = "data\\";
 constexpr const char* kStateSuffix = "_state.xml";
 constexpr const char* kSetAsideSuffix = ".bad";
 
 // TinyXML's error number for a file that could not be opened.
 constexpr int kFileNotOpened = 2;
+
+constexpr const char* kSaveFailedKey = "SAVE_FAILED";
+constexpr const char* kSaveFailedText =
+    "Your progress could not be saved. The disk may be full, or this folder cannot be written:";
 
 void LogError(const std::string& text) { ROZOFramework::CLog::GetInstance()->Error(text); }
 
@@ -96,9 +107,38 @@ void ReadPreferences(const XMLDocument& stateFile, SPlayer& player) {
   }
 }
 
+// Whether a loaded state file is the empty one a new player's record
+// writes at once: a game state read whole whose data hold nothing, without
+// preferences or a checksum, which only a save adds. A player made and lost
+// to a kill before the next save leaves it, and it holds no progress.
+bool IsNewPlayersEmptyFile(const XMLDocument& stateFile) {
+  const XMLElement* root = stateFile.GetRootElement();
+  if (stateFile.GetErrorId() != 0 || !root || root->GetName() != kStateRoot) return false;
+  for (const XMLElement* child : root->GetElements())
+    if (child->GetName() != kData || !child->GetElements().empty()) return false;
+  return true;
+}
+
+// Letter case in the game's code page, Windows-1252: A-Z, the accented
+// capitals from 0xC0 (all but the multiplication sign 0xD7), and the four
+// capitals it keeps among 0x80-0x9F. 0xDF (sharp s) has no capital here.
+unsigned char FoldCase(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
+  switch (c) {
+    case 0x8A:  // S caron
+    case 0x8C:  // OE
+    case 0x8E:  // Z caron
+      return static_cast<unsigned char>(c + 0x10);
+    case 0x9F:  // Y diaeresis
+      return 0xFF;
+    default:
+      return c;
+  }
+}
+
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return FoldCase(static_cast<unsigned char>(x)) == FoldCase(static_cast<unsigned char>(y));
          });
 }
 
@@ -147,13 +187,14 @@ bool CPlayerProfiles::LoadPlayers() {
   last_players_load_result_.clear();
   m_restoredCount = 0;
   m_droppedPlayers.clear();
-  if (users.GetErrorId() != kFileNotOpened) {
-    if (IsProfileSectionDamaged(users, kProfiles)) {
-      last_players_load_result_ = kProfilesListCorrupted;
-      RestorePlayersFromStateFiles();
-    } else {
-      LoadListedPlayers(*LastChildNamed(*users.GetRootElement(), kProfiles));
-    }
+  // A list that is gone (deleted, a dangling link, an open that failed)
+  // names nobody, as a damaged one does; the players' own files are then
+  // all there is, and a first start finds none.
+  const bool missing = users.GetErrorId() == kFileNotOpened;
+  if (missing || IsProfileSectionDamaged(users, kProfiles)) {
+    RestorePlayersFromStateFiles(missing);
+  } else {
+    LoadListedPlayers(*LastChildNamed(*users.GetRootElement(), kProfiles));
   }
   if (!m_currPlayer) {
     SetMusicVolume(SPlayer::kDefaultVolume);
@@ -194,12 +235,12 @@ void CPlayerProfiles::LoadListedPlayers(const XMLElement& profiles) {
   if (!remembered.empty()) SetCurrPlayer(remembered);
 }
 
-// A damaged list names nobody reliably, but every player's own state file
-// carries its own checksum: the players are rebuilt from the intact ones.
-// Their order is that of the files' last writes: a save writes them in list
-// order, so the list comes back as it was saved, a player added since last.
-// No player is made current.
-void CPlayerProfiles::RestorePlayersFromStateFiles() {
+// A damaged or missing list names nobody reliably, but every player's own
+// state file carries its own checksum: the players are rebuilt from the
+// intact ones. Their order is that of the files' last writes: a save writes
+// them in list order, so the list comes back as it was saved, a player
+// added since last. No player is made current.
+void CPlayerProfiles::RestorePlayersFromStateFiles(bool listMissing) {
   m_players.clear();
   struct Found {
     std::string name;
@@ -216,9 +257,9 @@ void CPlayerProfiles::RestorePlayersFromStateFiles() {
     state.Load(GetStateFile(name));
     if (state.GetErrorId() == kFileNotOpened) continue;
     // Left where it is: no list names it, and a new player of that name
-    // moves it aside.
+    // moves it aside. A new player's empty file is no saved game to mourn.
     if (IsProfileSectionDamaged(state, kData)) {
-      m_droppedPlayers.push_back(name);
+      if (!IsNewPlayersEmptyFile(state)) m_droppedPlayers.push_back(name);
       continue;
     }
     found.push_back({name, platform::FileWriteTime(GetStateFile(name))});
@@ -233,10 +274,15 @@ void CPlayerProfiles::RestorePlayersFromStateFiles() {
     m_players.push_back(player);
   }
   m_restoredCount = GetProfilesCount();
-  // The damaged list is kept for a person to look at, and the rebuilt one
-  // takes its place at once, so that the next start finds it whole.
+  // A missing list with no saved game beside it is a first start.
+  if (listMissing && found.empty() && m_droppedPlayers.empty()) return;
+  last_players_load_result_ = kProfilesListCorrupted;
+  // A damaged list is kept for a person to look at (so is whatever stands
+  // at its name and could not be opened), and the rebuilt one takes its
+  // place at once, so that the next start finds it whole.
   if (!m_savingAllowed) return;
-  SetAside(m_usersFile, kProfilesListCorrupted);
+  if (platform::FileExists(m_usersFile) || platform::FolderExists(m_usersFile))
+    SetAside(m_usersFile, kProfilesListCorrupted);
   SaveUsersFile();
 }
 
@@ -244,6 +290,7 @@ void CPlayerProfiles::RestorePlayersFromStateFiles() {
 
 XMLDocument CPlayerProfiles::MakeStateDocument(const SPlayer& player) const {
   XMLDocument document = player.m_gameState.MakeDocument();
+  document.SetEncoding(kCodePage);
   XMLElement& root = *document.GetRootElement();
   CountedRef<XMLElement> checksum(new XMLElement(kChecksum));
   for (XMLElement* data : root.GetElements()) {
@@ -271,11 +318,30 @@ bool CPlayerProfiles::SavePlayers() {
     }
   }
   // Written last: the list never names a state file older than itself.
-  return SaveUsersFile() && saved;
+  saved = SaveUsersFile() && saved;
+  if (!saved) TellSaveFailed();
+  return saved;
+}
+
+// A save that fails must reach the player whatever the scripts make of
+// messages, at exit too, when no screen is left to show one: a box. Once a
+// run, since every later save meets the same disk.
+void CPlayerProfiles::TellSaveFailed() {
+  if (m_saveFailureTold) return;
+  m_saveFailureTold = true;
+  const CApplication* app = GetApplication();
+  const CLocalizedStrings* texts = CLocalizedStrings::GetInstance();
+  const std::string text = texts->GetStringOr(kSaveFailedKey, kSaveFailedText) + "\n" +
+                           ROZOFramework::SystemPath(app ? app->m_saveFolder : std::string());
+  if (app && app->GetKite())
+    ShowMessageBox(texts->GetString("WARNING"), text);
+  else
+    platform::ShowMessageBox(nullptr, texts->GetString("WARNING"), text);
 }
 
 bool CPlayerProfiles::SaveUsersFile() const {
   XMLDocument users(kUsersRoot);
+  users.SetEncoding(kCodePage);
   CountedRef<XMLElement> profiles(new XMLElement(kProfiles));
   if (m_currPlayer) profiles->AddAttribute(kCurrentPlayer, m_currPlayer->name);
   for (const SPlayer* player : m_players) {
@@ -315,12 +381,21 @@ bool CPlayerProfiles::SetCurrPlayer(const std::string& name) {
 }
 
 bool CPlayerProfiles::AddPlayer(const std::string& name) {
-  // A name that differs only in letter case would share the state file
-  // through the case-insensitive path resolution.
+  // A name that differs only in letter case would be a second player of one
+  // name on the list, and may share the state file through the
+  // case-insensitive path resolution.
   if (NewPlayerNameProblem(name) != NameProblem::kNone || GetPlayer(name)) return false;
   const std::string path = GetStateFile(name);
-  if (m_savingAllowed && platform::FileExists(path))
-    SetAside(path, "A state file was left over for the new player " + name);
+  if (m_savingAllowed && platform::FileExists(path)) {
+    // Nothing is lost with a new player's empty file: the new one's own
+    // takes its place rather than piling up kept copies.
+    XMLDocument left(kStateRoot);
+    left.Load(path);
+    if (IsNewPlayersEmptyFile(left))
+      platform::RemoveFile(path);
+    else
+      SetAside(path, "A state file was left over for the new player " + name);
+  }
   SPlayer* player = MakeRecord(name);
   const CApplication* app = GetApplication();
   player->m_fullScreen = app ? app->IsFullScreen() : true;

@@ -6,8 +6,8 @@
 // when earlier copies are kept) rather than used or deleted, so a damaged
 // byte never costs a profile for good.
 //
-// A damaged users file is rebuilt from the state files whose own checksums
-// hold, and kept aside the same way.
+// A damaged or missing users file is rebuilt from the state files whose own
+// checksums hold; a damaged one is kept aside the same way.
 //
 // Records are never destroyed while the profiles live, even after they
 // leave the list: scripts may still hold one. They go with the profiles at
@@ -44,10 +44,12 @@ class CPlayerProfiles {
   // it, volumes 0.5 and full screen apply. Always true.
   bool LoadPlayers();
   // Writes every state file, then the users file, each whole or not at all.
-  // False, with an error row naming the file, when any could not be written.
+  // False, with an error row naming the file, when any could not be written;
+  // the first failure of the run is also told to the player in a box.
   bool SavePlayers();
 
-  // The first player whose name equals the given one, letter case aside.
+  // The first player whose name equals the given one, letter case aside
+  // (that of the game's code page, Windows-1252: "\xC9va" is "\xE9va").
   SPlayer* GetPlayer(const std::string& name) const;
   SPlayer* GetCurrPlayer() const { return m_currPlayer; }
   // Makes the player of exactly that name current and applies its
@@ -57,7 +59,9 @@ class CPlayerProfiles {
   // A new profile with the present settings as preferences, not current.
   // Refused (false) for a name NewPlayerNameProblem finds fault with (one
   // longer than kMaxPlayerNameLength among them) or that GetPlayer already
-  // finds.
+  // finds. A state file left at the new name is moved aside, unless it is
+  // the empty one of a new player lost before a save: the new one's own
+  // takes its place.
   bool AddPlayer(const std::string& name);
   // Drops the profile of exactly that name from the list and deletes its
   // state file; the current player's deletion makes the first listed one
@@ -83,7 +87,8 @@ class CPlayerProfiles {
   // Empty after a clean load, else the last problem it met.
   std::string last_players_load_result_;
   // How many players the last load rebuilt from their own state files
-  // because the users file was damaged (kProfilesListCorrupted); 0 else.
+  // because the users file was damaged or missing (kProfilesListCorrupted);
+  // 0 else.
   int GetRestoredPlayersCount() const { return m_restoredCount; }
   // The players the last load had to leave out, in the order it met them:
   // listed ones whose state file was missing or damaged, and, when the list
@@ -101,8 +106,9 @@ class CPlayerProfiles {
   SPlayer* MakeRecord(const std::string& name);
   SPlayer* FindExactly(const std::string& name) const;
   void LoadListedPlayers(const ROZOFramework::XMLElement& profiles);
-  void RestorePlayersFromStateFiles();
+  void RestorePlayersFromStateFiles(bool listMissing);
   bool SaveUsersFile() const;
+  void TellSaveFailed();
   // The state file as SavePlayers writes it: states, preferences, checksum.
   ROZOFramework::XMLDocument MakeStateDocument(const SPlayer& player) const;
 
@@ -113,4 +119,5 @@ class CPlayerProfiles {
   int m_restoredCount = 0;
   std::vector<std::string> m_droppedPlayers;
   bool m_savingAllowed = true;
+  bool m_saveFailureTold = false;
 };

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 
 class CScreenController : public CScreenExDelegate {
  public:

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Screen/screen_ex.h"
 #include "Screens/Level/game_object_list.h"
-#include "Screens/screen_ex.h"
 
 class CAnimation;
 class CGameObject;

@@ -130,7 +130,7 @@ CPanel::~CPanel() = default;
 
 CGameObject* CPanel::Part(const char* name) const {
   CGameObject* object = GetObject(name);
-  if (!object && m_missingPartsTold.insert(name).second)
+  if (!object && m_missingPartsTold.First(name))
     Log().Warning(std::string("Panel object is missing: ") + name);
   return object;
 }

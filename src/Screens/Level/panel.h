@@ -19,6 +19,7 @@
 #include "Screens/Level/game_screen.h"
 #include "Screens/question_listener.h"
 #include "engine/kite_live_id.h"
+#include "engine/kite_told_once.h"
 #include "framework/gui_listeners.h"
 
 class CAutoRegisterAnimationEffector;
@@ -114,7 +115,7 @@ class CPanel : public CGameScreen, public CQuestionListener, public ROZOFramewor
   std::vector<const CTask*> m_lineOrder;
   std::vector<float> m_columnWidths;
   std::set<std::string> m_ignoredNames;
-  mutable std::set<std::string> m_missingPartsTold;
+  mutable kiteToldOnce m_missingPartsTold;
   int m_mode = -1;
   // The places the panel script gave the parts that modes move.
   std::map<std::string, float> m_homeX;

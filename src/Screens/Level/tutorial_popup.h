@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 #include "engine/kite_vector.h"
 #include "framework/gui_listeners.h"
 

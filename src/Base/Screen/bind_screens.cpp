@@ -2,11 +2,11 @@
 // on; scripts hold it through CEntityRef. Its timer belongs to it; scripts
 // hold the timer through CEngineObjectRef, which refuses it once the screen
 // is gone.
-#include "Screens/bind_screens.h"
+#include "Base/Screen/bind_screens.h"
 
+#include "Base/Screen/screen_ex.h"
 #include "Entities/anim_ex_entity.h"
 #include "Entities/entity_binding.h"
-#include "Screens/screen_ex.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The player of the sound check (tools/audio-check.sh): plays a fixed
+// The player of the sound check (tools/checks/audio-check.sh): plays a fixed
 // sequence of test tones through the audio manager and the real sound device,
 // in real time, while the script records what comes out of the sound server.
 //

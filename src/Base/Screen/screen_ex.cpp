@@ -1,4 +1,4 @@
-#include "Screens/screen_ex.h"
+#include "Base/Screen/screen_ex.h"
 
 #include "Entities/anim_ex_entity.h"
 #include "Entities/animation.h"

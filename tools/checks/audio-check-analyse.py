@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Measures a recording of the sound check (tools/audio-check.sh).
+"""Measures a recording of the sound check (tools/checks/audio-check.sh).
 
   audio-check-analyse.py RECORDING.raw RATE [SERVER_LOG]
 
@@ -7,7 +7,7 @@ SERVER_LOG holds the sound server's debug log lines written while the
 sequence played, where it reports every underrun.
 
 The recording is raw float32 little-endian stereo at RATE, taken from the
-sound server's monitor while bench's audio_check played its sequence. The
+sound server's monitor while audio_check played its sequence. The
 first sound's onset marks the sequence's start; every other step sits at its
 known offset from it. Prints one line per figure and exits with 1 when a
 figure is out of bounds.

@@ -2,17 +2,17 @@
 # Manual check of the sound output through a real sound server; not part of
 # the test command or CI. Starts a private PulseAudio server with a null sink
 # (its own sockets and folders, nothing shared with a desktop session),
-# records the sink's monitor while bench's audio_check plays its sequence
+# records the sink's monitor while audio_check plays its sequence
 # through SDL's pulseaudio driver, and measures the recording: pitch, level,
 # noise and gaps of each tone, the music's fade slope, and the underruns the
 # server reports.
 #
-#   tools/audio-check.sh [BUILD_FOLDER]     (default: build-rel)
+#   tools/checks/audio-check.sh [BUILD_FOLDER]     (default: build-rel)
 #
 # Needs the pulseaudio and pulseaudio-utils packages, which tools/setup.sh
 # does not install: apt-get install pulseaudio pulseaudio-utils
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${1:-build-rel}
 player="$build/bin/audio_check"
 rate=48000
@@ -20,7 +20,7 @@ rate=48000
 for tool in pulseaudio parec pactl; do
   command -v "$tool" >/dev/null || { echo "audio-check: $tool is missing (apt-get install pulseaudio pulseaudio-utils)" >&2; exit 2; }
 done
-[ -x "$player" ] || { echo "audio-check: $player is missing (build with -DQB_BUILD_BENCH=ON)" >&2; exit 2; }
+[ -x "$player" ] || { echo "audio-check: $player is missing (build with -DQB_BUILD_CHECKS=ON)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/qb-audio-check.XXXXXX)
 server_pid="" recorder_pid=""
@@ -64,4 +64,4 @@ recorder_pid=""
 
 echo "recording and server log kept in $work"
 echo "underruns while the stream started or closed: $(($(grep -ci "underrun of" "$work/server.log") - $(grep -ci "underrun of" "$work/sequence.log")))"
-python3 tools/audio-check-analyse.py "$work/recording.raw" "$rate" "$work/sequence.log"
+python3 tools/checks/audio-check-analyse.py "$work/recording.raw" "$rate" "$work/sequence.log"

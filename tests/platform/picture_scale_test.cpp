@@ -1,0 +1,161 @@
+// The full-screen scaler against an exact bilinear reference computed in
+// doubles: every output size, odd ones included, bars and row padding
+// checked pixel by pixel; every width of vector instructions gives the
+// scalar code's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/picture_scale.h"
+#include "platform/render_pixel.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint32_t kBar = 0xFF000000u;       // black as the framebuffer maps it
+constexpr std::uint32_t kUntouched = 0x5A5A5A5Au;  // what the output held before
+// The most a channel may differ from the exact bilinear mix: weights in
+// 1/128 steps and a rounding in each of the two passes.
+constexpr int kTolerance = 3;
+
+struct Picture {
+  int width, height;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Sharp edges, smooth ramps and noise in every channel, alpha included.
+Picture MakePicture(int width, int height, std::uint32_t seed) {
+  Picture p{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+  std::uint32_t noise = seed;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const std::uint32_t a = (x + y) % 3 ? 0xFFu : noise >> 24;
+      const std::uint32_t r = static_cast<std::uint32_t>(x * 255 / std::max(width - 1, 1));
+      const std::uint32_t g = ((x / 3 + y / 2) % 2) ? 255u : 0u;
+      const std::uint32_t b = (noise >> 8) & 0xFFu;
+      p.pixels[static_cast<std::size_t>(y) * width + x] = a << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  return p;
+}
+
+// Where output pixel o of size d samples a picture side of size s: its
+// centre's place less half a pixel, kept on the picture.
+double SamplePlace(int o, int s, int d) {
+  const double place = (o + 0.5) * s / d - 0.5;
+  return std::min(std::max(place, 0.0), s - 1.0);
+}
+
+// The exact bilinear mix of one channel at an output pixel.
+double Reference(const Picture& p, int ox, int oy, int w, int h, int shift) {
+  const double sx = SamplePlace(ox, p.width, w), sy = SamplePlace(oy, p.height, h);
+  const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+  const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
+  const double fx = sx - x0, fy = sy - y0;
+  auto c = [&](int x, int y) { return static_cast<double>((p.At(x, y) >> shift) & 0xFFu); };
+  const double top = c(x0, y0) + (c(x1, y0) - c(x0, y0)) * fx;
+  const double bottom = c(x0, y1) + (c(x1, y1) - c(x0, y1)) * fx;
+  return top + (bottom - top) * fy;
+}
+
+struct WidestVectorsAfterwards {
+  ~WidestVectorsAfterwards() { UsePixelVectors(WidestPixelVectors()); }
+};
+
+struct ScaleCase {
+  const char* name;
+  int pictureWidth, pictureHeight, outputWidth, outputHeight;
+};
+
+// Checks one scaled output: the bars, the row padding, and the picture
+// against the reference (or, along a whole-ratio side, exact copies).
+void ExpectScaled(const Picture& p, const std::vector<std::uint32_t>& out, const ScaleCase& c, int pitch,
+                  const std::string& where) {
+  const PictureArea v = FitPicture(p.width, p.height, c.outputWidth, c.outputHeight);
+  const bool wholeAcross = v.w % p.width == 0, wholeDown = v.h % p.height == 0;
+  int worst = 0, bars = 0, padding = 0, sharp = 0;
+  for (int y = 0; y < c.outputHeight; ++y) {
+    for (int x = 0; x < pitch; ++x) {
+      const std::uint32_t got = out[static_cast<std::size_t>(y) * pitch + x];
+      if (x >= c.outputWidth) {
+        padding += got != kUntouched;
+      } else if (x < v.x || x >= v.x + v.w || y < v.y || y >= v.y + v.h) {
+        bars += got != kBar;
+      } else if (wholeAcross && wholeDown) {
+        sharp += got != p.At((x - v.x) / (v.w / p.width), (y - v.y) / (v.h / p.height));
+      } else {
+        for (int shift = 0; shift < 32; shift += 8) {
+          const double want = Reference(p, x - v.x, y - v.y, v.w, v.h, shift);
+          worst = std::max(worst, static_cast<int>(std::ceil(std::fabs(((got >> shift) & 0xFFu) - want) - 0.5)));
+        }
+      }
+    }
+  }
+  EXPECT_LE(worst, kTolerance) << where;
+  EXPECT_EQ(bars, 0) << where << ": bar pixels not black";
+  EXPECT_EQ(padding, 0) << where << ": pixels written past the row";
+  EXPECT_EQ(sharp, 0) << where << ": a whole-ratio pixel is not its picture pixel";
+}
+
+TEST(PictureScalerTest, MatchesBilinearReferenceWithBlackBarsAtEverySize) {
+  WidestVectorsAfterwards restore;
+  const ScaleCase cases[] = {
+      {"letterbox 1280x1024", 1024, 768, 1280, 1024},
+      {"pillarbox 1920x1080", 1024, 768, 1920, 1080},
+      {"odd both ways", 64, 48, 101, 77},
+      {"odd, narrower than tall", 64, 48, 83, 97},
+      {"smaller desktop", 64, 48, 50, 37},
+      {"smaller, odd picture", 37, 29, 23, 31},
+      {"one to one with bars", 64, 48, 71, 48},
+      {"twice, whole ratio", 64, 48, 128, 96},
+      {"three times with bars", 16, 12, 53, 36},
+      {"picture narrower than a vector", 5, 3, 17, 11},
+      {"one pixel", 1, 1, 7, 5},
+  };
+  PixelVectors all[] = {PixelVectors::Scalar, PixelVectors::Sse2, PixelVectors::Avx2};
+  // One scaler for every case, as the window keeps one: its tables follow
+  // each change of size, and its rows each new picture.
+  PictureScaler scaler;
+  for (const ScaleCase& c : cases) {
+    const Picture first = MakePicture(c.pictureWidth, c.pictureHeight, 1);
+    const Picture second = MakePicture(c.pictureWidth, c.pictureHeight, 2);
+    const int pitch = c.outputWidth + 3;  // a framebuffer's rows may be padded
+    const PictureArea v = FitPicture(c.pictureWidth, c.pictureHeight, c.outputWidth, c.outputHeight);
+    std::vector<std::uint32_t> scalar;
+    for (PixelVectors vectors : all) {
+      if (vectors > WidestPixelVectors()) continue;
+      UsePixelVectors(vectors);
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * c.outputHeight, kUntouched);
+      const PixelRect rect{out.data(), c.outputWidth, c.outputHeight, pitch};
+      scaler.Scale(first.pixels.data(), first.width, first.height, first.width, rect, v, kBar);
+      scaler.Scale(second.pixels.data(), second.width, second.height, second.width, rect, v, kBar);
+      const std::string where = std::string(c.name) + ", vectors " + std::to_string(static_cast<int>(vectors));
+      if (vectors == PixelVectors::Scalar) {
+        ExpectScaled(second, out, c, pitch, where);
+        scalar = out;
+      } else {
+        EXPECT_TRUE(out == scalar) << where << ": differs from the scalar pixels";
+      }
+    }
+  }
+}
+
+TEST(PictureScalerTest, AreaOutsideTheOutputLeavesOnlyBars) {
+  const Picture p = MakePicture(8, 6, 3);
+  const PictureArea cases[] = {{-1, 0, 8, 6}, {0, 0, 11, 6}, {3, 2, 8, 6}, {0, 0, 0, 0}};
+  PictureScaler scaler;
+  for (const PictureArea& v : cases) {
+    std::vector<std::uint32_t> out(10 * 7, kUntouched);
+    scaler.Scale(p.pixels.data(), p.width, p.height, p.width, PixelRect{out.data(), 10, 7, 10}, v, kBar);
+    EXPECT_EQ(std::count(out.begin(), out.end(), kBar), 70) << v.x << "," << v.y << " " << v.w << "x" << v.h;
+  }
+}
+
+}  // namespace
+}  // namespace platform
