@@ -27,8 +27,8 @@ const char* EntityScriptName(const std::type_info& type) {
   return found != ScriptNames().end() ? found->second : nullptr;
 }
 
-CEntityRef::CEntityRef(ROZOFramework::CEntity* entity, const std::type_info& handedAs) : m_pointer(entity) {
+CEntityRef MakeEntityRef(ROZOFramework::CEntity* entity, const std::type_info& handedAs) {
   const char* name = entity ? EntityScriptName(typeid(*entity)) : nullptr;
   if (!name) name = EntityScriptName(handedAs);
-  if (name) m_scriptClass = name;
+  return CEntityRef(entity, name ? name : "CEntity");
 }
