@@ -1,10 +1,10 @@
-// The one way the program tells whether an object that others own and may
-// free is still there. Each object that can be held without being owned
-// (entities, sprites, animations, particle systems, timers, the records a
-// level lends) carries a kiteLiveId: a number no other object of the run
-// ever gets, live from the object's construction to its destruction. A
-// holder keeps the pointer and the number (kiteLivePtr), and a freed object,
-// or a new one at the same address, reads as gone.
+// How the program tells whether an object that others own and may free is
+// still there. Each object that can be held without being owned (entities,
+// counted objects, sprites, animations, particle systems, timers, the
+// records a level lends) carries a kiteLiveId: a number no other object of
+// the run ever gets, live from the object's construction to its
+// destruction. A holder keeps the pointer and the number (kiteLivePtr), and
+// a freed object, or a new one at the same address, reads as gone.
 #pragma once
 
 #include <cstdint>

@@ -119,6 +119,7 @@ class CInventory : public CGameScreen, public ROZOFramework::CButtonListener {
   float m_lastMouseX = 0;
   float m_lastMouseY = 0;
   bool m_toolsVisible = false;
-  // Tool objects on their way into a slot, with their ids.
+  // Tool objects on their way into a slot, by address; a freed one, or
+  // another at its address, reads as not locked.
   std::map<const CGameObject*, kiteLivePtr<const CGameObject>> m_lockedTools;
 };
