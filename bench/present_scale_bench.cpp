@@ -3,7 +3,10 @@
 // bilinear scaled composite (its SIMD fast paths), both writing the bars and
 // the picture into one desktop-size buffer, with a copy of a buffer of the
 // output's size as the floor. Also prints how far pixman's pixels are from
-// ours. Measure a Release build pinned to one core (taskset -c 2 ...).
+// ours, and what ours costs on an output that keeps the last frame: for a
+// repeated picture ("same") and for one whose every row changed in its last
+// pixel, the most the search for changed rows can add ("all new"). Measure a
+// Release build pinned to one core (taskset -c 2 ...).
 //
 //   present_scale_bench [--frames N] [WxH ...]
 #include <pixman.h>
@@ -125,8 +128,8 @@ int main(int argc, char** argv) {
   std::vector<std::uint32_t> picture = MakePicture();
   std::printf("scaling a %dx%d picture into the desktop, CPU ms per frame (median of %d)\n", kPictureWidth,
               kPictureHeight, frames);
-  std::printf("%-10s %-10s %8s %8s %8s %8s %8s %8s\n", "desktop", "picture", "ours", "sse2", "scalar", "pixman",
-              "copy", "differ");
+  std::printf("%-10s %-10s %8s %8s %8s %8s %8s %8s %8s %8s\n", "desktop", "picture", "ours", "sse2", "scalar",
+              "pixman", "copy", "differ", "same", "all new");
   for (const auto& [w, h] : sizes) {
     const platform::PictureArea v = platform::FitPicture(kPictureWidth, kPictureHeight, w, h);
     std::vector<std::uint32_t> output(static_cast<std::size_t>(w) * h), other(output.size());
@@ -147,11 +150,23 @@ int main(int argc, char** argv) {
     const int differ = Difference(output, other);
     std::vector<std::uint32_t> copy(output.size());
     const double copyMs = MedianMs(frames, [&] { std::memcpy(copy.data(), output.data(), output.size() * 4); });
+    using Output = platform::PictureScaler::Output;
+    const double sameMs = MedianMs(frames, [&] {
+      scaler.Scale(picture.data(), kPictureWidth, kPictureHeight, kPictureWidth, rect, v, 0, Output::kLastScaled);
+    });
+    std::vector<std::uint32_t> changed = picture;
+    for (int y = 0; y < kPictureHeight; ++y) changed[static_cast<std::size_t>(y + 1) * kPictureWidth - 1] ^= 1;
+    bool flip = false;
+    const double allNewMs = MedianMs(frames, [&] {
+      flip = !flip;
+      scaler.Scale((flip ? changed : picture).data(), kPictureWidth, kPictureHeight, kPictureWidth, rect, v, 0,
+                   Output::kLastScaled);
+    });
     char desk[32], shown[32];
     std::snprintf(desk, sizeof desk, "%dx%d", w, h);
     std::snprintf(shown, sizeof shown, "%dx%d", v.w, v.h);
-    std::printf("%-10s %-10s %8.3f %8.3f %8.3f %8.3f %8.3f %8d\n", desk, shown, oursMs, sse2Ms, scalarMs, pixmanMs,
-                copyMs, differ);
+    std::printf("%-10s %-10s %8.3f %8.3f %8.3f %8.3f %8.3f %8d %8.3f %8.3f\n", desk, shown, oursMs, sse2Ms,
+                scalarMs, pixmanMs, copyMs, differ, sameMs, allNewMs);
   }
   return 0;
 }

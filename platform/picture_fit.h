@@ -10,6 +10,9 @@ namespace platform {
 struct PictureArea {
   int x = 0, y = 0, w = 0, h = 0;
 };
+inline bool operator==(const PictureArea& a, const PictureArea& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 PictureArea FitPicture(int pictureWidth, int pictureHeight, int outputWidth, int outputHeight);
 // Output (window) pixel to picture pixel; positions in the bars map outside
 // the picture.

@@ -1,7 +1,9 @@
 // Scaling the finished picture into full screen's framebuffer. Each picture
 // row the output needs is scaled across once into a small cache of two rows;
 // each output row is then a mix of two cached rows, written straight into
-// the output with the bars beside it. Output pixels are visited once.
+// the output with the bars beside it. Output pixels are visited once, and
+// not at all where the output keeps them from the last frame and the picture
+// rows they take are unchanged.
 //
 // Every path mixes two pixels channel by channel as
 // (a * (128 - w) + b * w + 64) >> 7: the scalar code, the SSE2 loops in
@@ -105,16 +107,15 @@ QB_TARGET_AVX2 inline __m256i MixEightPixels(__m256i a, __m256i b, __m256i wLow,
 QB_TARGET_AVX2 void ScaleAcrossAvx2(const std::uint32_t* row, const PictureScaler::Taps& t, std::uint32_t* out) {
   const int runs = static_cast<int>(t.runBase.size());
   const std::int32_t* bases = t.runBase.data();
-  const std::uint8_t* offsets = t.runOffsets.data();
-  const auto* weights = reinterpret_cast<const __m256i*>(t.weightPairs.data());
+  const auto* taps = reinterpret_cast<const __m256i*>(t.runTaps.data());
+  const auto* weights = reinterpret_cast<const __m256i*>(t.runWeights.data());
   for (int r = 0; r < runs; ++r) {
     __m256i a, b;
     if (bases[r] >= 0) {
       // All sixteen taps within eight pixels: one load, two permutes.
       const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + bases[r]));
-      const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + 16 * r));
-      a = _mm256_permutevar8x32_epi32(near, _mm256_cvtepu8_epi32(both));
-      b = _mm256_permutevar8x32_epi32(near, _mm256_cvtepu8_epi32(_mm_srli_si128(both, 8)));
+      a = _mm256_permutevar8x32_epi32(near, _mm256_loadu_si256(taps + 2 * r));
+      b = _mm256_permutevar8x32_epi32(near, _mm256_loadu_si256(taps + 2 * r + 1));
     } else {
       const auto at = static_cast<std::size_t>(r) * 8;
       a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row),
@@ -122,37 +123,24 @@ QB_TARGET_AVX2 void ScaleAcrossAvx2(const std::uint32_t* row, const PictureScale
       b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row),
                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.second[at])), 4);
     }
-    const __m256i w = _mm256_loadu_si256(weights + r);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out) + r,
-                        MixEightPixels(a, b, _mm256_unpacklo_epi32(w, w), _mm256_unpackhi_epi32(w, w)));
+                        MixEightPixels(a, b, _mm256_loadu_si256(weights + 2 * r),
+                                       _mm256_loadu_si256(weights + 2 * r + 1)));
   }
   ScaleAcrossScalar(row, t, runs * 8, out);
 }
 
-// The output rows are written with streaming stores: the framebuffer is
+// Mixed output rows are written with streaming stores: the framebuffer is
 // read next by the display, not by this program, and writing around the
 // cache keeps the game's own pixels there. The stores want 32-byte
-// alignment, so the first pixels up to it go one by one.
+// alignment, so the first pixels up to it go one by one. Copies and bars go
+// through the C library, whose copy of a long row already skips reading the
+// output first, and whose plain stores beat streaming ones on a bar's short
+// runs, which would leave cache lines part-written.
 inline int UnalignedHead(const std::uint32_t* out, int n) {
   const auto misaligned = reinterpret_cast<std::uintptr_t>(out) % 32;
   if (misaligned % 4) return n;  // pixels that never align: no streaming
   return std::min(n, static_cast<int>((32 - misaligned) % 32 / 4));
-}
-
-QB_TARGET_AVX2 void StreamFillAvx2(std::uint32_t* out, std::uint32_t value, int n) {
-  int i = UnalignedHead(out, n);
-  std::fill(out, out + i, value);
-  const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
-  for (; i + 8 <= n; i += 8) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), v);
-  std::fill(out + i, out + n, value);
-}
-
-QB_TARGET_AVX2 void StreamCopyAvx2(const std::uint32_t* from, std::uint32_t* out, int n) {
-  int i = UnalignedHead(out, n);
-  std::copy(from, from + i, out);
-  for (; i + 8 <= n; i += 8)
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-  std::copy(from + i, from + n, out + i);
 }
 
 QB_TARGET_AVX2 void MixRowsAvx2(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_t w,
@@ -200,17 +188,11 @@ void MixRows(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_
   }
 }
 
-void FillRow(std::uint32_t* out, std::uint32_t value, int n) {
-#if QB_PIXEL_AVX2
-  if (CurrentPixelVectors() == PixelVectors::Avx2) return StreamFillAvx2(out, value, n);
-#endif
-  std::fill(out, out + n, value);
-}
+void FillRow(std::uint32_t* out, std::uint32_t value, int n) { std::fill(out, out + n, value); }
 
+// A plain copy: the C library's copies already write without reading the
+// output first, and faster than streaming stores.
 void CopyRow(const std::uint32_t* from, std::uint32_t* out, int n) {
-#if QB_PIXEL_AVX2
-  if (CurrentPixelVectors() == PixelVectors::Avx2) return StreamCopyAvx2(from, out, n);
-#endif
   std::memcpy(out, from, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
 }
 
@@ -223,10 +205,10 @@ void PictureScaler::MakeTaps(int source, int output, Taps& t) {
   t.first.assign(count, 0);
   t.second.assign(count, 0);
   t.weight.assign(count, 0);
-  t.weightPairs.assign(count, kCopyPair);
   const std::size_t runs = count / 8;
   t.runBase.assign(runs, -1);
-  t.runOffsets.assign(runs * 16, 0);
+  t.runTaps.assign(runs * 16, 0);
+  t.runWeights.assign(runs * 16, kCopyPair);
   if (source <= 0 || output <= 0) return;
   const bool whole = output % source == 0;
   const long long s = source, d = output;
@@ -243,20 +225,25 @@ void PictureScaler::MakeTaps(int source, int output, Taps& t) {
     t.first[o] = first;
     t.second[o] = w ? first + 1 : first;
     t.weight[o] = static_cast<std::uint8_t>(w);
-    if (w) {
-      const std::uint32_t pair = static_cast<std::uint32_t>(w << 8 | (128 - w));
-      t.weightPairs[o] = pair | pair << 16;
-    }
   }
-  for (std::size_t run = 0; run < runs && source >= 8; ++run) {
+  // Where pixel k of a run sits among its run's sixteen weight words.
+  constexpr int kWeightSlot[8] = {0, 2, 8, 10, 4, 6, 12, 14};
+  for (std::size_t run = 0; run < runs; ++run) {
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::uint32_t w = t.weight[run * 8 + k];
+      const std::uint32_t pair = w << 8 | (128 - w);
+      const std::size_t slot = run * 16 + static_cast<std::size_t>(kWeightSlot[k]);
+      t.runWeights[slot] = t.runWeights[slot + 1] = w ? pair | pair << 16 : kCopyPair;
+    }
+    if (source < 8) continue;
     const std::int32_t base = std::min(t.first[run * 8], source - 8);
     bool near = true;
     for (std::size_t k = run * 8; k < run * 8 + 8; ++k) near = near && t.second[k] < base + 8;
     if (!near) continue;
     t.runBase[run] = base;
     for (std::size_t k = 0; k < 8; ++k) {
-      t.runOffsets[run * 16 + k] = static_cast<std::uint8_t>(t.first[run * 8 + k] - base);
-      t.runOffsets[run * 16 + 8 + k] = static_cast<std::uint8_t>(t.second[run * 8 + k] - base);
+      t.runTaps[run * 16 + k] = t.first[run * 8 + k] - base;
+      t.runTaps[run * 16 + 8 + k] = t.second[run * 8 + k] - base;
     }
   }
 }
@@ -272,29 +259,60 @@ const std::uint32_t* PictureScaler::ScaledRow(const std::uint32_t* picture, int 
   return scaled_[k].data();
 }
 
+void PictureScaler::FindChangedRows(const std::uint32_t* picture, int width, int height, int pitch, bool same) {
+  const auto rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  last_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  changed_.assign(static_cast<std::size_t>(height), 1);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = picture + static_cast<std::size_t>(y) * pitch;
+    std::uint32_t* kept = last_.data() + static_cast<std::size_t>(y) * width;
+    if (same && std::memcmp(kept, row, rowBytes) == 0) {
+      changed_[static_cast<std::size_t>(y)] = 0;
+    } else {
+      std::memcpy(kept, row, rowBytes);
+    }
+  }
+}
+
 void PictureScaler::Scale(const std::uint32_t* picture, int width, int height, int pitch, const PixelRect& output,
-                          const PictureArea& v, std::uint32_t bar) {
+                          const PictureArea& v, std::uint32_t bar, Output holds) {
   if (!output.pixels || output.width <= 0 || output.height <= 0) return;
   const bool fits = picture && width > 0 && height > 0 && v.w > 0 && v.h > 0 && v.x >= 0 && v.y >= 0 &&
                     v.x + v.w <= output.width && v.y + v.h <= output.height;
   const PictureArea shown = fits ? v : PictureArea{0, 0, 0, 0};
+  // Whether the output holds the last picture scaled the same way, so that
+  // only the rows of changed picture rows need writing. A picture shown at
+  // its own size is copied as it is: finding its changed rows would cost
+  // as much as the copy.
+  const bool resized = v.w != width || v.h != height;
+  const bool kept = holds == Output::kLastScaled && fits && resized && !last_.empty() && output == lastOutput_ &&
+                    v == lastArea_ && bar == lastBar_ && columns_.source == width && rows_.source == height;
   if (fits) {
     if (columns_.source != width || columns_.output != v.w) MakeTaps(width, v.w, columns_);
     if (rows_.source != height || rows_.output != v.h) MakeTaps(height, v.h, rows_);
     for (auto& row : scaled_) row.resize(static_cast<std::size_t>(v.w));
+  }
+  if (fits && resized) {
+    FindChangedRows(picture, width, height, pitch, kept);
+    lastOutput_ = output;
+    lastArea_ = v;
+    lastBar_ = bar;
+  } else {
+    last_.clear();
   }
   scaledRow_[0] = scaledRow_[1] = -1;  // a new picture
   for (int y = 0; y < output.height; ++y) {
     std::uint32_t* out = output.pixels + static_cast<std::size_t>(y) * output.pitch;
     const int o = y - shown.y;
     if (o < 0 || o >= shown.h) {
-      FillRow(out, bar, output.width);
+      if (!kept) FillRow(out, bar, output.width);
       continue;
     }
-    FillRow(out, bar, shown.x);
-    FillRow(out + shown.x + shown.w, bar, output.width - shown.x - shown.w);
     const auto at = static_cast<std::size_t>(o);
     const int first = rows_.first[at], second = rows_.second[at];
+    if (kept && !changed_[static_cast<std::size_t>(first)] && !changed_[static_cast<std::size_t>(second)]) continue;
+    FillRow(out, bar, shown.x);
+    FillRow(out + shown.x + shown.w, bar, output.width - shown.x - shown.w);
     const std::uint32_t* top = ScaledRow(picture, pitch, first, second);
     if (rows_.weight[at] == 0) {
       CopyRow(top, out + shown.x, shown.w);

@@ -914,6 +914,7 @@ void Window::Focus() {
 void Window::PaintBlack() {
   SDL_Surface* framebuffer = impl_->Framebuffer();
   if (!framebuffer) return;
+  framebuffer->userdata = nullptr;  // no longer the scaler's last picture
   SDL_FillRect(framebuffer, nullptr, SDL_MapRGB(framebuffer->format, 0, 0, 0));
   SDL_UpdateWindowSurface(impl_->sdl);
 }
@@ -1067,9 +1068,15 @@ void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, 
       SDL_LockSurface(framebuffer) == 0) {
     const PixelRect output{static_cast<std::uint32_t*>(framebuffer->pixels), framebuffer->w,
                            framebuffer->h, framebuffer->pitch / 4};
-    scaler.Scale(pixels, width, height, pitch, output, v, black);
+    // The framebuffer keeps its pixels from one present to the next; SDL
+    // makes a new one (its user data null) when the window's size changes.
+    const auto holds = framebuffer->userdata == &scaler ? PictureScaler::Output::kLastScaled
+                                                        : PictureScaler::Output::kAnything;
+    scaler.Scale(pixels, width, height, pitch, output, v, black, holds);
+    framebuffer->userdata = &scaler;
     SDL_UnlockSurface(framebuffer);
   } else {
+    framebuffer->userdata = nullptr;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(pixels), width, height, 32, pitch * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!source) return;

@@ -157,5 +157,66 @@ TEST(PictureScalerTest, AreaOutsideTheOutputLeavesOnlyBars) {
   }
 }
 
+// An output that keeps the last frame gets only the rows of changed picture
+// rows written again, and ends as a full scale of the new picture would
+// leave it; whatever else changed since (the area, the output, the bar, or
+// an output the caller no longer vouches for) writes it all.
+TEST(PictureScalerTest, AKeptOutputGetsTheChangedRowsAndEndsAsAFullScale) {
+  WidestVectorsAfterwards restore;
+  constexpr int kW = 40, kH = 30, kOutW = 57, kOutH = 53, kPitch = kOutW + 2;
+  const Picture before = MakePicture(kW, kH, 4);
+  const PictureArea area = FitPicture(kW, kH, kOutW, kOutH);
+  struct Case {
+    const char* name;
+    std::vector<int> changedRows;  // picture rows given a new pixel
+    int areaShift = 0;             // the area moved right by this much
+    std::uint32_t bar = kBar;
+    PictureScaler::Output holds = PictureScaler::Output::kLastScaled;
+  };
+  const Case cases[] = {
+      {"nothing changed", {}},
+      {"first row", {0}},
+      {"last row", {kH - 1}},
+      {"two rows apart", {7, 19}},
+      {"every row", [] { std::vector<int> all(kH); for (int y = 0; y < kH; ++y) all[y] = y; return all; }()},
+      {"area moved", {}, 1},
+      {"bar colour changed", {}, 0, 0xFF102030u},
+      {"output not vouched for", {}, 0, kBar, PictureScaler::Output::kAnything},
+  };
+  for (PixelVectors vectors : {PixelVectors::Scalar, PixelVectors::Sse2, PixelVectors::Avx2}) {
+    if (vectors > WidestPixelVectors()) continue;
+    UsePixelVectors(vectors);
+    for (const Case& c : cases) {
+      const std::string where = std::string(c.name) + ", vectors " + std::to_string(static_cast<int>(vectors));
+      Picture after = before;
+      for (int y : c.changedRows) after.pixels[static_cast<std::size_t>(y) * kW + (y * 7) % kW] ^= 0x00804020u;
+      PictureArea next = area;
+      next.x += c.areaShift;
+
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(kPitch) * kOutH, kUntouched);
+      const PixelRect rect{out.data(), kOutW, kOutH, kPitch};
+      PictureScaler scaler;
+      scaler.Scale(before.pixels.data(), kW, kH, kW, rect, area, kBar);
+      // A mark in the output row of an unchanged picture row: kept unless
+      // the output is written anew.
+      const std::size_t mark = static_cast<std::size_t>(area.y + area.h / 2) * kPitch + area.x + 1;
+      const bool markRowChanges = !c.changedRows.empty() && c.changedRows.size() == static_cast<std::size_t>(kH);
+      const bool writtenAnew = c.areaShift || c.bar != kBar || c.holds == PictureScaler::Output::kAnything;
+      if (c.holds == PictureScaler::Output::kAnything) std::fill(out.begin(), out.end(), kUntouched);
+      out[mark] = kUntouched;
+      scaler.Scale(after.pixels.data(), kW, kH, kW, rect, next, c.bar, c.holds);
+
+      std::vector<std::uint32_t> want(out.size(), kUntouched);
+      PictureScaler fresh;
+      fresh.Scale(after.pixels.data(), kW, kH, kW, PixelRect{want.data(), kOutW, kOutH, kPitch}, next, c.bar);
+      if (!writtenAnew && !markRowChanges) {
+        EXPECT_EQ(out[mark], kUntouched) << where << ": an unchanged row was written again";
+        out[mark] = want[mark];
+      }
+      EXPECT_TRUE(out == want) << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
