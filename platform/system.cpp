@@ -12,7 +12,6 @@
 #include <limits.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -30,7 +29,7 @@
 #include <set>
 #include <string_view>
 
-extern char** environ;
+#include "platform/process_start.h"
 
 namespace platform {
 namespace {
@@ -868,38 +867,9 @@ bool OpenWithDesktop(const std::string& target) {
   ReapFinished();
   if (target.empty()) return false;
   // A target starting with '-' would be taken for an option of xdg-open.
-  std::string arg = target.front() == '-' ? "./" + target : target;
-  std::string program = "xdg-open";
-  char* argv[] = {&program[0], &arg[0], nullptr};
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  if (posix_spawn_file_actions_init(&actions) != 0) return false;
-  if (posix_spawnattr_init(&attr) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return false;
-  }
-  // No terminal input, no inherited descriptors beyond stdout and stderr.
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-  // Default dispositions for signals we may ignore, and no blocked signals.
-  sigset_t defaults, mask;
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM}) {
-    sigaddset(&defaults, sig);
-  }
-  sigemptyset(&mask);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  const std::string arg = target.front() == '-' ? "./" + target : target;
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  if (!StartProgram({"xdg-open", arg}, ProgramSearch::kPath, ProcessGroup::kOurs, pid)) return false;
   unreaped.push_back(pid);
   return true;
 }

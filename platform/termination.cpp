@@ -1,25 +1,35 @@
 #include "platform/termination.h"
 
+#include "platform/process_start.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <thread>
 
 namespace platform {
 namespace {
 
-volatile std::sig_atomic_t g_requested = 0;
-// Wakes a modal wait when a signal arrives or the modal thread ends.
+// Set by the signal handler, taken by the pump: a lock-free atomic is safe
+// to touch in a handler and is seen across threads.
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+// Wakes a modal wait when a signal arrives.
 int g_wake[2] = {-1, -1};
+
+// Without a pidfd or the wake pipe, a modal wait looks this often whether
+// its process has ended or the program was asked to end.
+constexpr int kLookAgainMs = 50;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void Wake() {
   if (g_wake[1] < 0) return;
@@ -31,44 +41,26 @@ void Wake() {
 
 void OnTerminate(int) {
   const int saved = errno;
-  g_requested = 1;
+  g_requested.store(true);
   Wake();
   errno = saved;
 }
 
 void Drain() {
+  if (g_wake[0] < 0) return;
   char bytes[64];
   while (::read(g_wake[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-// The processes a thread of this process started, as the kernel lists them.
-void KillChildrenOfThread(pid_t thread) {
-  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/children";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::string text;
-  char chunk[256];
-  ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
-  ::close(fd);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find(' ', at);
-    const std::string number = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (!number.empty()) {
-      // SIGKILL: a box process forked from this one has our SIGTERM handler.
-      const long pid = std::strtol(number.c_str(), nullptr, 10);
-      if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-    if (end == std::string::npos) break;
-    at = end + 1;
   }
 }
 
 MessageBoxShower& Shower() {
   static MessageBoxShower shower;
   return shower;
+}
+
+std::string& Program() {
+  static std::string program;
+  return program;
 }
 
 }  // namespace
@@ -81,46 +73,57 @@ void InstallTerminationHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnTerminate;
+  // A save on another thread never sees a read or write fail with EINTR.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (const int signal : kEndingSignals) sigaction(signal, &action, nullptr);
 }
 
-bool TerminationRequested() { return g_requested != 0; }
+bool TerminationRequested() { return g_requested.load(); }
 
-bool TakeTerminationRequest() {
-  if (!g_requested) return false;
-  g_requested = 0;
-  return true;
-}
+bool TakeTerminationRequest() { return g_requested.exchange(false); }
 
-void RunModal(const std::function<void()>& show) {
+bool RunModalProcess(const std::vector<std::string>& arguments) {
   InstallTerminationHandlers();
-  if (TerminationRequested()) return;
-  if (g_wake[0] < 0) {
-    show();
-    return;
-  }
-  std::atomic<pid_t> thread{0};
-  std::atomic<bool> done{false};
-  std::thread modal([&] {
-    thread = ::gettid();
-    show();
-    done = true;
-    Wake();
-  });
-  while (!done) {
-    // Once asked to end, the box's process is looked for again until the
-    // thread has started it and it is gone.
-    pollfd wake{g_wake[0], POLLIN, 0};
-    ::poll(&wake, 1, TerminationRequested() ? 20 : -1);
+  if (arguments.empty()) return false;
+  if (TerminationRequested()) return true;
+  pid_t pid = -1;
+  if (!StartProgram(arguments, ProgramSearch::kExactFile, ProcessGroup::kOwn, pid)) return false;
+  // Readable once the process has ended; a kernel without pidfds leaves -1.
+#ifdef SYS_pidfd_open
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  const int ended = -1;
+#endif
+  const int timeout = ended >= 0 && g_wake[0] >= 0 ? -1 : kLookAgainMs;
+  int status = 0;
+  for (;;) {
+    pollfd waits[] = {{g_wake[0], POLLIN, 0}, {ended, POLLIN, 0}};
+    ::poll(waits, 2, timeout);
     Drain();
-    if (TerminationRequested() && !done && thread != 0) KillChildrenOfThread(thread);
+    const pid_t collected = ::waitpid(pid, &status, WNOHANG);
+    // Ended, or collected by someone else: its number may be another's now.
+    if (collected == pid || (collected < 0 && errno != EINTR)) break;
+    if (TerminationRequested()) {
+      // Only this thread collects the process: until it does, the group's
+      // number stays the process's own, so the signal reaches the box and
+      // what it started (a box shown by a process of its own) and nothing else.
+      ::kill(-pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
   }
-  modal.join();
+  if (ended >= 0) ::close(ended);
+  return true;
 }
 
 void SetMessageBoxShower(MessageBoxShower shower) { Shower() = std::move(shower); }
 
 const MessageBoxShower& InjectedMessageBoxShower() { return Shower(); }
+
+void SetMessageBoxProgram(const std::string& path) { Program() = path; }
+
+const std::string& InjectedMessageBoxProgram() { return Program(); }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/picture_scale.h"
+#include "platform/system.h"
 #include "platform/termination.h"
 #include "platform/window_internal.h"
 
@@ -1135,22 +1136,29 @@ bool Window::IsHeadless() const { return impl_->headless; }
 
 // ---- message box and clipboard ------------------------------------------------------------
 
-void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text) {
+void ShowMessageBox(const Window* /*owner*/, const std::string& caption, const std::string& text) {
   const std::string utf8Caption = Cp1252ToUtf8(caption), utf8Text = Cp1252ToUtf8(text);
   // Written whether or not a box is seen, so that one nobody saw (no display)
   // or that the player has closed still leaves its trace.
   std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
   std::fflush(stderr);
+  // Asked to end already: the pump ends the program before anyone reads it.
+  if (TerminationRequested()) return;
   if (const MessageBoxShower& shower = InjectedMessageBoxShower()) {
-    RunModal([&] { shower(utf8Caption, utf8Text); });
+    shower(utf8Caption, utf8Text);
     return;
   }
-  if (HeadlessVideo()) return;
-  Window::Impl* impl = owner ? ImplOf(owner) : nullptr;
-  SDL_Window* parent = impl && !impl->destroyed ? impl->sdl : nullptr;
-  // The box's own process keeps the wait for it from hearing a signal: the
-  // wait runs aside, so that a request to end still ends it.
-  RunModal([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, utf8Caption.c_str(), utf8Text.c_str(), parent); });
+  const std::string& injected = InjectedMessageBoxProgram();
+  if (injected.empty() && HeadlessVideo()) return;
+  // The box runs in a process of its own, on that process's main thread as
+  // SDL asks, which a request to end the program ends.
+  // Without its program no box is shown: one shown here could not be ended
+  // by a request to end, and the line above has said it all.
+  const std::string program = injected.empty() ? ExecutableFolder() + kMessageBoxProgram : injected;
+  if (!RunModalProcess({program, utf8Caption, utf8Text})) {
+    std::fprintf(stderr, "Cannot start the message box program %s\n", program.c_str());
+    std::fflush(stderr);
+  }
 }
 
 std::string ClipboardText() {

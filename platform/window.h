@@ -185,9 +185,13 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-// A modal message box with an OK button and a warning icon. Its text also
-// goes to stderr as one line, "caption: text"; with no display nothing waits.
-// A request to end the program (termination.h) closes the box and returns.
+// A modal message box with an OK button and a warning icon, shown by a
+// process of its own (termination.h), the program kMessageBoxProgram beside
+// the executable; owner, the window it speaks for, may be null and does not
+// hold the box, which stands apart. Its text also goes to stderr as one line,
+// "caption: text"; with no display, or when the box's program cannot be
+// started (said in one more line), nothing waits. A request to end the
+// program (termination.h) closes the box and returns.
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text);
 
 // Clipboard text in CP1252 (characters outside it dropped); empty when none.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "platform/system.h"
 #include "platform/termination.h"
 #include "tests/framework/temp_folder.h"
+#include "tests/platform/process_ended.h"
 
 namespace gametest {
 namespace {
@@ -224,8 +226,10 @@ TEST_F(GameRunTest, AStartRemovesTheTemporaryFilesOfKilledSaves) {
   EXPECT_TRUE(std::filesystem::exists(Saved("data/Ann_state.xml")));
 }
 
-// A box stands in for the one shown at start-up (no sound card): its
-// process asks the game to end, as a logout does, and waits to be ended.
+// A program stands in for the box's own, shown at start-up (no sound card):
+// it asks the game to end, as a logout does, and waits with a process it
+// started (a box may be shown by one) until it is ended. Both end, and the
+// game ends with the profile saved.
 TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
   WriteFile(dir_ / "data/Lua/GameInit.lua",
             "function PreloadSounds() end\n"
@@ -234,31 +238,31 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
             "  GM:SetCurrPlayer('Ann')\n"
             "  GM:GetCurrPlayer().m_gameState:AddState('level', '2')\n"
             "end\n");
-  int boxes = 0;
-  bool boxKilled = false;
-  // The box never ends by itself: were it left up, the run would hang
-  // until the test's timeout.
-  platform::SetMessageBoxShower([&](const std::string&, const std::string&) {
-    ++boxes;
-    const pid_t box = fork();
-    if (box == 0) {
-      kill(getppid(), SIGTERM);
-      for (;;) pause();
-    }
-    int status = 0;
-    pid_t waited;
-    // The wait for the box hears no signal, as SDL's does not.
-    while ((waited = waitpid(box, &status, 0)) < 0 && errno == EINTR) {
-    }
-    boxKilled = waited == box && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  });
+  const std::string box = dir_ / "box.sh";
+  WriteFile(box,
+            "#!/bin/sh\n"
+            "cd \"${0%/*}\"\n"
+            "echo \"$2\" >> shown\n"
+            "sleep 1000 & echo $! > box-child\n"
+            "echo $$ > box\n"
+            "kill -TERM $PPID\n"
+            "wait\n");
+  ASSERT_EQ(chmod(box.c_str(), 0755), 0);
+  platform::SetMessageBoxProgram(box);
   // The scripts never exit: the signal alone ends the run.
   const int result = RunGame([](GameApp& app) { app.SetAudioDeviceOpener([](const std::string&) { return nullptr; }); });
-  platform::SetMessageBoxShower(nullptr);
+  platform::SetMessageBoxProgram("");
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(boxes, 1);
-  EXPECT_TRUE(boxKilled);
+  // One box: those that would follow find the request and are not shown.
+  const std::string shown = ReadFile(dir_ / "shown");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
   EXPECT_FALSE(platform::TerminationRequested());
+  for (const char* name : {"box", "box-child"}) {
+    SCOPED_TRACE(name);
+    const std::string pid = ReadFile(dir_ / name);
+    ASSERT_FALSE(pid.empty());
+    platformtest::WaitUntilProcessEnded(static_cast<pid_t>(std::stol(pid)));
+  }
   const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
   EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
   EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/termination.h"
 #include "platform/window_internal.h"
+#include "tests/platform/process_ended.h"
 
 namespace platform {
 namespace {
@@ -1205,6 +1210,74 @@ TEST_F(WindowTest, AShownMessageBoxStillWritesItsLineToStderr) {
   SetMessageBoxShower(nullptr);
   EXPECT_EQ(seen, std::vector<std::string>{"Start-up error|Caf\xC3\xA9 missing"});
   EXPECT_EQ(err, "Start-up error: Caf\xC3\xA9 missing\n");
+}
+
+// A box runs in a process that the platform starts and waits for (a script
+// stands in for the box's program here). Closed, the wait returns, also when
+// something else collected the process (children ignored). A signal that asks
+// the program to end while the box is up ends that process and the one it
+// started (a box may be shown by one), and stays for the pump; asked before,
+// no box is started.
+TEST_F(WindowTest, AMessageBoxRunsInAProcessThatARequestToEndEnds) {
+  char made[] = "/tmp/qb_box_test_XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string folder = std::string(made) + "/";
+  const auto read = [&](const char* name) {
+    std::ifstream file(folder + name);
+    std::string text;
+    std::getline(file, text);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    const char* script;  // run in the folder
+    bool askedBefore;
+    bool childrenIgnored;
+  };
+  const Case cases[] = {
+      {"closed", "", false, false},
+      {"closed and collected by the system", "", false, true},
+      {"asked to end while up", "sleep 1000 & echo $! > child\necho $$ > self\nkill -HUP $PPID\nwait\n", false, false},
+      {"asked to end before", "", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder + "shown");
+    const std::string box = folder + "box.sh";
+    std::ofstream(box) << "#!/bin/sh\ncd \"${0%/*}\"\nprintf '%s|%s' \"$1\" \"$2\" > shown\n" << c.script;
+    ASSERT_EQ(chmod(box.c_str(), 0755), 0);
+    SetMessageBoxProgram(box);
+    if (c.askedBefore) std::raise(SIGTERM);
+    if (c.childrenIgnored) std::signal(SIGCHLD, SIG_IGN);
+    ShowMessageBox(nullptr, "Start-up error", "Caf\xE9 missing");
+    std::signal(SIGCHLD, SIG_DFL);
+    SetMessageBoxProgram("");
+    EXPECT_EQ(read("shown"), c.askedBefore ? "" : "Start-up error|Caf\xC3\xA9 missing");
+    const bool asked = c.askedBefore || *c.script;
+    EXPECT_EQ(TakeTerminationRequest(), asked);
+    if (*c.script) {
+      for (const char* name : {"self", "child"}) {
+        SCOPED_TRACE(name);
+        const std::string pid = read(name);
+        ASSERT_FALSE(pid.empty());
+        platformtest::WaitUntilProcessEnded(static_cast<pid_t>(std::stol(pid)));
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// No box is shown in this process instead: one shown here would not end on
+// a request to end.
+TEST_F(WindowTest, AMessageBoxWhoseProgramIsMissingIsSaidOnStderrAndNothingWaits) {
+  SetMessageBoxProgram("/nonexistent/quillbury-message-box");
+  ::testing::internal::CaptureStderr();
+  ShowMessageBox(nullptr, "Start-up error", "Caf\xE9 missing");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  SetMessageBoxProgram("");
+  EXPECT_EQ(err,
+            "Start-up error: Caf\xC3\xA9 missing\n"
+            "Cannot start the message box program /nonexistent/quillbury-message-box\n");
 }
 
 TEST_F(WindowTest, ClipboardTextIsCp1252) {
