@@ -90,10 +90,20 @@ void CListboxEntity::RenderRow(std::int32_t index, float centreX, float width, f
     m_bar->SetColor(FadedColor(m_selectionColor, GetScrOpacity()));
     m_bar->RenderStretch(centreX - width / 2, top, centreX + width / 2, top + m_rowHeight);
   }
-  if (font) {
-    font->Render(centreX, top - kTextRaise, KITETEXT_CENTER,
-                 m_items[static_cast<std::size_t>(index)].text.c_str());
+  if (!font) return;
+  const char* text = m_items[static_cast<std::size_t>(index)].text.c_str();
+  const float textWidth = font->GetStringWidth(text, false);
+  if (textWidth <= width) {
+    font->Render(centreX, top - kTextRaise, KITETEXT_CENTER, text);
+    return;
   }
+  // A row too long for the box (a long name in wide letters) is drawn
+  // smaller to fit across it, about the same middle line.
+  const float scale = font->GetScale();
+  const float shrink = width / textWidth;
+  font->SetScale(scale * shrink);
+  font->Render(centreX, top - kTextRaise + font->GetHeight() * scale * (1 - shrink) / 2, KITETEXT_CENTER, text);
+  font->SetScale(scale);
 }
 
 }  // namespace ROZOFramework

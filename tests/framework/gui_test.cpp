@@ -383,6 +383,24 @@ TEST_F(ListboxTest, RowHeightComesFromTheMainFontAndA90HighBoxShowsTwoRowsOfThre
   EXPECT_EQ(Pixel(400, kTop + 80), kBlack) << "no letter of row 2";
 }
 
+// Thirty letters are 240 wide in the 200 wide box (x 300 to 500): that row
+// is drawn at 200 / 240 of the size, its letters 25 high about the middle
+// line of the full-size ones; a row that fits keeps the font's size.
+TEST_F(ListboxTest, ARowWiderThanTheBoxIsDrawnSmallerToFitAcrossIt) {
+  Start();
+  const std::string wide(30, 'A');
+  MakeListbox({wide.c_str(), "A"});
+  Frame();
+  Render();
+  EXPECT_EQ(Pixel(290, kTop + 10), kBlack) << "nothing left of the box";
+  EXPECT_EQ(Pixel(510, kTop + 10), kBlack) << "nothing right of the box";
+  EXPECT_EQ(Pixel(303, kTop + 10), kWhite) << "the first letter at the box's left edge";
+  EXPECT_EQ(Pixel(497, kTop + 10), kWhite) << "the last letter at its right edge";
+  EXPECT_EQ(Pixel(400, kTop - 3), kBlack) << "the smaller letters start lower";
+  EXPECT_EQ(Pixel(400, kTop + 25), kBlack) << "and end higher";
+  EXPECT_EQ(Pixel(400, kTop + 30 + 25), kWhite) << "the row that fits, full size";
+}
+
 TEST_F(ListboxTest, PressSelectsTheRowUnderTheMouseAndEveryPressIsReported) {
   Start();
   CListboxEntity* box = MakeListbox({"A", "B"});
