@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "framework/entity_manager.h"
 #include "framework/unowned_script_objects.h"
@@ -10,26 +9,9 @@
 
 namespace ROZOFramework {
 
-namespace {
-
-std::uint64_t NextEntityId() {
-  static std::uint64_t s_lastId = 0;
-  return ++s_lastId;
-}
-
-std::unordered_set<std::uint64_t>& LiveIds() {
-  static std::unordered_set<std::uint64_t> s_ids;
-  return s_ids;
-}
-
-}  // namespace
-
-CEntity::CEntity() : m_owner(g_pEngine), m_id(NextEntityId()) { LiveIds().insert(m_id); }
-
-bool CEntity::IsLive(std::uint64_t id) { return LiveIds().count(id) != 0; }
+CEntity::CEntity() : m_owner(g_pEngine) {}
 
 CEntity::~CEntity() {
-  LiveIds().erase(m_id);
   // Whoever deletes an entity owns it, so the registry of objects nobody
   // owns must not delete it a second time.
   CUnownedScriptObjects::Instance().Release(this);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kite_live_id.h"
 #include "framework/count_base.h"
 #include "framework/engine_pointer.h"
 
@@ -26,12 +27,11 @@ class CEntity : public CCountBase {
   CEntity(const CEntity&) = delete;
   CEntity& operator=(const CEntity&) = delete;
 
-  // Every entity gets an id that no other entity of the run ever has, and
-  // is live under it from its construction until its destruction: a holder
-  // that keeps only a pointer and the id can tell a freed entity, or a new
-  // one at the same address, from its own.
-  std::uint64_t GetId() const { return m_id; }
-  static bool IsLive(std::uint64_t id);
+  // The entity's live id (see kite_live_id.h): a holder that keeps only a
+  // pointer and the id can tell a freed entity, or a new one at the same
+  // address, from its own.
+  std::uint64_t GetId() const { return m_liveId.Get(); }
+  static bool IsLive(std::uint64_t id) { return kiteLiveId::IsLive(id); }
 
   // The virtual operations, in their fixed order.
   virtual void Update(float dt);
@@ -159,7 +159,7 @@ class CEntity : public CCountBase {
   bool m_updatable = true;
   bool m_inRenderList = false;
   CEngine* m_owner;
-  const std::uint64_t m_id;
+  const kiteLiveId m_liveId;
   std::vector<CEntity*> m_children;
   CEntity* m_parent = nullptr;
 
@@ -180,5 +180,8 @@ class CEntity : public CCountBase {
   void WarnPermanent(const char* operation) const;
   static CEntityManager* Manager();
 };
+
+// How kiteLivePtr reads an entity's live id.
+inline std::uint64_t kiteLiveIdOf(const CEntity& entity) { return entity.GetId(); }
 
 }  // namespace ROZOFramework

@@ -5,15 +5,13 @@ CNotification* CNotification::Create(const std::string& name, CRefCounter* objec
 }
 
 CNotification::CNotification(const std::string& name, CRefCounter* object) : m_name(name) {
-  if (object && !object->IsDeletedAtZero()) {
-    m_ownedElsewhere = object;
-    m_ownedElsewhereIdentity = object->GetIdentity();
-  } else {
+  if (object && !object->IsDeletedAtZero())
+    m_ownedElsewhere.Set(object);
+  else
     m_countedObject = object;
-  }
 }
 
 CRefCounter* CNotification::GetObject() const {
-  if (!m_ownedElsewhere) return m_countedObject.Get();
-  return CRefCounter::IsOwnedElsewhereAndLive(m_ownedElsewhereIdentity) ? m_ownedElsewhere : nullptr;
+  if (m_ownedElsewhere.Raw()) return m_ownedElsewhere.Get();
+  return m_countedObject.Get();
 }

@@ -1,12 +1,12 @@
 // A named event with its sender, posted through the notification center.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "App/invocation_arg.h"
 #include "App/pointer.h"
 #include "App/ref_counter.h"
+#include "engine/kite_live_id.h"
 
 // Posted by a text field whenever its text changes.
 constexpr char kTextChangedNotification[] = "TextChanged";
@@ -28,10 +28,9 @@ class CNotification : public CRefCounter {
   // The sender. The reference keeps a sender that lives by its count alive.
   // A sender owned elsewhere (a control, which the entity manager deletes)
   // gets no reference: a script may keep the notification longer than the
-  // sender lives, so it is only looked at while its identity is live.
+  // sender lives, so it is held through a live pointer.
   CPointer<CRefCounter> m_countedObject;
-  CRefCounter* m_ownedElsewhere = nullptr;
-  std::uint64_t m_ownedElsewhereIdentity = 0;
+  kiteLivePtr<CRefCounter> m_ownedElsewhere;
 };
 
 // Script observers receive the notification as a counted reference: a

@@ -4,17 +4,13 @@
 
 CNotificationHandler::CNotificationHandler(CNotificationInvocationArg* callback, const std::string& name,
                                            CRefCounter* sender)
-    : m_callback(callback),
-      m_nameFilter(name),
-      m_senderFilter(sender),
-      m_senderIdentity(sender ? sender->GetIdentity() : 0) {}
+    : m_callback(callback), m_nameFilter(name), m_senderFilter(sender) {}
 
 bool CNotificationHandler::Matches(const CNotification& notification) const {
   if (!m_nameFilter.empty() && m_nameFilter != notification.GetName()) return false;
-  if (!m_senderFilter) return true;
-  // Only the live sender is read: the filter's object may be gone.
-  const CRefCounter* sender = notification.GetObject();
-  return sender == m_senderFilter && sender->GetIdentity() == m_senderIdentity;
+  if (!m_senderFilter.Raw()) return true;
+  const CRefCounter* sender = m_senderFilter.Get();
+  return sender && notification.GetObject() == sender;
 }
 
 CNotificationCenter* CNotificationCenter::GetInstance() {

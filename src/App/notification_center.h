@@ -3,7 +3,6 @@
 // observer in registration order.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "App/notification.h"
 #include "App/pointer.h"
 #include "App/ref_counter.h"
+#include "engine/kite_live_id.h"
 
 using CNotificationInvocationArg = CInvocationArg<CNotification*>;
 
@@ -25,11 +25,10 @@ class CNotificationHandler : public CRefCounter {
  private:
   CPointer<CNotificationInvocationArg> m_callback;
   std::string m_nameFilter;
-  // No reference is held on the sender: the filter only compares. Its
-  // identity tells the sender from a later object at the same address, so
-  // an observer of a sender that is gone never fires again.
-  const CRefCounter* m_senderFilter;
-  std::uint64_t m_senderIdentity;
+  // No reference is held on the sender: the filter only compares. The live
+  // pointer tells the sender from a later object at the same address, so an
+  // observer of a sender that is gone never fires again.
+  kiteLivePtr<const CRefCounter> m_senderFilter;
 };
 
 class CNotificationCenter : public CRefCounter {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/kite_live_id.h"
+
 // Who ends an object's life. Most objects die with their last reference; an
 // object that another owner deletes (a control belongs to the entity manager,
 // which deletes it after Destroy) must survive its count returning to 0,
@@ -15,11 +17,11 @@ enum class RefOwnership { DeletedAtZero, OwnedElsewhere };
 
 class CRefCounter {
  public:
-  explicit CRefCounter(RefOwnership ownership = RefOwnership::DeletedAtZero);
+  explicit CRefCounter(RefOwnership ownership = RefOwnership::DeletedAtZero) : m_ownership(ownership) {}
   // A copy is a new object: no references of its own, a new identity.
-  CRefCounter(const CRefCounter& other);
+  CRefCounter(const CRefCounter& other) : m_ownership(other.m_ownership) {}
   CRefCounter& operator=(const CRefCounter&) { return *this; }
-  virtual ~CRefCounter();
+  virtual ~CRefCounter() = default;
 
   void IncRef() { ++m_refCount; }
   void DecRef() { --m_refCount; }
@@ -27,21 +29,21 @@ class CRefCounter {
 
   bool IsDeletedAtZero() const { return m_ownership == RefOwnership::DeletedAtZero; }
 
-  // Unique for the whole run, unlike the address, which a later object may
-  // reuse. Lets a plain pointer kept as a filter tell its object from a
-  // successor at the same place.
-  std::uint64_t GetIdentity() const { return m_identity; }
-
-  // True while the object owned elsewhere with this identity exists. Lets a
-  // holder that must not keep such an object alive (it cannot: its owner
-  // deletes it regardless) find out whether it is still there.
-  static bool IsOwnedElsewhereAndLive(std::uint64_t identity);
+  // The object's live id (see kite_live_id.h): unique for the whole run,
+  // unlike the address, which a later object may reuse. A holder that must
+  // not keep the object alive (a filter that only compares, or a holder of
+  // an object owned elsewhere, whose owner deletes it regardless) keeps a
+  // kiteLivePtr to it.
+  std::uint64_t GetIdentity() const { return m_identity.Get(); }
 
  private:
   std::int32_t m_refCount = 0;
   RefOwnership m_ownership;
-  std::uint64_t m_identity;
+  kiteLiveId m_identity;
 };
+
+// How kiteLivePtr reads a counted object's live id.
+inline std::uint64_t kiteLiveIdOf(const CRefCounter& object) { return object.GetIdentity(); }
 
 // What every holder does when it lets go: one reference less, and the object
 // is deleted when that was the last one and nobody else owns it.

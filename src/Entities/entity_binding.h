@@ -7,7 +7,7 @@
 // entity still lives; a call through a value whose entity is gone is a
 // script error. Entities made by a script constructor go to the registry of
 // unowned script objects. Sprites, animations, particle systems and lent
-// records that others own travel the same way, in a CEngineObjectRef.
+// records that others own travel the same way, in a CScriptRef.
 #pragma once
 
 #include <luabind/luabind.hpp>
@@ -18,8 +18,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "Entities/engine_object_ref.h"
-#include "Entities/entity_ref.h"
+#include "Entities/script_ref.h"
 #include "engine/kite_particle.h"
 #include "engine/kite_sprite.h"
 #include "framework/entity.h"
@@ -42,7 +41,7 @@ struct default_converter<T*, typename std::enable_if<std::is_base_of<ROZOFramewo
       return;
     }
     using Entity = typename std::remove_const<T>::type;
-    detail::make_instance(L, CEntityRef(const_cast<Entity*>(entity), typeid(Entity)));
+    detail::make_instance(L, MakeEntityRef(const_cast<Entity*>(entity), typeid(Entity)));
   }
 };
 
@@ -60,7 +59,7 @@ struct IsEngineObject : std::false_type {};
 template <class T>
 struct IsEngineObject<T, std::void_t<decltype(std::declval<const T&>().GetLiveId())>> : std::true_type {};
 
-// Such a pointer reaches the scripts inside a CEngineObjectRef, which
+// Such a pointer reaches the scripts inside a CScriptRef, which
 // refuses the object once its owner has freed it.
 template <class T>
 struct default_converter<T*, typename std::enable_if<IsEngineObject<T>::value>::type>
@@ -76,7 +75,7 @@ struct default_converter<T*, typename std::enable_if<IsEngineObject<T>::value>::
     }
     using Object = typename std::remove_const<T>::type;
     const detail::class_rep* type = detail::class_registry::get_registry(L)->find_class(typeid(Object));
-    detail::make_instance(L, CEngineObjectRef<Object>(const_cast<Object*>(object), type ? type->name() : "object"));
+    detail::make_instance(L, CScriptRef<Object>(const_cast<Object*>(object), type ? type->name() : "object"));
   }
 };
 
@@ -100,7 +99,7 @@ void BindConstructedEntity(const luabind::argument& self, T* entity) {
   luabind::detail::object_rep* instance = luabind::touserdata<luabind::detail::object_rep>(self);
   using Holder = luabind::detail::pointer_holder<CEntityRef>;
   void* storage = instance->allocate(sizeof(Holder), alignof(Holder));
-  instance->set_instance(new (storage) Holder(CEntityRef(entity, typeid(T)), luabind::detail::registered_class<T>::id,
+  instance->set_instance(new (storage) Holder(MakeEntityRef(entity, typeid(T)), luabind::detail::registered_class<T>::id,
                                               static_cast<void*>(entity)));
 }
 

@@ -109,6 +109,10 @@ class CGUIControl : public ROZOFramework::CEntity, public CRefCounter {
   Rect m_rect{0, 0, 0, 0};
 };
 
+// A control carries two live ids, its entity's and its count's, both ended
+// by its destruction; a kiteLivePtr to a control reads the entity's.
+inline std::uint64_t kiteLiveIdOf(const CGUIControl& control) { return control.GetId(); }
+
 // A handler's script function receives the control as its own script class.
 template <>
 void PushScriptArgument<CGUIControl*>(lua_State* L, CGUIControl* control);

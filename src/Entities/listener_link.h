@@ -4,8 +4,7 @@
 // still exists, and forgotten once it is gone.
 #pragma once
 
-#include <cstdint>
-
+#include "engine/kite_live_id.h"
 #include "framework/entity.h"
 
 namespace ROZOFramework {
@@ -20,24 +19,20 @@ class CListenerLinkTo {
 
   void Set(Listener* listener) {
     m_listener = listener;
-    const auto* entity = dynamic_cast<const ROZOFramework::CEntity*>(listener);
-    m_entityId = entity ? entity->GetId() : 0;
+    m_entity.Set(dynamic_cast<const ROZOFramework::CEntity*>(listener));
   }
 
   // The listener, or null when there is none or its entity has been deleted;
   // a deleted one is dropped for good.
   Listener* Get() {
-    if (m_entityId != 0 && !ROZOFramework::CEntity::IsLive(m_entityId)) {
-      m_listener = nullptr;
-      m_entityId = 0;
-    }
+    if (m_entity.IsGone()) Set(nullptr);
     return m_listener;
   }
 
  private:
   Listener* m_listener = nullptr;
-  // The id of the listener's entity; 0 for a listener that is no entity.
-  std::uint64_t m_entityId = 0;
+  // The listener's entity; empty for a listener that is no entity.
+  kiteLivePtr<const ROZOFramework::CEntity> m_entity;
 };
 
 // The listener of a button.

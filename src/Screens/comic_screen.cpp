@@ -11,6 +11,7 @@
 #include "Entities/text_entity.h"
 #include "Screens/screen_sound.h"
 #include "engine/kite.h"
+#include "engine/kite_live_id.h"
 #include "engine/kite_resource_manager.h"
 #include "engine/kite_sprite.h"
 #include "framework/animation_effector.h"
@@ -40,20 +41,6 @@ constexpr float kTextScale = 0.75f;
 constexpr char kStartSound[] = "OnComicsStart";
 constexpr char kFadeInSound[] = "OnCharAppear";
 constexpr char kMoveInSound[] = "OnCharCame";
-
-// An entity that a step acts on later. Steps run long after loading, and a
-// script may destroy an entity by its name meanwhile: a step then leaves it
-// alone instead of touching freed memory.
-template <class T>
-class LaterTarget {
- public:
-  explicit LaterTarget(T* entity) : m_entity(entity), m_id(entity->GetId()) {}
-  T* Get() const { return CEntity::IsLive(m_id) ? m_entity : nullptr; }
-
- private:
-  T* m_entity;
-  std::uint64_t m_id;
-};
 
 const std::string* Attribute(const XMLElement& element, const char* name) {
   auto attribute = element.GetAttribute(name);
@@ -170,11 +157,14 @@ void ComicScreen::ReadAppear(const XMLElement& element) {
 
   Step step;
   if (!noDelay) step.actions.push_back([this] { SetWaitForClick(true); });
-  const LaterTarget<CEntity> shown(character);
+  // Steps run long after loading, and a script may destroy an entity by its
+  // name meanwhile: a step reaches what it acts on through a live pointer
+  // and leaves a gone one alone.
+  const kiteLivePtr<CEntity> shown(character);
   step.actions.push_back([shown] {
     if (CEntity* entity = shown.Get()) entity->Show();
   });
-  const LaterTarget<CAnimationEffector> played(entrance);
+  const kiteLivePtr<CAnimationEffector> played(entrance);
   step.actions.push_back([played] {
     if (CAnimationEffector* effector = played.Get()) effector->Play();
   });
@@ -255,8 +245,8 @@ void ComicScreen::ReadReplic(const XMLElement& element) {
   popUp->Stop();
   GiveToEntityManager(popUp);
 
-  const LaterTarget<CSpriteExEntity> target(bubble);
-  const LaterTarget<CAnimationEffector> played(popUp);
+  const kiteLivePtr<CSpriteExEntity> target(bubble);
+  const kiteLivePtr<CAnimationEffector> played(popUp);
   Step show;
   show.actions.push_back([target] {
     if (CSpriteExEntity* entity = target.Get()) entity->Show();
@@ -278,7 +268,7 @@ void ComicScreen::ReadReplic(const XMLElement& element) {
 void ComicScreen::ReadDisappear(const XMLElement& element) {
   auto found = m_characters.find(TextAttribute(element, "character"));
   if (found == m_characters.end()) return;
-  const LaterTarget<CEntity> leaving(found->second);
+  const kiteLivePtr<CEntity> leaving(found->second);
   m_characters.erase(found);
 
   const float offsetX = RealAttribute(element, "offset_x", 0);

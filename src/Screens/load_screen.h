@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Base/Screen/screen_ex.h"
-#include "Screens/live_entity.h"
+#include "engine/kite_live_id.h"
 
 class CProgressBar;
 class CTextEntity;
@@ -53,9 +53,9 @@ class CLoadScreen : public CScreenEx {
   void SetText(const std::string& key);
 
   std::vector<std::string> m_resourceNames;
-  CLiveEntity<CTextEntity> m_text;
+  kiteLivePtr<CTextEntity> m_text;
   bool m_promptShown = false;
   int m_progress = 0;
-  CLiveEntity<ROZOFramework::CAnimationEffector> m_pulse;
-  CLiveEntity<CProgressBar> m_progressBar;
+  kiteLivePtr<ROZOFramework::CAnimationEffector> m_pulse;
+  kiteLivePtr<CProgressBar> m_progressBar;
 };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Base/Screen/screen_ex.h"
-#include "Screens/live_entity.h"
+#include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
 
 namespace ROZOFramework {
@@ -54,7 +54,7 @@ class CPlayersScreen : public CScreenEx, public ROZOFramework::CListboxListener 
   void ClampFirstRow();
   int PlayerCount() const;
 
-  CLiveEntity<ROZOFramework::CListboxEntity> m_listBox;
+  kiteLivePtr<ROZOFramework::CListboxEntity> m_listBox;
   std::string m_selectedName;
   int m_firstRow = 0;
   // -1 when the selection names no listed player.

@@ -43,7 +43,7 @@ class LevelPlayTest : public gametest::GameTest {
   std::vector<std::string> Events(const std::vector<std::string>& prefixes);
 
  private:
-  CLiveEntity<CLevelScreen> m_level;
+  kiteLivePtr<CLevelScreen> m_level;
   std::size_t m_seenRows = 0;
 };
 

@@ -54,7 +54,7 @@ void StopParticleSystem(kiteParticleSystem* system, bool killParticles) { system
 // time, so settings kept past their system are a script error, not freed
 // memory.
 struct ParticleInfoView {
-  CEngineObjectRef<kiteParticleSystem> system;
+  CScriptRef<kiteParticleSystem> system;
   kiteParticleSystemInfo& Info() const { return system.Get()->info; }
 };
 ParticleInfoView InfoOf(kiteParticleSystem* system) { return {{system, "kiteParticleSystemInfo"}}; }

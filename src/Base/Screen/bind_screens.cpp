@@ -1,6 +1,6 @@
 // Ownership: a screen belongs to the entity manager from its construction
 // on; scripts hold it through CEntityRef. Its timer belongs to it; scripts
-// hold the timer through CEngineObjectRef, which refuses it once the screen
+// hold the timer through CScriptRef, which refuses it once the screen
 // is gone.
 #include "Base/Screen/bind_screens.h"
 

@@ -24,7 +24,7 @@ CAnimExEntity* CScreenEx::CreateAnimation(const std::string& textureName) {
   GiveToEntityManager(entity);
   entity->SetAnimation(animation);
   entity->AttachTo(this);
-  m_madeAnimations.push_back({animation, entity, entity->GetId()});
+  m_madeAnimations.push_back({animation, kiteLivePtr<CAnimExEntity>(entity)});
   return entity;
 }
 
@@ -51,8 +51,8 @@ void CScreenEx::AttachElement(ROZOFramework::CEntity* entity) {
 // is left without one instead.
 void CScreenEx::ReleaseMadeAnimations() {
   for (const MadeAnimation& made : m_madeAnimations) {
-    if (ROZOFramework::CEntity::IsLive(made.entityId) && made.entity->GetAnimation() == made.animation)
-      made.entity->SetAnimation(nullptr);
+    CAnimExEntity* entity = made.entity.Get();
+    if (entity && entity->GetAnimation() == made.animation) entity->SetAnimation(nullptr);
     delete made.animation;
   }
   m_madeAnimations.clear();

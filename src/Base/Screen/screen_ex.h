@@ -17,6 +17,7 @@
 #include "App/invocation_arg.h"
 #include "Base/Timer/timer.h"
 #include "Entities/screen_entity.h"
+#include "engine/kite_live_id.h"
 
 class CAnimation;
 class CAnimExEntity;
@@ -78,8 +79,7 @@ class CScreenEx : public CScreenEntity {
   // An animation made by CreateAnimation and the entity that shows it.
   struct MadeAnimation {
     CAnimation* animation;
-    CAnimExEntity* entity;
-    std::uint64_t entityId;
+    kiteLivePtr<CAnimExEntity> entity;
   };
   // Frees the made animations that nothing can draw any more.
   void ReleaseMadeAnimations();

@@ -1,6 +1,6 @@
 // Ownership: a timer belongs to its screen, its play field or the game
 // manager. Scripts hold the one of a screen or a play field through
-// CEngineObjectRef (see entity_binding.h), which refuses it once its owner
+// CScriptRef (see entity_binding.h), which refuses it once its owner
 // is gone; the game manager's they reach only through global functions.
 #include "Base/Timer/bind_timer.h"
 

@@ -64,11 +64,11 @@ CGameObject::~CGameObject() {
 CParticleSystemEntity* CGameObject::GetParticleSystemEntity() {
   // The effect hangs under the object's parent and goes with it, while the
   // object may live on elsewhere (a tool moved to the inventory).
-  if (m_particleEntity && !CEntity::IsLive(m_particleEntityId)) {
-    m_particleEntity = nullptr;
+  if (m_particleEntity.IsGone()) {
+    m_particleEntity.Set(nullptr);
     m_followRandomPoint = false;
   }
-  return m_particleEntity;
+  return m_particleEntity.Get();
 }
 
 void CGameObject::Update(float dt) {
@@ -113,8 +113,7 @@ void CGameObject::AddParticleSystem(const std::string& fileName, const std::stri
   effect->SetZ(kParticleDepth);
   effect->AttachTo(GetParent());
   GiveToEntityManager(effect);
-  m_particleEntity = effect;
-  m_particleEntityId = effect->GetId();
+  m_particleEntity.Set(effect);
   m_followRandomPoint = follow;
 }
 
@@ -127,7 +126,7 @@ void CGameObject::ResetParticleSystem() {
   effect->SetVisible(false);
   effect->Stop();
   effect->Destroy();
-  m_particleEntity = nullptr;
+  m_particleEntity.Set(nullptr);
   m_followRandomPoint = false;
 }
 

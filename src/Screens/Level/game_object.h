@@ -6,7 +6,6 @@
 // every click in a level goes through it.
 #pragma once
 
-#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "App/invocation_arg.h"
 #include "Entities/auto_register_entity.h"
 #include "Entities/render_clipper.h"
+#include "engine/kite_live_id.h"
 
 class CAnimation;
 class CParticleSystemEntity;
@@ -56,8 +56,7 @@ class CGameObject : public CAutoRegisterEntity, public CRenderClipper {
 
  private:
   CAnimation* m_animation;
-  CParticleSystemEntity* m_particleEntity = nullptr;
-  std::uint64_t m_particleEntityId = 0;
+  kiteLivePtr<CParticleSystemEntity> m_particleEntity;
   bool m_followRandomPoint = false;
   float m_maxOpacity = 1.0f;
 };

@@ -37,8 +37,8 @@ Hint::Hint() {
 
 std::vector<CParticleSystemEntity*> Hint::GetEmitters() const {
   std::vector<CParticleSystemEntity*> emitters;
-  for (const auto& [emitter, id] : m_particleSystems)
-    if (CEntity::IsLive(id)) emitters.push_back(emitter);
+  for (const kiteLivePtr<CParticleSystemEntity>& emitter : m_particleSystems)
+    if (CParticleSystemEntity* live = emitter.Get()) emitters.push_back(live);
   return emitters;
 }
 
@@ -57,7 +57,7 @@ void Hint::Show(CGameObject* target) {
     emitter->AttachTo(this);
     emitter->LoadSystem(kParticleFile, sprite);
     GiveToEntityManager(emitter);
-    m_particleSystems.emplace_back(emitter, emitter->GetId());
+    m_particleSystems.emplace_back(emitter);
     emitter->SetXY(std::cos(angle) * kRadius, std::sin(angle) * kRadius);
   }
 

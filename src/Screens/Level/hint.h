@@ -4,10 +4,9 @@
 // when the player clicks the hinted object.
 #pragma once
 
-#include <cstdint>
-#include <utility>
 #include <vector>
 
+#include "engine/kite_live_id.h"
 #include "framework/entity.h"
 
 class CGameObject;
@@ -42,7 +41,7 @@ class Hint : public ROZOFramework::CEntity {
 
  private:
   float m_timeLeft = 0;
-  // With their ids: an emitter may go with the hint's subtree while the
-  // hint still exists for a moment.
-  std::vector<std::pair<CParticleSystemEntity*, std::uint64_t>> m_particleSystems;
+  // Live pointers: an emitter may go with the hint's subtree while the hint
+  // still exists for a moment.
+  std::vector<kiteLivePtr<CParticleSystemEntity>> m_particleSystems;
 };

@@ -148,7 +148,7 @@ bool CInventory::IsTool(const CGameObject* object) const {
 
 bool CInventory::IsToolLocked(const CGameObject* object) const {
   auto found = m_lockedTools.find(object);
-  return found != m_lockedTools.end() && CEntity::IsLive(found->second);
+  return found != m_lockedTools.end() && found->second.Get();
 }
 
 std::string CInventory::GetToolName(const CGameObject* object) const {
@@ -209,7 +209,7 @@ void CInventory::MoveToolToFreeSlot(const std::string& name, float duration) {
   ToolInfo& info = GetToolInfo(name);
   CGameObject* tool = info.GetTool();
   CGameObject* icon = info.GetIcon();
-  if (tool) m_lockedTools[tool] = tool->GetId();
+  if (tool) m_lockedTools[tool].Set(tool);
   float ax = 0;
   float ay = 0;
   float angle = 0;
@@ -224,7 +224,7 @@ void CInventory::MoveToolToFreeSlot(const std::string& name, float duration) {
       object->OnPositionChanged();
     }
     FinishMove(name);
-    if (tool) m_lockedTools[tool] = tool->GetId();
+    if (tool) m_lockedTools[tool].Set(tool);
     OnToolMoveToInventoryFinish(name);
     return;
   }
@@ -279,15 +279,15 @@ void CInventory::OnToolMoveToInventoryFinish(const std::string& name) {
   ROZOFramework::CLog::GetInstance()->Debug("info.m_tool->GetPosY() : " + std::to_string(tool->GetY()));
   // Once more after the move's last effector step, which comes later in
   // the same frame.
-  const std::uint64_t toolId = tool->GetId();
+  const kiteLivePtr<CGameObject> live(tool);
   const float x = local.x;
   const float y = local.y;
   auto settle = m_toolSettles.find(name);
   if (settle != m_toolSettles.end() && settle->second) settle->second->Finish();
   m_toolSettles[name] = GetTimer().Add(
-      [this, name, tool, toolId, x, y] {
+      [this, name, live, x, y] {
         m_toolSettles.erase(name);
-        if (CEntity::IsLive(toolId)) tool->SetXY(x, y);
+        if (CGameObject* moved = live.Get()) moved->SetXY(x, y);
       },
       0, ".\\src\\Screens\\Level\\Inventory:OnToolMoveToInventoryFinish", false, 0, -1, false);
 }

@@ -19,7 +19,6 @@
 #include "Base/Timer/timer.h"
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/game_screen.h"
-#include "Screens/live_entity.h"
 #include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
 
@@ -52,8 +51,8 @@ class CInventory : public CGameScreen, public ROZOFramework::CButtonListener {
 
    private:
     kiteLiveId m_liveId;
-    CLiveEntity<CGameObject> m_tool;
-    CLiveEntity<CGameObject> m_icon;
+    kiteLivePtr<CGameObject> m_tool;
+    kiteLivePtr<CGameObject> m_icon;
   };
 
   struct Slot {
@@ -109,17 +108,18 @@ class CInventory : public CGameScreen, public ROZOFramework::CButtonListener {
   // Ends the pending move of a tool without running it.
   void FinishMove(const std::string& name);
 
-  CLiveEntity<CLevelScreen> m_levelScreen;
+  kiteLivePtr<CLevelScreen> m_levelScreen;
   std::map<std::string, ToolInfo> m_tools;
   // The end-of-move action and its follow-up of each tool in flight.
   std::map<std::string, Timer::ActionRef> m_toolMoves;
   std::map<std::string, Timer::ActionRef> m_toolSettles;
   std::vector<Slot> m_slots;
-  CLiveEntity<CGameObject> m_objectUnderMouse;
-  CLiveEntity<CGameObject> m_toolsAnchor;
+  kiteLivePtr<CGameObject> m_objectUnderMouse;
+  kiteLivePtr<CGameObject> m_toolsAnchor;
   float m_lastMouseX = 0;
   float m_lastMouseY = 0;
   bool m_toolsVisible = false;
-  // Tool objects on their way into a slot, with their ids.
-  std::map<const CGameObject*, std::uint64_t> m_lockedTools;
+  // Tool objects on their way into a slot, by address; a freed one, or
+  // another at its address, reads as not locked.
+  std::map<const CGameObject*, kiteLivePtr<const CGameObject>> m_lockedTools;
 };

@@ -128,12 +128,12 @@ float CLevelScreen::FlightDepth(const CGameObject& object, float corniceDepth) c
 
 bool CLevelScreen::IsFlying(const CGameObject* object) const {
   auto found = m_flights.find(const_cast<CGameObject*>(object));
-  return found != m_flights.end() && CEntity::IsLive(found->second.objectId);
+  return found != m_flights.end() && found->second.object.Get();
 }
 
 void CLevelScreen::ForgetDeletedFlights() {
   for (auto flight = m_flights.begin(); flight != m_flights.end();) {
-    if (CEntity::IsLive(flight->second.objectId)) {
+    if (flight->second.object.Get()) {
       ++flight;
       continue;
     }
@@ -180,24 +180,25 @@ void CLevelScreen::OnObjectFound(CGameObject* object) {
   effector->AttachTo(object);
   effector->Play();
 
-  const std::uint64_t id = object->GetId();
-  Flight flight{id, {}, {}};
+  const kiteLivePtr<CGameObject> flown(object);
+  Flight flight{flown, {}, {}};
   flight.trail = GetTimer().Add(
-      [object, id] {
-        if (CEntity::IsLive(id)) object->AddParticleSystem(kTrailFile, kTrailSprite, true);
+      [flown] {
+        if (CGameObject* live = flown.Get()) live->AddParticleSystem(kTrailFile, kTrailSprite, true);
       },
       kTrailStart, std::string(kSource) + ":void __thiscall CLevelScreen::OnObjectFound(class CGameObject *)", false, 0,
       -1, false);
   ++m_flyingCount;
-  flight.arrival = GetTimer().Add([this, object, id] { OnObjectAddToPanel(object, id); }, kArrival,
+  flight.arrival = GetTimer().Add([this, flown] { OnObjectAddToPanel(flown); }, kArrival,
                                   std::string(kSource) + ":void __thiscall CLevelScreen::OnObjectFound(class CGameObject *)",
                                   false, 0, -1, false);
   m_flights[object] = std::move(flight);
   if (!HasTaskObjects()) CallScript("OnLastItemFound");
 }
 
-void CLevelScreen::OnObjectAddToPanel(CGameObject* object, std::uint64_t objectId) {
-  if (!CEntity::IsLive(objectId)) return;
+void CLevelScreen::OnObjectAddToPanel(const kiteLivePtr<CGameObject>& flown) {
+  CGameObject* object = flown.Get();
+  if (!object) return;
   const std::string name = object->GetName();
   CTask* task = GetTask(name);
   if (task) {
@@ -214,15 +215,16 @@ void CLevelScreen::OnObjectAddToPanel(CGameObject* object, std::uint64_t objectI
   fade->Play();
   m_flights.erase(object);
   m_fading.erase(std::remove_if(m_fading.begin(), m_fading.end(),
-                                [](const CLiveEntity<CGameObject>& fading) { return !fading.Get(); }),
+                                [](const kiteLivePtr<CGameObject>& fading) { return !fading.Get(); }),
                  m_fading.end());
   m_fading.emplace_back(object);
   // The trail goes with the object.
   GetTimer().Add(
-      [object, objectId] {
-        if (!CEntity::IsLive(objectId)) return;
-        object->ResetParticleSystem();
-        object->Destroy();
+      [flown] {
+        CGameObject* faded = flown.Get();
+        if (!faded) return;
+        faded->ResetParticleSystem();
+        faded->Destroy();
       },
       kFadeTime, std::string(kSource) + ":void __thiscall CLevelScreen::OnObjectAddToPanel(class CGameObject *)",
       false, 0, -1, false);
@@ -308,7 +310,7 @@ void CLevelScreen::DestroySelf() {
     flight.first->ResetParticleSystem();
     flight.first->Destroy();
   }
-  for (const CLiveEntity<CGameObject>& fading : m_fading) {
+  for (const kiteLivePtr<CGameObject>& fading : m_fading) {
     if (CGameObject* object = fading.Get()) {
       object->ResetParticleSystem();
       object->Destroy();

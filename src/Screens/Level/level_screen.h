@@ -20,8 +20,8 @@
 
 #include "Screens/Level/game_screen.h"
 #include "Screens/Level/task.h"
-#include "Screens/live_entity.h"
 #include "Screens/question_listener.h"
+#include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
 
 class CGameObject;
@@ -96,12 +96,12 @@ class CLevelScreen : public CGameScreen, public CQuestionListener, public ROZOFr
 
  private:
   struct Flight {
-    std::uint64_t objectId;
+    kiteLivePtr<CGameObject> object;
     Timer::ActionRef trail;
     Timer::ActionRef arrival;
   };
 
-  void OnObjectAddToPanel(CGameObject* object, std::uint64_t objectId);
+  void OnObjectAddToPanel(const kiteLivePtr<CGameObject>& flown);
   // A panel object by name; null when the panel or the object is missing,
   // told as the panel's Part tells it.
   CGameObject* PanelObject(const char* name) const;
@@ -112,9 +112,9 @@ class CLevelScreen : public CGameScreen, public CQuestionListener, public ROZOFr
   void ForgetDeletedFlights();
 
   std::function<void()> m_onAllItemsFound;
-  CLiveEntity<CPlayField> m_playField;
-  CLiveEntity<CPanel> m_panel;
-  CLiveEntity<CInventory> m_inventory;
+  kiteLivePtr<CPlayField> m_playField;
+  kiteLivePtr<CPanel> m_panel;
+  kiteLivePtr<CInventory> m_inventory;
   std::list<CTask> m_waitingTasks;
   std::list<CTask> m_tasks;
   std::map<std::string, CTask*> m_waitingTaskIndex;
@@ -122,6 +122,6 @@ class CLevelScreen : public CGameScreen, public CQuestionListener, public ROZOFr
   std::map<CGameObject*, Flight> m_flights;
   // Arrived objects fading out before their destruction: they belong to no
   // list any more, so the screen's end takes them along.
-  std::vector<CLiveEntity<CGameObject>> m_fading;
+  std::vector<kiteLivePtr<CGameObject>> m_fading;
   int m_flyingCount = 0;
 };

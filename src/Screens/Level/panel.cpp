@@ -149,7 +149,7 @@ CTextEntity* CPanel::CreateLabel(const std::string& text, float x, float y, CGam
 
 std::vector<CGameObject*> CPanel::GetDialSegments() const {
   std::vector<CGameObject*> segments;
-  for (const CLiveEntity<CGameObject>& segment : m_dialSegments) {
+  for (const kiteLivePtr<CGameObject>& segment : m_dialSegments) {
     if (CGameObject* object = segment.Get()) segments.push_back(object);
   }
   return segments;
@@ -410,7 +410,7 @@ void CPanel::SetDelayTimer(float seconds) {
     }
   } else {
     if (secondsLabel) secondsLabel->SetText("0");
-    for (const CLiveEntity<CGameObject>& segment : m_dialSegments) {
+    for (const kiteLivePtr<CGameObject>& segment : m_dialSegments) {
       if (CGameObject* object = segment.Get()) object->Destroy();
     }
     m_dialSegments.clear();
@@ -448,7 +448,7 @@ void CPanel::ShowPart(const char* name, bool shown) {
 
 void CPanel::Slide(CGameObject* object, int track, float to) {
   if (!object) return;
-  CLiveEntity<CAutoRegisterAnimationEffector>& running = m_slides[{object, track}];
+  kiteLivePtr<CAutoRegisterAnimationEffector>& running = m_slides[{object, track}];
   if (CAutoRegisterAnimationEffector* previous = running.Get()) {
     previous->Detach();
     previous->Destroy();

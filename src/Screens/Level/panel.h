@@ -17,10 +17,10 @@
 
 #include "Screens/Level/game_object.h"
 #include "Screens/Level/game_screen.h"
-#include "Screens/live_entity.h"
 #include "Screens/question_listener.h"
-#include "platform/told_once.h"
+#include "engine/kite_live_id.h"
 #include "framework/gui_listeners.h"
+#include "platform/told_once.h"
 
 class CAutoRegisterAnimationEffector;
 class CLevelScreen;
@@ -100,17 +100,17 @@ class CPanel : public CGameScreen, public CQuestionListener, public ROZOFramewor
   void PlaceSideParts(bool out);
   void PlaceFrameParts(bool lowered, bool atOnce);
 
-  CLiveEntity<CGameObject> m_background;
-  CLiveEntity<CLevelScreen> m_levelScreen;
-  std::map<std::string, CLiveEntity<CTextEntity>> m_taskLabels;
+  kiteLivePtr<CGameObject> m_background;
+  kiteLivePtr<CLevelScreen> m_levelScreen;
+  std::map<std::string, kiteLivePtr<CTextEntity>> m_taskLabels;
   bool m_taskLinesVisible = false;
-  CLiveEntity<CGameObject> m_objectUnderMouse;
+  kiteLivePtr<CGameObject> m_objectUnderMouse;
   float m_lastMouseX = 0;
   float m_lastMouseY = 0;
   float m_delayTimer = 0;
-  CLiveEntity<CTextEntity> m_secondsLabel;
-  CLiveEntity<CTextEntity> m_backLabel;
-  std::vector<CLiveEntity<CGameObject>> m_dialSegments;
+  kiteLivePtr<CTextEntity> m_secondsLabel;
+  kiteLivePtr<CTextEntity> m_backLabel;
+  std::vector<kiteLivePtr<CGameObject>> m_dialSegments;
   bool m_inMiniGame = false;
   std::vector<const CTask*> m_lineOrder;
   std::vector<float> m_columnWidths;
@@ -120,5 +120,5 @@ class CPanel : public CGameScreen, public CQuestionListener, public ROZOFramewor
   // The places the panel script gave the parts that modes move.
   std::map<std::string, float> m_homeX;
   std::map<std::string, float> m_homeY;
-  std::map<std::pair<const ROZOFramework::CEntity*, int>, CLiveEntity<CAutoRegisterAnimationEffector>> m_slides;
+  std::map<std::pair<const ROZOFramework::CEntity*, int>, kiteLivePtr<CAutoRegisterAnimationEffector>> m_slides;
 };

@@ -68,7 +68,7 @@ CPlayField::CPlayField(CLevelScreen* levelScreen) : m_levelScreen(levelScreen), 
 }
 
 CPlayField::~CPlayField() {
-  for (const CLiveEntity<ComicScreen>& comic : m_openComics) {
+  for (const kiteLivePtr<ComicScreen>& comic : m_openComics) {
     if (ComicScreen* screen = comic.Get()) screen->Destroy();
   }
   if (m_scriptLoaded) {
@@ -265,10 +265,10 @@ void CPlayField::CreateComics(const std::string& comicName, const std::string& e
 void CPlayField::StartNextComics() {
   CLevelScreen* level = GetLevelScreen();
   if (!level) return;
-  const std::uint64_t id = GetId();
+  const kiteLivePtr<CPlayField> self(this);
   level->GetTimer().Add(
-      [this, id] {
-        if (CEntity::IsLive(id)) OpenComics();
+      [self] {
+        if (CPlayField* field = self.Get()) field->OpenComics();
       },
       0, ".\\src\\Screens\\Level\\PlayField\\PlayField:567:void __thiscall CPlayField::StartNextComics(void)", false,
       0, -1, false);
@@ -278,9 +278,9 @@ void CPlayField::OpenComics() {
   if (m_comicsQueue.empty()) return;
   const ComicRequest& request = m_comicsQueue.front();
   auto* comic = new ComicScreen("data/Comics/" + request.name + ".xml");
-  const std::uint64_t id = GetId();
-  comic->SetEndAction([this, id] {
-    if (CEntity::IsLive(id)) OnComicsFinished();
+  const kiteLivePtr<CPlayField> self(this);
+  comic->SetEndAction([self] {
+    if (CPlayField* field = self.Get()) field->OnComicsFinished();
   });
   m_openComics.emplace_back(comic);
   if (request.pause)

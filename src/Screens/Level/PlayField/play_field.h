@@ -21,7 +21,7 @@
 
 #include "Base/Timer/timer.h"
 #include "Screens/Level/game_object_list.h"
-#include "Screens/live_entity.h"
+#include "engine/kite_live_id.h"
 #include "framework/entity.h"
 
 class CAnimation;
@@ -109,16 +109,16 @@ class CPlayField : public ROZOFramework::CEntity {
   // The global script function of that name, without arguments.
   static void CallScript(const std::string& function);
 
-  CLiveEntity<CLevelScreen> m_levelScreen;
+  kiteLivePtr<CLevelScreen> m_levelScreen;
   CGameObjectList m_objects;
   std::deque<ComicRequest> m_comicsQueue;
-  std::vector<CLiveEntity<ComicScreen>> m_openComics;
-  CLiveEntity<CGameObject> m_objectUnderMouse;
+  std::vector<kiteLivePtr<ComicScreen>> m_openComics;
+  kiteLivePtr<CGameObject> m_objectUnderMouse;
   float m_lastMouseX = 0;
   float m_lastMouseY = 0;
   std::string m_tool;
-  CLiveEntity<Hint> m_hint;
-  CLiveEntity<CGameObject> m_hintTarget;
+  kiteLivePtr<Hint> m_hint;
+  kiteLivePtr<CGameObject> m_hintTarget;
   std::set<std::string> m_ignoredNames;
   Timer m_timer;
   std::string m_deferredEndFunction;

@@ -1,4 +1,4 @@
-#include "Entities/entity_ref.h"
+#include "Entities/script_ref.h"
 
 #include <map>
 #include <stdexcept>
@@ -14,6 +14,10 @@ std::map<std::type_index, const char*>& ScriptNames() {
 
 }  // namespace
 
+void ThrowGoneFromScript(const char* scriptClass, const char* kind) {
+  throw std::runtime_error(std::string(scriptClass) + ": the " + kind + " no longer exists");
+}
+
 void RegisterEntityScriptName(const std::type_info& type, const char* scriptName) {
   ScriptNames()[std::type_index(type)] = scriptName;
 }
@@ -23,16 +27,8 @@ const char* EntityScriptName(const std::type_info& type) {
   return found != ScriptNames().end() ? found->second : nullptr;
 }
 
-CEntityRef::CEntityRef(ROZOFramework::CEntity* entity, const std::type_info& handedAs)
-    : m_entity(entity), m_id(entity ? entity->GetId() : 0) {
+CEntityRef MakeEntityRef(ROZOFramework::CEntity* entity, const std::type_info& handedAs) {
   const char* name = entity ? EntityScriptName(typeid(*entity)) : nullptr;
   if (!name) name = EntityScriptName(handedAs);
-  if (name) m_scriptClass = name;
-}
-
-ROZOFramework::CEntity* CEntityRef::Get() const {
-  if (!m_entity) return nullptr;
-  if (!ROZOFramework::CEntity::IsLive(m_id))
-    throw std::runtime_error(std::string(m_scriptClass) + ": the entity no longer exists");
-  return m_entity;
+  return CEntityRef(entity, name ? name : "CEntity");
 }
