@@ -221,6 +221,9 @@ class Kite_Impl final : public Kite {
   bool active = false;
   // The window is minimised or hidden, as the last activation said.
   bool unseen = false;
+  // A close the exit function took without letting the window close: the
+  // game ends from its next frame, which runs even while it is inactive.
+  bool closeFrameDue = false;
   std::string errorText;                 // at most 255 characters are kept
   std::string appPath;                   // application folder, ends with a backslash
   char iniString[256] = {};

@@ -244,7 +244,7 @@ bool Kite_Impl::System_Start() {
 
     UpdateMouseOver();
 
-    if (!active && !dontSuspend) {
+    if (!active && !dontSuspend && !closeFrameDue) {
       clock.Sleep(1);
       continue;
     }
@@ -273,6 +273,7 @@ bool Kite_Impl::System_Start() {
         ++frameCount;
       }
 
+      closeFrameDue = false;
       if (frameFunc()) break;
       if (renderFunc && !unseen) renderFunc();
       if (parentWindow) break;

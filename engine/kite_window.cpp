@@ -117,7 +117,13 @@ std::intptr_t Kite_Impl::WindowProc(const Message& msg) {
 
     case MessageKind::SysCommand:
       if (msg.command == platform::SysCommandKind::Close) {
-        if (exitFunc && !exitFunc()) return 0;
+        if (exitFunc && !exitFunc()) {
+          // The game may end from its frame function, which an inactive
+          // game does not run: a close asked of a game in the background
+          // (a logout, a closed terminal) gets one frame all the same.
+          closeFrameDue = true;
+          return 0;
+        }
         active = false;
       }
       return window->DefaultProcessing(msg);

@@ -19,6 +19,7 @@
 
 #include "Base/GameManager/game_manager.h"
 #include "framework/log.h"
+#include "engine/kite_impl.h"
 #include "game_app.h"
 #include "platform/system.h"
 #include "platform/termination.h"
@@ -271,19 +272,26 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
 // A desktop ends the game with a signal: a logout (SIGTERM), Ctrl+C in its
 // terminal (SIGINT), a closed terminal or an ended session (SIGHUP). Each
 // ends it as its window's close button does, whether it comes while the
-// scripts start the game or while frames run, and the progress made is saved.
+// scripts start the game or while frames run, in front or in the
+// background (another window active) while the game stops when inactive,
+// as it does while a movie plays; and the progress made is saved.
 // The scripts raise it through the desktop opener, which the test replaces.
 TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
   struct Case {
     int signal;
     const char* raiseIt;  // Lua run at the end of StartApplication
+    bool inBackground = false;
   };
   const char* const atStart = "  APP:OpenUrlFromFile('raise.txt')\n";
   const char* const whileRunning = "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt')\", 0)\n";
-  const Case cases[] = {
-      {SIGHUP, atStart}, {SIGHUP, whileRunning}, {SIGTERM, whileRunning}, {SIGINT, whileRunning}};
+  const Case cases[] = {{SIGHUP, atStart},
+                        {SIGHUP, whileRunning},
+                        {SIGTERM, whileRunning},
+                        {SIGINT, whileRunning},
+                        {SIGTERM, whileRunning, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running"));
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running") +
+                 (c.inBackground ? " in the background" : ""));
     StartAfresh();
     WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
     // The scripts never exit: the signal alone ends the run.
@@ -297,6 +305,11 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
         [&](GameApp& app) {
           app.SetUrlOpener([&](const std::string&) {
             ++raised;
+            if (c.inBackground) {
+              // As while a movie plays: the game stops while inactive.
+              app.GetKite()->System_SetStateBool(RunWhenInactive, false);
+              static_cast<Kite_Impl*>(app.GetKite())->GetWindow().Post(platform::ActivateMessage(false));
+            }
             return std::raise(c.signal) == 0;
           });
         },
