@@ -2,9 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/system.h"
+#include "platform/window.h"
 
 namespace ROZOFramework {
 
@@ -12,6 +15,8 @@ namespace {
 
 const char* const kIndentStep = "    ";
 constexpr std::size_t kParserPadding = 8;
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+constexpr const char* kBlanks = " \t\r\n";
 
 // Values come from scripts and players; escaping keeps any of them from
 // making the saved file unreadable, and from coming back changed: the
@@ -135,6 +140,35 @@ std::string ParserInput(const std::string& text) {
   return out;
 }
 
+// Whether the text says it is UTF-8: a byte-order mark, or an XML
+// declaration at its start naming UTF-8, or no encoding at all (which XML
+// takes for UTF-8).
+bool SaysUtf8(const std::string& text) {
+  if (StartsAt(text, 0, kUtf8Mark)) return true;
+  const std::size_t start = text.find_first_not_of(kBlanks);
+  if (start == std::string::npos || !StartsAt(text, start, "<?xml") ||
+      std::string(kBlanks).find(text[start + 5]) == std::string::npos)
+    return false;
+  const std::string declaration = text.substr(start, text.find("?>", start) - start);
+  const std::size_t name = declaration.find("encoding");
+  if (name == std::string::npos) return true;
+  const std::size_t open = declaration.find_first_of("\"'", name);
+  if (open == std::string::npos) return false;
+  std::string encoding = declaration.substr(open + 1, declaration.find(declaration[open], open + 1) - open - 1);
+  for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return encoding == "utf-8" || encoding == "utf8";
+}
+
+// The text in the code page: see LoadInCodePage. The text is UTF-8 of the
+// code page's characters alone exactly when bringing it there and back
+// gives it again, since the conversion drops whatever it cannot take.
+std::string InCodePage(const std::string& text) {
+  if (!SaysUtf8(text)) return text;
+  const std::string body = StartsAt(text, 0, kUtf8Mark) ? text.substr(std::strlen(kUtf8Mark)) : text;
+  std::string converted = platform::Utf8ToCp1252(body);
+  return platform::Cp1252ToUtf8(converted) == body ? converted : body;
+}
+
 // Creates every folder above the file, one component after another;
 // failures show when the file is opened.
 void CreateFoldersFor(const std::string& nativePath) {
@@ -198,7 +232,11 @@ std::string XMLElement::GetString(const std::string& indent) const {
 
 XMLDocument::XMLDocument(const std::string& rootName) : m_root(new XMLElement(rootName)) {}
 
-bool XMLDocument::Load(const std::string& path) {
+bool XMLDocument::Load(const std::string& path) { return Read(path, false); }
+
+bool XMLDocument::LoadInCodePage(const std::string& path) { return Read(path, true); }
+
+bool XMLDocument::Read(const std::string& path, bool inCodePage) {
   std::FILE* file = platform::OpenFile(path, "rb");
   if (!file) {
     m_errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
@@ -214,7 +252,10 @@ bool XMLDocument::Load(const std::string& path) {
     return false;
   }
   TiXmlDocument parsed;
-  parsed.Parse(ParserInput(text).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (inCodePage)
+    parsed.Parse(ParserInput(InCodePage(text)).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  else
+    parsed.Parse(ParserInput(text).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   m_errorId = parsed.ErrorId();
   if (parsed.Error()) return false;
 

@@ -82,6 +82,14 @@ class XMLDocument {
   // and GetErrorId tells why (2: the file could not be opened; 1: elements
   // nested deeper than kMaxDepth).
   bool Load(const std::string& path);
+  // Load for a file whose text the program keeps in its code page,
+  // Windows-1252, as the game writes it. A file that says it is UTF-8 (a
+  // byte-order mark, or a declaration naming UTF-8 or no encoding) has its
+  // characters brought into the code page when the code page has every one
+  // of them; otherwise its bytes are taken as they stand, as for any other
+  // file, since an editor that added only the mark or the declaration left
+  // the code page's bytes behind it.
+  bool LoadInCodePage(const std::string& path);
   // Writes the tree as platform::ReplaceFile does (a temporary file of its
   // own beside path, synced and renamed over the old file, never through a
   // link), creating missing folders on the way, so neither a failed save
@@ -102,6 +110,10 @@ class XMLDocument {
   int GetErrorId() const { return m_errorId; }
 
  private:
+  // The parser reads the text as code-page bytes when told so, else as
+  // what the file says it is.
+  bool Read(const std::string& path, bool inCodePage);
+
   CountedRef<XMLElement> m_root;
   int m_errorId = 0;
   std::string m_encoding;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/ref_counted.h"
 #include "framework/xml_document.h"
@@ -212,6 +213,47 @@ TEST_F(XmlFileTest, DamagedUtf8NeverLeadsTheParserPastTheText) {
   XMLDocument doc("kept");
   ASSERT_TRUE(doc.Load(folder / "lines.xml"));
   EXPECT_EQ(doc.GetRootElement()->GetText(), "one two three four");
+}
+
+// Files whose text the program keeps in its code page: whatever a file says
+// it is, the parser never reads it as UTF-8, which would take a code-page
+// letter from 0xE0 on for the start of a longer character and swallow the
+// quote after it. Text that is UTF-8 of the code page's characters comes in
+// as their bytes there; any other is taken byte for byte.
+TEST_F(XmlFileTest, LoadInCodePageKeepsTheCodePagesBytesWhateverTheFileSays) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string codePage = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n";
+  const std::string utf8 = "<?xml version='1.0' encoding='utf-8'?>\n";
+  const struct {
+    const char* what;
+    std::string head;
+    std::string name;  // as the file holds it
+    std::string read;
+  } cases[] = {
+      {"undeclared code page", "", "Zo\xEB", "Zo\xEB"},
+      {"declared code page", codePage, "Zo\xEB", "Zo\xEB"},
+      {"code page looking like UTF-8", codePage, "Zo\xC3\xAB", "Zo\xC3\xAB"},
+      {"a mark before the code page", mark, "Zo\xEB", "Zo\xEB"},
+      {"a mark before UTF-8", mark, "Zo\xC3\xAB", "Zo\xEB"},
+      {"a mark before UTF-8 declared as the code page", mark + codePage, "Zo\xC3\xAB", "Zo\xEB"},
+      {"UTF-8 declared over the code page", utf8, "\xF4" "ne", "\xF4" "ne"},
+      {"UTF-8 declared", utf8, "\xE2\x82\xAC" "uro \xC3\x89va", "\x80uro \xC9va"},
+      {"no encoding declared, UTF-8", "<?xml version=\"1.0\"?>", "\xC5\x92" "dile", "\x8C" "dile"},
+      {"UTF-8 with a letter the code page lacks", mark, "\xC5\x81ukasz \xC3\xAB", "\xC5\x81ukasz \xC3\xAB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(folder / "names.xml", c.head + "<r><p n=\"" + c.name + "\"/><p n=\"next\"/></r>");
+    XMLDocument doc("kept");
+    EXPECT_TRUE(doc.LoadInCodePage(folder / "names.xml"));
+    const std::vector<XMLElement*> names = doc.GetRootElement()->GetElements();
+    if (names.size() != 2u) {
+      ADD_FAILURE() << names.size() << " elements read";
+      continue;
+    }
+    EXPECT_EQ(names[0]->GetAttribute("n")->GetValue(), c.read);
+    EXPECT_EQ(names[1]->GetAttribute("n")->GetValue(), "next");
+  }
 }
 
 TEST_F(XmlFileTest, SaveReplacesTheWholeFileAndLeavesNoTemporary) {

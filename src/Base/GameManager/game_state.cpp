@@ -49,7 +49,7 @@ bool CGameStateRecord::RemoveFirst(const std::string& value) {
 
 CGameState::CGameState(const std::string& path, bool writeEmptyFile) : m_path(path) {
   XMLDocument document(kRoot);
-  if (!document.Load(m_path)) {
+  if (!document.LoadInCodePage(m_path)) {
     if (writeEmptyFile) Save();
     return;
   }
@@ -128,7 +128,7 @@ XMLDocument CGameState::MakeDocument() const {
 
 bool CGameState::FileHoldsProfile() const {
   XMLDocument document(kRoot);
-  if (!document.Load(m_path)) return false;
+  if (!document.LoadInCodePage(m_path)) return false;
   const XMLElement& root = *document.GetRootElement();
   if (HasChildNamed(root, kChecksum)) return true;
   for (const XMLElement* data : root.GetElements())

@@ -1,6 +1,7 @@
 // The player's saved progress: named states, each a list of text values,
-// kept in an XML file. The game state is untyped: scripts decide what the
-// names mean and store numbers and flags as text.
+// kept in an XML file, read in the game's code page whatever encoding it
+// declares. The game state is untyped: scripts decide what the names mean
+// and store numbers and flags as text.
 //
 // File layout: <GameState><Data><State Name=".." Value=".."/>...</Data>
 // </GameState>, one State element per value, states in byte-wise name order

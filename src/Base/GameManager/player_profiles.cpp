@@ -184,7 +184,7 @@ SPlayer* CPlayerProfiles::GetPlayer(const std::string& name) const {
 
 bool CPlayerProfiles::LoadPlayers() {
   XMLDocument users(kUsersRoot);
-  users.Load(m_usersFile);
+  users.LoadInCodePage(m_usersFile);
   last_players_load_result_.clear();
   m_restoredCount = 0;
   m_droppedPlayers.clear();
@@ -220,7 +220,7 @@ void CPlayerProfiles::LoadListedPlayers(const XMLElement& profiles) {
     }
     const std::string path = GetStateFile(name);
     XMLDocument state(kStateRoot);
-    state.Load(path);
+    state.LoadInCodePage(path);
     const bool missing = state.GetErrorId() == kFileNotOpened;
     if (!missing && !IsProfileSectionDamaged(state, kData)) {
       SPlayer* player = MakeRecord(name);
@@ -255,7 +255,7 @@ void CPlayerProfiles::RestorePlayersFromStateFiles(bool listMissing) {
     // The suffix matched in any letter case; the name must give back this file.
     if (file.name.compare(name.size(), suffixLength, kStateSuffix) != 0 || !IsUsablePlayerName(name)) continue;
     XMLDocument state(kStateRoot);
-    state.Load(GetStateFile(name));
+    state.LoadInCodePage(GetStateFile(name));
     if (state.GetErrorId() == kFileNotOpened) continue;
     // Left where it is: no list names it, and a new player of that name
     // moves it aside. A new player's empty file is no saved game to mourn.
@@ -271,7 +271,7 @@ void CPlayerProfiles::RestorePlayersFromStateFiles(bool listMissing) {
     if (GetPlayer(entry.name)) continue;
     SPlayer* player = MakeRecord(entry.name);
     XMLDocument state(kStateRoot);
-    if (state.Load(player->m_gameState.GetPath())) ReadPreferences(state, *player);
+    if (state.LoadInCodePage(player->m_gameState.GetPath())) ReadPreferences(state, *player);
     m_players.push_back(player);
   }
   m_restoredCount = GetProfilesCount();
@@ -391,7 +391,7 @@ bool CPlayerProfiles::AddPlayer(const std::string& name) {
     // Nothing is lost with a new player's empty file: the new one's own
     // takes its place rather than piling up kept copies.
     XMLDocument left(kStateRoot);
-    left.Load(path);
+    left.LoadInCodePage(path);
     if (IsNewPlayersEmptyFile(left))
       platform::RemoveFile(path);
     else

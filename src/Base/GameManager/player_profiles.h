@@ -39,9 +39,10 @@ class CPlayerProfiles {
   // The folder of the state files, with its trailing separator.
   std::string StateFolder() const;
 
-  // Reads the users file and each listed state file; a player whose state
-  // file is missing or damaged is left out. Without a current player after
-  // it, volumes 0.5 and full screen apply. Always true.
+  // Reads the users file and each listed state file, their text in the
+  // code page whatever encoding they declare; a player whose state file is
+  // missing or damaged is left out. Without a current player after it,
+  // volumes 0.5 and full screen apply. Always true.
   bool LoadPlayers();
   // Writes every state file, then the users file, each whole or not at all.
   // False, with an error row naming the file, when any could not be written;
