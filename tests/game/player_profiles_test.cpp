@@ -783,6 +783,108 @@ TEST_F(ProfilesTest, AnEmptyFileOfALostNewPlayerIsNotKept) {
   EXPECT_EQ(ReadFile(StateFile("Bob") + ".bad"), bob);
 }
 
+// The list and Zoë's state file as hand edits, older lists and text editors
+// leave them: a name listed again, in any letter case of the code page, and
+// files marked or declared as UTF-8, over the code page's bytes or
+// converted. Each shape loads Ann and Zoë whole, Zoë current; a name listed
+// again is left out with one error row and its file left alone; and what
+// the current player stores then survives a save and a load.
+TEST_F(ProfilesTest, EveryShapeOfTheFilesLoadsEachPlayerOnceWithTheirProgress) {
+  const std::string zoe = "Zo\xEB";
+  const std::string note = "caf\xE9";  // a letter from 0xE0 on before a quote
+  const auto list = [](const std::string& current, const std::vector<std::string>& names) {
+    std::string section = "<Profiles CurrentPlayer=\"" + current + "\">\n";
+    for (const std::string& name : names) section += "    <Player Name=\"" + name + "\"/>\n";
+    return "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" +
+           gametest::FileWithChecksum("Players", section + "</Profiles>");
+  };
+  using Edit = std::function<std::string(const std::string&)>;
+  const Edit marked = [](const std::string& text) { return "\xEF\xBB\xBF" + text; };
+  const Edit inUtf8 = [](const std::string& text) { return platform::Cp1252ToUtf8(text); };
+  const auto declaring = [](const std::string& encoding) {
+    return [=](std::string text) { return text.replace(text.find(" encoding=\"windows-1252\""), 24, encoding); };
+  };
+  const Edit declaredUtf8 = declaring(" encoding=\"UTF-8\"");
+  const auto both = [&](const Edit& edit) {
+    return [=] {
+      for (const std::string& file : {UsersFile(), StateFile(zoe)}) frameworktest::WriteFile(file, edit(ReadFile(file)));
+    };
+  };
+  // An intact file of its own (a copy of Ann's) at a name that differs from
+  // Zoë's in the code page's letter case only.
+  const std::string capitalZoe = "ZO\xCB";
+  std::string capitalZoesFile;
+  struct Shape {
+    const char* what;
+    std::function<void()> make;
+    std::size_t errorRows;
+  };
+  const Shape shapes[] = {
+      {"her name listed twice", [&] { frameworktest::WriteFile(UsersFile(), list(zoe, {"Ann", zoe, zoe})); }, 1},
+      {"her name listed again in other letters A-Z, that spelling current",
+       [&] { frameworktest::WriteFile(UsersFile(), list("zO\xEB", {"Ann", zoe, "zO\xEB"})); }, 1},
+      {"her name listed again in other letters of the code page",
+       [&] {
+         frameworktest::WriteFile(UsersFile(), list(zoe, {"Ann", zoe, capitalZoe}));
+         capitalZoesFile = ReadFile(StateFile("Ann"));
+         frameworktest::WriteFile(StateFile(capitalZoe), capitalZoesFile);
+       },
+       1},
+      {"a mark before the code page's bytes", both(marked), 0},
+      {"converted to UTF-8 and marked", both([&](const std::string& text) { return marked(inUtf8(text)); }), 0},
+      {"UTF-8 declared over the code page's bytes", both(declaredUtf8), 0},
+      {"converted to UTF-8 and declared so", both([&](const std::string& text) { return declaredUtf8(inUtf8(text)); }),
+       0},
+      {"no encoding declared over the code page's bytes", both(declaring("")), 0},
+  };
+  // Lambdas, so that an assertion ends one check or one shape only.
+  const auto expectWhole = [&](const CPlayerProfiles& loaded) {
+    EXPECT_EQ(loaded.last_players_load_result_, "");
+    EXPECT_EQ(loaded.GetDroppedPlayers(), std::vector<std::string>{});
+    std::vector<std::string> names;
+    for (const SPlayer* player : loaded.GetPlayers()) names.push_back(player->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", zoe}));
+    ASSERT_NE(loaded.GetPlayer("Ann"), nullptr);
+    EXPECT_TRUE(loaded.GetPlayer("Ann")->m_gameState.HasState("level"));
+    ASSERT_NE(loaded.GetCurrPlayer(), nullptr);
+    EXPECT_EQ(loaded.GetCurrPlayer()->name, zoe);
+    const CGameState& zoes = loaded.GetCurrPlayer()->m_gameState;
+    EXPECT_TRUE(zoes.HasState("note") && zoes.GetState("note")->Get(0) == note);
+  };
+  const auto loadAndRoundTrip = [&](const Shape& shape) {
+    std::filesystem::remove_all(Save("data"));
+    auto first = Fresh();
+    for (const std::string& name : {std::string("Ann"), zoe}) ASSERT_TRUE(first->AddPlayer(name));
+    first->SetCurrPlayer(zoe);
+    first->GetPlayer("Ann")->m_gameState.AddState("level", "3");
+    first->GetPlayer(zoe)->m_gameState.AddState("note", note);
+    ASSERT_TRUE(first->SavePlayers());
+    shape.make();
+    const std::size_t errorsBefore = ErrorRows().size();
+
+    auto again = Fresh();
+    again->LoadPlayers();
+    EXPECT_EQ(ErrorRows().size() - errorsBefore, shape.errorRows);
+    expectWhole(*again);
+    // A value stored for the current player survives a save and a load.
+    ASSERT_NE(again->GetCurrPlayer(), nullptr);
+    again->GetCurrPlayer()->m_gameState.AddState("found", "key");
+    ASSERT_TRUE(again->SavePlayers());
+    auto third = Fresh();
+    third->LoadPlayers();
+    expectWhole(*third);
+    ASSERT_NE(third->GetCurrPlayer(), nullptr);
+    EXPECT_TRUE(third->GetCurrPlayer()->m_gameState.HasState("found"));
+    if (Exists(StateFile(capitalZoe))) {
+      EXPECT_EQ(ReadFile(StateFile(capitalZoe)), capitalZoesFile);
+    }
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    loadAndRoundTrip(shape);
+  }
+}
+
 // What a conforming XML reader makes of a file: the values of every
 // attribute, in UTF-8, or false when it refuses the file. It knows
 // windows-1252 as the code page maps it.

@@ -49,5 +49,27 @@ TEST_F(ProfilesScriptTest, ScriptsManageProfilesThroughTheGameManager) {
   EXPECT_TRUE(LuaErrors().empty());
 }
 
+// A player's name names their state file, and the list holds one player per
+// name: a script reads it but cannot change it, so no two players end up
+// with one name and no progress goes to a file the next start never reads.
+TEST_F(ProfilesScriptTest, AScriptCannotRenameAPlayer) {
+  ASSERT_TRUE(Run("GM:AddPlayer('Ann') GM:AddPlayer('Bob') GM:SetCurrPlayer('Bob') "
+                  "GM:GetPlayer('Bob').m_gameState:AddState('level', '4')"));
+  EXPECT_TRUE(FailsWithOneError("GM:GetPlayer('Bob').name = 'Ann'", "'name' is read only"));
+  EXPECT_TRUE(FailsWithOneError("GM:GetCurrPlayer().name = 'Cy'", "'name' is read only"));
+  EXPECT_EQ(Text("GM:GetPlayer('Bob').name"), "Bob");
+  EXPECT_EQ(Text("GM:GetPlayer('Ann').name"), "Ann");
+  ASSERT_TRUE(GM().SavePlayers());
+
+  CPlayerProfiles again;
+  again.SetUsersFile("data\\users.xml");
+  again.LoadPlayers();
+  EXPECT_EQ(again.last_players_load_result_, "");
+  ASSERT_EQ(again.GetProfilesCount(), 2);
+  ASSERT_NE(again.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(again.GetCurrPlayer()->name, "Bob");
+  EXPECT_TRUE(again.GetCurrPlayer()->m_gameState.HasState("level"));
+}
+
 }  // namespace
 }  // namespace gametest

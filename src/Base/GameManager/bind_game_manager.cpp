@@ -3,7 +3,9 @@
 // CEntityRef). Player records belong to the game manager and live as long
 // as it does; scripts borrow them. Game states made by a script constructor belong to the
 // script engine, which deletes them when it collects them; records travel
-// as CPointer, so a record a script keeps outlives its state.
+// as CPointer, so a record a script keeps outlives its state. A player's
+// name is read only: it names the state file, and the profiles keep one
+// player per name.
 #include "Base/GameManager/bind_game_manager.h"
 
 #include <stdexcept>
@@ -134,7 +136,7 @@ void RegisterGameManagerClass(lua_State* L) {
 void RegisterPlayerClass(lua_State* L) {
   luabind::module(L)[luabind::class_<SPlayer>("SPlayer")
                          .def_readonly("m_gameState", &SPlayer::m_gameState)
-                         .def_readwrite("name", &SPlayer::name)];
+                         .def_readonly("name", &SPlayer::name)];
 }
 
 void RegisterGetGameManagerFunction(lua_State* L) {

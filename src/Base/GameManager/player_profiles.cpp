@@ -218,6 +218,15 @@ void CPlayerProfiles::LoadListedPlayers(const XMLElement& profiles) {
       LogError("The profiles list names a player that cannot be one: \"" + name + "\"");
       continue;
     }
+    // One player per name, as AddPlayer keeps it. A second record of the
+    // name would share the first one's file where the names differ in A-Z
+    // alone, and a save would write its stale state over the first one's.
+    if (const SPlayer* listed = GetPlayer(name)) {
+      LogError("The profiles list names the player \"" + listed->name + "\" again, as \"" + name +
+               "\"; that entry is left out and its file left alone");
+      if (remembered == name) remembered = listed->name;
+      continue;
+    }
     const std::string path = GetStateFile(name);
     XMLDocument state(kStateRoot);
     state.LoadInCodePage(path);

@@ -41,8 +41,10 @@ class CPlayerProfiles {
 
   // Reads the users file and each listed state file, their text in the
   // code page whatever encoding they declare; a player whose state file is
-  // missing or damaged is left out. Without a current player after it,
-  // volumes 0.5 and full screen apply. Always true.
+  // missing or damaged is left out, and so is, with an error row and its
+  // file untouched, a name listed again (GetPlayer finds it loaded). Without
+  // a current player after it, volumes 0.5 and full screen apply. Always
+  // true.
   bool LoadPlayers();
   // Writes every state file, then the users file, each whole or not at all.
   // False, with an error row naming the file, when any could not be written;
