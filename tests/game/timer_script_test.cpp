@@ -40,6 +40,14 @@ TEST_F(TimerScriptTest, GTimerClearDropsTheGlobalActionsUnrun) {
   EXPECT_EQ(Number("calls"), 0);
 }
 
+TEST_F(TimerScriptTest, ADelayedCallThatClearsItsTimerStopsTheOneDueInTheSameFrame) {
+  ASSERT_TRUE(Run("function ClearAll() GTimerClear() end "
+                  "Timer('ClearAll', 0.25, nil) TimerDoString('Count()', 0.25, nil) Timer('Count', 0.25, nil)"));
+  StepGame(6);
+  EXPECT_EQ(Number("calls"), 0);
+  EXPECT_EQ(GM().GetTimer().GetActionCount(), 0u);
+}
+
 TEST_F(TimerScriptTest, NilTimerMeansTheCurrentScreensTimerOrElseTheGlobalOne) {
   // No screen is current: the calls go to the global timer.
   ASSERT_TRUE(Run("Timer('Count', 0, nil) TimerDoString('Count()', 0, nil)"));

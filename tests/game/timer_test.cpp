@@ -121,24 +121,30 @@ TEST(Timer, FinishTwiceUnlinksOnce) {
   EXPECT_EQ(timer.GetActionCount(), 1u);
 }
 
-TEST(Timer, ActionFinishedEarlierInTheWalkIsStillSteppedInIt) {
-  Timer timer;
-  std::vector<std::string> calls;
-  Timer::ActionRef later;
-  timer.Add([&] { calls.push_back("first"), later->Finish(); }, 0, "", false, 0, kForever, false);
-  later = timer.Add([&] { calls.push_back("later"); }, 0, "", false, 0, kForever, false);
-  // Only the list's reference keeps the finished one alive from now on: the
-  // walk's copy must hold its own.
-  IAction* raw = later.Get();
-  later.Reset();
-  later = Timer::ActionRef(raw);
-  const int liveBefore = IAction::GetLiveCount();
-  timer.Update(0.125f);
-  EXPECT_EQ(calls, (std::vector<std::string>{"first", "later"}));
-  EXPECT_EQ(timer.GetActionCount(), 1u);
-  timer.Update(0.125f);
-  EXPECT_EQ(calls, (std::vector<std::string>{"first", "later", "first"}));
-  EXPECT_EQ(IAction::GetLiveCount(), liveBefore);
+TEST(Timer, ActionFinishedOrClearedEarlierInTheWalkDoesNotRunInIt) {
+  struct Case {
+    const char* name;
+    void (*end)(Timer& timer, IAction& later);
+  };
+  const Case cases[] = {
+      {"finished", [](Timer&, IAction& later) { later.Finish(); }},
+      {"cleared", [](Timer& timer, IAction&) { timer.Clear(); }},
+  };
+  for (const Case& c : cases) {
+    const int liveBefore = IAction::GetLiveCount();
+    {
+      Timer timer;
+      std::vector<std::string> calls;
+      // Only the timer holds the later action: once it is ended, the walk's
+      // copy alone keeps it alive for its turn.
+      IAction* later = nullptr;
+      timer.Add([&] { calls.push_back("first"), c.end(timer, *later); }, 0, "", false, 0, -1.0f, false);
+      later = timer.Add([&] { calls.push_back("later"); }, 0, "", false, 0, kForever, false).Get();
+      timer.Update(0.125f);
+      EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << c.name;
+    }
+    EXPECT_EQ(IAction::GetLiveCount(), liveBefore) << c.name;
+  }
 }
 
 TEST(Timer, ActionThatFinishesItselfInItsFunctionLivesToTheEndOfTheWalk) {
@@ -175,8 +181,8 @@ TEST(Timer, ActionThatDestroysItsTimerEndsTheWalkSafely) {
   const Timer::ActionRef later = timer->Add([&] { ++laterRuns; }, 0, "", false, 0, kForever, false);
   timer->Update(0.125f);
   EXPECT_EQ(timer, nullptr);
-  // Finished by the destruction, yet still stepped in that walk.
-  EXPECT_EQ(laterRuns, 1);
+  // Finished by the destruction before its turn: it does not run.
+  EXPECT_EQ(laterRuns, 0);
   EXPECT_TRUE(later->IsFinished());
 }
 

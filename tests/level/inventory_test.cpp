@@ -124,6 +124,24 @@ TEST_F(InventoryTest, ASecondMoveWithinAFlightEndsOnceAtItsOwnTime) {
   EXPECT_EQ(MoveEnds(), 1);
 }
 
+// The replacing call runs from the inventory's timer in the very frame the
+// first move falls due, before that move's turn.
+TEST_F(InventoryTest, AMoveReplacedInTheFrameItFallsDueDoesNotEnd) {
+  ASSERT_NE(LoadLevel(kTools + std::string("inventory:SetToolsAnchor(inventory:GetObject('anchor'))\n"
+                                           "inventory:AddTool('key', ToolInfo(play_field:GetObject('key'), nil))\n")),
+            nullptr);
+  ASSERT_TRUE(Run("function Replace() inventory:MoveToolToFreeSlot('key', 1) end "
+                  "Timer('Replace', 0.5, inventory:GetTimer()) inventory:MoveToolToFreeSlot('key', 0.5)"));
+  StepGame(6);
+  EXPECT_EQ(MoveEnds(), 0);
+  EXPECT_TRUE(Bool("inventory:IsToolMoving('key')"));
+  EXPECT_TRUE(Inventory()->IsToolLocked(Tool("key")));
+  StepGame(10);
+  EXPECT_EQ(MoveEnds(), 1);
+  EXPECT_FALSE(Bool("inventory:IsToolMoving('key')"));
+  EXPECT_TRUE(LuaErrors().empty());
+}
+
 TEST_F(InventoryTest, RemovingAToolInFlightEndsItsMoveWithoutRunningIt) {
   ASSERT_NE(LoadLevel(kTools + std::string("inventory:SetToolsAnchor(inventory:GetObject('anchor'))\n"
                                            "inventory:AddTool('key', ToolInfo(play_field:GetObject('key'), nil))\n")),

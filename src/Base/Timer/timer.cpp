@@ -136,9 +136,12 @@ void Timer::Update(float dt) {
   // The copy holds a reference to each action, so an action finished (and
   // dropped from the list) during the walk lives until the walk is over;
   // nothing of this timer is touched after the walk, which an action may end
-  // by destroying the timer's owner.
+  // by destroying the timer's owner. An action finished or cleared by one
+  // earlier in the walk is cancelled, so it does not get its turn.
   const std::vector<ActionRef> walk(m_actions.begin(), m_actions.end());
-  for (const ActionRef& action : walk) action->Update(dt);
+  for (const ActionRef& action : walk) {
+    if (!action->IsFinished()) action->Update(dt);
+  }
 }
 
 void Timer::Clear() {

@@ -110,7 +110,7 @@ class Timer {
 
   // Steps every action once, walking a copy of the list: actions added
   // meanwhile wait for the next call, and an action finished by an earlier
-  // one is still stepped in this walk.
+  // one (or by a Clear from it) is skipped.
   void Update(float dt);
   // Finishes every action without running its function.
   void Clear();
