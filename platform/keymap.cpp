@@ -82,7 +82,8 @@ struct KeyEntry {
 
 // THE mapping table. Looked up by keycode first (so letters follow the
 // layout), then by scancode (keys whose keycode a layout changed to
-// something unlisted keep the US position's code, as the system does).
+// something unlisted keep the US position's code, as the system does, as
+// long as that position types too: see VirtualKeyFromSdl).
 std::vector<KeyEntry> BuildTable() {
   std::vector<KeyEntry> t;
   for (int i = 0; i < 26; ++i) t.push_back({SDLK_a + i, SDL_SCANCODE_A + i, 'A' + i});
@@ -248,6 +249,13 @@ int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk) {
   } else {
     auto s = t.byScancode.find(scancode);
     if (s != t.byScancode.end()) e = &t.entries[s->second];
+    // A key the layout gives a character of its own (SDL names it by that
+    // character) types. Where its position is a key that types nothing
+    // (SDL may give a spare key code the scancode of the Windows key it
+    // stood for when SDL started), it is not that key: it has no code and
+    // types as the packet key, or the game would take it for a command.
+    const bool layoutCharacter = keycode > 0 && (keycode & SDLK_SCANCODE_MASK) == 0;
+    if (e && layoutCharacter && TranslateKey(e->vk, false, false, true) < ' ') e = nullptr;
   }
   if (sideVk) *sideVk = e ? e->sideVk : 0;
   if (!e) return 0;

@@ -218,14 +218,17 @@ void Window::Impl::TranslateKeyEvent(const SDL_Event& e, int textCharacter) {
 // text SDL sends right after the key, or after the key's release when an
 // input method handed it over that late. That text event is used up here.
 // Without it, whatever the key types comes in a text event of its own, while
-// text events are on.
+// text events are on. A modifier types nothing: text right after its press
+// is that of a key SDL sent no event for (a letter on a spare key code, held
+// with Shift or AltGr), and is typed on its own.
 int Window::Impl::TakeTextOfKey(std::vector<SDL_Event>& events, std::size_t at) {
   std::size_t j = at + 1;
   const SDL_Keysym& key = events[at].key.keysym;
+  const bool modifier = (key.sym >= SDLK_LCTRL && key.sym <= SDLK_RGUI) || key.sym == SDLK_MODE;
   if (j < events.size() && events[j].type == SDL_KEYUP && events[j].key.keysym.scancode == key.scancode &&
       events[j].key.keysym.sym == key.sym)
     ++j;
-  if (j < events.size() && events[j].type == SDL_TEXTINPUT) {
+  if (!modifier && j < events.size() && events[j].type == SDL_TEXTINPUT) {
     const int character = FirstCp1252Character(events[j].text.text);
     events[j].type = SDL_FIRSTEVENT;  // translated as nothing
     return character;

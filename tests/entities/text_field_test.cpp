@@ -6,6 +6,7 @@
 #include "App/notification_center.h"
 #include "Entities/text_field.h"
 #include "control_fixture.h"
+#include "tests/platform/sdl_key_events.h"
 
 namespace entitytest {
 namespace {
@@ -141,6 +142,17 @@ TEST_F(TextFieldTest, TheCodePagesVisibleCharactersGoInAsTheirBytes) {
     for (int c : {0xEB, 0xA0, 0xC5, 0xAD, 0xDF, 0x81, 0x80, 0x9D, 0xFF, 0x100}) Type(c);
     EXPECT_EQ(field->GetText(), "\xEB\xC5\xDF\x80\xFF") << separators;
   }
+}
+
+// Letters on spare key codes, as SDL hands them over, all in one frame:
+// each reaches the field once and in order, whichever key SDL named.
+TEST_F(TextFieldTest, LettersOnSpareKeysReachTheFieldOnceEachInOrder) {
+  CTextField* field = MakeField("name");
+  field->SetMaxLength(-1);
+  Step();
+  platformtest::PushSpareKeyTyping();
+  Step();
+  EXPECT_EQ(field->GetText(), platformtest::kSpareKeyLetters);
 }
 
 TEST_F(TextFieldTest, SetTextPostsOnlyAChangeAndAClickFiresNothing) {

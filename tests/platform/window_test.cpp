@@ -16,9 +16,13 @@
 #include "platform/termination.h"
 #include "platform/window_internal.h"
 #include "tests/platform/process_ended.h"
+#include "tests/platform/sdl_key_events.h"
 
 namespace platform {
 namespace {
+
+using platformtest::PushSdlKey;
+using platformtest::PushSdlText;
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -56,25 +60,6 @@ class WindowTest : public ::testing::Test {
     std::vector<MessageKind> out;
     for (const Message& m : ms) out.push_back(m.kind);
     return out;
-  }
-
-  static void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode scan, Uint16 mod,
-                      bool repeat = false) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = scan;
-    e.key.keysym.mod = mod;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-  }
-
-  static void PushText(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
 
   static void PushButton(Uint32 type, Uint8 button, Uint8 clicks, int x, int y) {
@@ -284,9 +269,9 @@ TEST_F(WindowTest, PostedLockKeysFlipTheirToggles) {
 TEST_F(WindowTest, SdlKeysUpdateBothSidesOfShift) {
   auto w = Make();
   Drain(*w);
-  PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
-  PushKey(SDL_KEYDOWN, SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, KMOD_LSHIFT | KMOD_RSHIFT);
-  PushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_RSHIFT);
+  PushSdlKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+  PushSdlKey(SDL_KEYDOWN, SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, KMOD_LSHIFT | KMOD_RSHIFT);
+  PushSdlKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_RSHIFT);
   auto ms = Drain(*w);
   ASSERT_EQ(ms.size(), 3u);
   for (const Message& m : ms) EXPECT_EQ(m.key, 16);
@@ -294,21 +279,21 @@ TEST_F(WindowTest, SdlKeysUpdateBothSidesOfShift) {
   EXPECT_TRUE(w->IsKeyDown(16));  // the right one is still held
   EXPECT_FALSE(w->IsKeyDown(160));
   EXPECT_TRUE(w->IsKeyDown(161));
-  PushKey(SDL_KEYUP, SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 0);
+  PushSdlKey(SDL_KEYUP, SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 0);
   Drain(*w);
   EXPECT_FALSE(w->IsKeyDown(16));
 }
 
 TEST_F(WindowTest, SdlLockStateComesFromTheModifiers) {
   auto w = Make();
-  PushKey(SDL_KEYDOWN, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS | KMOD_NUM);
+  PushSdlKey(SDL_KEYDOWN, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS | KMOD_NUM);
   auto ms = Drain(*w);
   ASSERT_FALSE(ms.empty());
   EXPECT_EQ(ms.back().key, 20);
   EXPECT_TRUE(w->IsKeyToggled(20));
   EXPECT_TRUE(w->IsKeyToggled(144));
   EXPECT_FALSE(w->IsKeyToggled(145));
-  PushKey(SDL_KEYUP, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_SCROLL);
+  PushSdlKey(SDL_KEYUP, SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_SCROLL);
   Drain(*w);
   EXPECT_FALSE(w->IsKeyToggled(20));
   EXPECT_FALSE(w->IsKeyToggled(144));
@@ -319,14 +304,14 @@ TEST_F(WindowTest, KeyCharacterComesFromTheTextThatFollowsTheKey) {
   auto w = Make();
   Drain(*w);
   // The layout says this key gives é: the text wins over the US table.
-  PushKey(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2, 0);
-  PushText("\xC3\xA9");
-  PushKey(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2, 0, /*repeat=*/true);
-  PushText("\xC3\xA9");
-  PushKey(SDL_KEYUP, SDLK_2, SDL_SCANCODE_2, 0);
+  PushSdlKey(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2, 0);
+  PushSdlText("\xC3\xA9");
+  PushSdlKey(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2, 0, /*repeat=*/true);
+  PushSdlText("\xC3\xA9");
+  PushSdlKey(SDL_KEYUP, SDLK_2, SDL_SCANCODE_2, 0);
   // Text outside CP1252 gives no character.
-  PushKey(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, 0);
-  PushText("\xE2\x84\xA6");  // Ω
+  PushSdlKey(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, 0);
+  PushSdlText("\xE2\x84\xA6");  // Ω
   auto ms = Drain(*w);
   ASSERT_EQ(ms.size(), 4u);
   EXPECT_EQ(ms[0].kind, MessageKind::KeyDown);
@@ -376,9 +361,9 @@ TEST_F(WindowTest, EachPressTypesOneLetterWhenItsTextComesLateOrNever) {
     if (!c.textEvents) SDL_StopTextInput();
     std::vector<Message> ms;
     for (Step step : c.steps) {
-      if (step == kDown) PushKey(SDL_KEYDOWN, c.sym, c.scan, c.mod);
-      if (step == kUp) PushKey(SDL_KEYUP, c.sym, c.scan, c.mod);
-      if (step == kText) PushText("\xC3\xA5");  // å
+      if (step == kDown) PushSdlKey(SDL_KEYDOWN, c.sym, c.scan, c.mod);
+      if (step == kUp) PushSdlKey(SDL_KEYUP, c.sym, c.scan, c.mod);
+      if (step == kText) PushSdlText("\xC3\xA5");  // å
       if (step == kBatch) {
         const auto batch = Drain(*w);
         ms.insert(ms.end(), batch.begin(), batch.end());
@@ -414,9 +399,9 @@ TEST_F(WindowTest, AKeyWithNoCodeStillTypesItsTextInTheCodePage) {
   for (const bool withKey : {true, false}) {
     for (const auto& t : typed) {
       const std::string what = std::string(t.utf8) + (withKey ? " with its key" : " alone");
-      if (withKey) PushKey(SDL_KEYDOWN, t.sym, SDL_SCANCODE_UNKNOWN, 0);
-      PushText(t.utf8);
-      if (withKey) PushKey(SDL_KEYUP, t.sym, SDL_SCANCODE_UNKNOWN, 0);
+      if (withKey) PushSdlKey(SDL_KEYDOWN, t.sym, SDL_SCANCODE_UNKNOWN, 0);
+      PushSdlText(t.utf8);
+      if (withKey) PushSdlKey(SDL_KEYUP, t.sym, SDL_SCANCODE_UNKNOWN, 0);
       const auto ms = Drain(*w);
       if (t.character == 0) {
         EXPECT_TRUE(ms.empty()) << what;
@@ -431,11 +416,32 @@ TEST_F(WindowTest, AKeyWithNoCodeStillTypesItsTextInTheCodePage) {
     }
   }
   // An input method hands over several characters at once: each is typed.
-  PushText("z\xC3\xAB\xCE\xA9\xE2\x82\xAC");  // zëΩ€
+  PushSdlText("z\xC3\xAB\xCE\xA9\xE2\x82\xAC");  // zëΩ€
   std::vector<int> characters;
   for (const Message& m : Drain(*w))
     if (m.kind == MessageKind::KeyDown) characters.push_back(m.character);
   EXPECT_EQ(characters, (std::vector<int>{'z', 0xEB, 0x80}));
+}
+
+// Letters on spare key codes: each letter SDL sends as text is typed once,
+// in order, as the packet key, whether SDL named the key after a Windows key
+// or AltGr, sent no key at all, or sent its text right after a modifier's
+// press; no command key goes down for it. A letter with a key of its own
+// keeps it.
+TEST_F(WindowTest, TextOnSpareKeysIsTypedOnceInOrderAndNeverByACommandKey) {
+  auto w = Make();
+  Drain(*w);
+  platformtest::PushSpareKeyTyping();
+  std::vector<std::pair<int, int>> downs;  // key and character of each key-down
+  for (const Message& m : Drain(*w))
+    if (m.kind == MessageKind::KeyDown || m.kind == MessageKind::SysKeyDown) downs.emplace_back(m.key, m.character);
+  const std::string& letters = platformtest::kSpareKeyLetters;
+  const auto letter = [&](std::size_t i) {
+    return std::pair<int, int>(kPacketKey, static_cast<unsigned char>(letters[i]));
+  };
+  const std::pair<int, int> shift{16, 0}, altGr{18, 0};
+  EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{shift, letter(0), shift, letter(1), letter(2), letter(3), altGr,
+                                                     letter(4), letter(5), {'A', 'a'}}));
 }
 
 // ---- the key tables -------------------------------------------------------------------------
@@ -520,6 +526,13 @@ TEST(KeyMapTest, SdlKeysMapToVirtualKeys) {
       {SDLK_AMPERSAND, SDL_SCANCODE_1, false, '1'},  // AZERTY's 1 key
       {0xE9, SDL_SCANCODE_2, false, '2'},            // é
       {0xE4, SDL_SCANCODE_APOSTROPHE, false, 222},   // German ä
+      // ... but a letter on a key that types nothing is not that key.
+      {0xF6, SDL_SCANCODE_LGUI, false, 0},
+      {0xFC, SDL_SCANCODE_RGUI, false, 0},
+      {0xE9, SDL_SCANCODE_MODE, false, 0},
+      {0xE9, SDL_SCANCODE_LSHIFT, false, 0},
+      {0xDF, SDL_SCANCODE_F4, false, 0},
+      {0xC5, SDL_SCANCODE_KP_5, true, 101},
       // A layout's letters follow the letter, not the position.
       {SDLK_a, SDL_SCANCODE_Q, false, 'A'},
       {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, false, 0},
@@ -843,7 +856,7 @@ TEST_F(WindowTest, EventsAfterDestroyAreDropped) {
   Drain(*w);
   w->Destroy();
   PushMotion(1, 1);
-  PushKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
+  PushSdlKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0);
   EXPECT_TRUE(Drain(*w).empty());
 }
 
@@ -1174,7 +1187,7 @@ TEST_F(WindowTest, KeyboardHookRunsOnlyForInjectedKeys) {
   EXPECT_FALSE(seen[2].down);
   EXPECT_FALSE(w->IsKeyDown(91));  // the key state follows the queue only
   // Real keys never reach the hook.
-  PushKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, 0);
+  PushSdlKey(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, 0);
   Drain(*w);
   EXPECT_EQ(seen.size(), 3u);
   w->RemoveKeyboardHook();
