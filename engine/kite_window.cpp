@@ -13,7 +13,10 @@ constexpr float kSwitchBackDelay = 1.0f;
 // Win+Tab is the task switcher only on newer systems.
 constexpr long kFirstTaskSwitcherMajorVersion = 6;
 
-bool IsWindowsKey(int vk) { return vk == KITEK_LWIN || vk == KITEK_RWIN; }
+// The Windows keys belong to the desktop; Alt belongs to the window, whose
+// commands it begins (Alt+Enter, Alt+F4, the window manager's Alt+Tab):
+// neither is ever a key press for the game.
+bool IsSystemKey(int vk) { return vk == KITEK_LWIN || vk == KITEK_RWIN || vk == KITEK_ALT; }
 
 }  // namespace
 
@@ -103,15 +106,14 @@ std::intptr_t Kite_Impl::WindowProc(const Message& msg) {
       if (msg.key == KITEK_ENTER) return ToggleWindowed();
       [[fallthrough]];
     case MessageKind::KeyDown:
-      // The Windows keys belong to the desktop, never to the game.
-      if (IsWindowsKey(msg.key)) return 0;
+      if (IsSystemKey(msg.key)) return 0;
       BuildEvent(INPUT_KEYDOWN, msg.key, msg.scanCode, msg.wasDown ? KITEINP_REPEAT : 0,
                  msg.character, -1, -1);
       return 0;
 
     case MessageKind::KeyUp:
     case MessageKind::SysKeyUp:
-      if (IsWindowsKey(msg.key)) return 0;
+      if (IsSystemKey(msg.key)) return 0;
       BuildEvent(INPUT_KEYUP, msg.key, msg.scanCode, 0, msg.character, -1, -1);
       return 0;
 

@@ -138,12 +138,16 @@ TEST_F(EngineTest, WindowedStateBeforeStartIsOnlyStored) {
   EXPECT_EQ(engine->window->Title(), "Kite");
 }
 
-TEST_F(EngineTest, WindowsKeysNeverReachTheGame) {
+// The Windows keys are the desktop's, and Alt the window's (Alt+Enter,
+// Alt+F4): none is a key press for the game, whichever way it comes.
+TEST_F(EngineTest, WindowsKeysAndAltNeverReachTheGame) {
   Initiate();
-  for (int vk : {KITEK_LWIN, KITEK_RWIN}) {
+  for (int vk : {KITEK_LWIN, KITEK_RWIN, KITEK_ALT}) {
     Post(platform::KeyMessage(MessageKind::KeyDown, vk));
     Post(platform::KeyMessage(MessageKind::KeyUp, vk));
   }
+  Post(platform::KeyMessage(MessageKind::SysKeyDown, KITEK_ALT));
+  Post(platform::KeyMessage(MessageKind::SysKeyUp, KITEK_ALT));
   kiteInputEvent ev;
   bool sawEvent = true;
   Hooks().frame = [&] {

@@ -12,6 +12,7 @@
 #include "engine/kite.h"
 #include "framework/audio_manager.h"
 #include "game_fixture.h"
+#include "tests/platform/sdl_key_events.h"
 
 namespace gametest {
 namespace {
@@ -83,6 +84,10 @@ TEST_F(MovieScreenTest, KeysAreIgnoredWhenSwitchedOffButFinishStillEndsIt) {
 TEST_F(MovieScreenTest, AKeyEndsTheMovieWhenSwitchedOn) {
   CMovieScreen* movie = MakeMovie("movie:SetDuration(10)");
   Step();
+  // Alt+Enter switches full screen: it is no key press for the movie.
+  platformtest::PushAltEnter();
+  Step(2);
+  EXPECT_EQ(Finishes(), 0);
   PressKey(kAnyKey);
   Step();
   EXPECT_EQ(Finishes(), 1);

@@ -14,6 +14,7 @@
 #include "framework/gui_listeners.h"
 #include "framework/sprite_entity.h"
 #include "overlay_fixture.h"
+#include "tests/platform/sdl_key_events.h"
 
 namespace gametest {
 namespace {
@@ -136,6 +137,24 @@ TEST_F(PauseTest, ASecondKeyDuringTheFadeOutTellsTheListenerAgainButFinishesOnce
   Step(kFadeFrames);
   EXPECT_FALSE(Alive(pause));
   EXPECT_EQ(finishes_.finished, 1);
+}
+
+// Alt+Enter is the window's: it switches full screen, and the pause waits on
+// for a key of the game's.
+TEST_F(PauseTest, AltEnterSwitchesFullScreenAndIsNoKeyPressForThePause) {
+  LevelProbe* level = OpenLevel();
+  CPauseScreen* pause = OpenPause(level);
+  Step(4);
+  Kite* kite = App().GetKite();
+  const bool windowed = kite->System_GetStateBool(Windowed);
+  platformtest::PushAltEnter();
+  Step(2);
+  EXPECT_NE(kite->System_GetStateBool(Windowed), windowed);
+  EXPECT_EQ(Answers(), 0);
+  EXPECT_FALSE(pause->IsFadingOut());
+  TapKey(KITEK_SPACE);
+  EXPECT_EQ(Answers(), 1);
+  EXPECT_TRUE(pause->IsFadingOut());
 }
 
 TEST_F(PauseTest, AMouseClickEndsThePauseLikeAKey) {

@@ -44,6 +44,14 @@ inline void PushTypedKey(SDL_Keycode sym, SDL_Scancode scan, Uint16 mod, const c
   if (send) PushSdlKey(SDL_KEYUP, sym, scan, mod);
 }
 
+// Alt+Enter: Alt, Enter with Alt held, and both released.
+inline void PushAltEnter() {
+  PushSdlKey(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT);
+  PushSdlKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  PushSdlKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  PushSdlKey(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT, 0);
+}
+
 // The SDL events of typing kSpareKeyLetters.
 inline void PushSpareKeyTyping() {
   // Ö: Shift and a code SDL took for the left Windows key, now ö.
