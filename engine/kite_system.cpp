@@ -129,7 +129,7 @@ bool Kite_Impl::System_Initiate() {
   localtime_r(&now, &local);
   platform::OsVersion os = platform::GetOsVersion();
   platform::MemoryStatus memory = platform::GetMemoryStatus();
-  osMajorVersion = os.major;
+  osMajorVersion = platform::kDesktopSystemMajorVersion;
 
   System_Log("Kite Started..\n");
   System_Log("Kite version: %X.%X", KITE_VERSION >> 8, KITE_VERSION & 0xFF);

@@ -105,13 +105,21 @@ std::string PrettyNameFrom(const char* file) {
   return name;
 }
 
+std::string& KernelReleaseOverride() {
+  static std::string release;
+  return release;
+}
+
 }  // namespace
+
+void OverrideKernelRelease(const std::string& release) { KernelReleaseOverride() = release; }
 
 OsVersion GetOsVersion() {
   OsVersion version;
+  std::string release = KernelReleaseOverride();
   struct utsname u;
-  if (::uname(&u) == 0) {
-    const std::string_view release(u.release);
+  if (release.empty() && ::uname(&u) == 0) release = u.release;
+  if (!release.empty()) {
     std::size_t p = 0;
     bool any = false;
     long* fields[] = {&version.major, &version.minor, &version.build};

@@ -18,6 +18,16 @@ struct OsVersion {
   std::string name;                      // PRETTY_NAME of /etc/os-release, or "Unknown"
 };
 OsVersion GetOsVersion();
+// For tests: the kernel release GetOsVersion reads in place of the running
+// kernel's ("5.15.0-91-generic"); an empty one gives the running kernel's.
+void OverrideKernelRelease(const std::string& release);
+
+// The major version the engine's system checks ask for. They count in the
+// numbering of the desktop system the engine was written for, where 6 is the
+// first with the Win+Tab task switcher; every desktop this platform runs on
+// switches tasks, so the answer is that 6, whatever the kernel's version
+// (which GetOsVersion gives, for the logs).
+constexpr long kDesktopSystemMajorVersion = 6;
 
 std::string HostName();             // empty when unknown
 std::string ProcessorDescription(); // "model name" of /proc/cpuinfo, or "Unknown"

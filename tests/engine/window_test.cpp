@@ -1,6 +1,7 @@
 // The window procedure: closing, focus, display-mode switches and the
 // Win+Tab switch-back.
 #include "engine_fixture.h"
+#include "platform/machine.h"
 
 namespace enginetest {
 namespace {
@@ -159,19 +160,26 @@ TEST_F(EngineTest, WindowsKeysAndAltNeverReachTheGame) {
   EXPECT_FALSE(sawEvent);
 }
 
+// On a kernel before 6: every desktop has its task switcher all the same, so
+// the gate must not read the kernel's version (it flipped between 5 and 6).
 class WinTabTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    platform::OverrideKernelRelease("5.15.0-91-generic");
     Initiate(/*windowed=*/false);
     engine->active = true;
-    engine->osMajorVersion = 6;
+  }
+  void TearDown() override {
+    platform::OverrideKernelRelease("");
+    EngineTest::TearDown();
   }
   void HoldWindowsKey() { Post(platform::KeyMessage(MessageKind::KeyDown, KITEK_LWIN)); }
   bool Tab() { return engine->window->InjectHookKey({KITEK_TAB, true}); }
 };
 
 TEST_F(WinTabTest, InFullScreenLeavesFullScreenAndHandsWinTabBack) {
+  ASSERT_EQ(platform::GetOsVersion().major, 5);
   HoldWindowsKey();
   EXPECT_TRUE(Tab());
   EXPECT_TRUE(engine->System_GetStateBool(Windowed));
