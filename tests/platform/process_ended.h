@@ -1,28 +1,32 @@
-// Whether a process has ended: gone, or a zombie that nobody collected yet.
-// Tests wait for a process they had ended this way; a hang is left to the
-// test runner's timeout.
+// Waiting for a process that a test had ended, which need not be the test's
+// child: blocked on a pidfd, which is readable once the process has ended
+// (gone, or a zombie that nobody collected yet). A hang is left to the test
+// runner's timeout.
 #pragma once
 
-#include <sys/types.h>
+#include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <string>
-#include <thread>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace platformtest {
 
-inline bool ProcessEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  // "pid (name) state ...": the name may hold spaces and parentheses.
-  const std::string::size_type close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 inline void WaitUntilProcessEnded(pid_t pid) {
-  while (!ProcessEnded(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (ended < 0) {
+    // No such process: it has ended and been collected.
+    EXPECT_EQ(errno, ESRCH) << "pidfd_open: " << std::strerror(errno);
+    return;
+  }
+  pollfd wait = {ended, POLLIN, 0};
+  while (::poll(&wait, 1, -1) < 0 && errno == EINTR) {
+  }
+  ::close(ended);
 }
 
 }  // namespace platformtest

@@ -843,29 +843,28 @@ TEST_F(SystemTest, UserDataFolderFallsBackToHome) {
 
 // --- Opening with the desktop ------------------------------------------------
 
-// Puts a fake xdg-open first on PATH that records its arguments.
+// Puts a fake xdg-open first on PATH that records its arguments into a
+// named pipe.
 class DesktopOpenTest : public SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
     MakeFolder("bin");
+    ASSERT_EQ(mkfifo(P("args").c_str(), 0600), 0);
     const std::string script =
         "#!/bin/sh\n"
         "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done; } > '" +
-        P("args.tmp") + "'\n" + "mv '" + P("args.tmp") + "' '" + P("args") + "'\n";
+        P("args") + "'\n";
     Write("bin/xdg-open", script);
     ASSERT_EQ(chmod(P("bin/xdg-open").c_str(), 0755), 0);
     const char* path = std::getenv("PATH");
     setenv("PATH", (P("bin") + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
   }
 
-  // Waits (bounded) for the fake handler to finish writing its record.
-  std::string WaitForRecord() {
-    for (int i = 0; i < 2000 && !platform::FileExists(P("args")); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return Read("args");
-  }
+  // Waits blocked for the fake handler's record: the pipe opens once the
+  // handler opens it to write, and ends when the handler is done; a handler
+  // that never comes is left to the test runner's timeout.
+  std::string WaitForRecord() { return Read("args"); }
 
   EnvGuard path_{"PATH"};
 };

@@ -12,9 +12,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +39,8 @@ bool BlockedInRead(pid_t thread) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
 }
 
+constexpr std::chrono::microseconds kLookAgain{200};
+
 // A save's read or write on another thread goes on through the signal.
 TEST(TerminationTest, AnEndingSignalRestartsTheCallItInterrupts) {
   InstallTerminationHandlers();
@@ -52,9 +57,11 @@ TEST(TerminationTest, AnEndingSignalRestartsTheCallItInterrupts) {
       got = ::read(pipe[0], &byte, 1);
       error = errno;
     });
-    while (reader == 0 || !BlockedInRead(reader)) std::this_thread::yield();
+    // Nothing tells when a thread has blocked in a call or a handler has run:
+    // these waits look again after a short sleep, never spinning.
+    while (reader == 0 || !BlockedInRead(reader)) std::this_thread::sleep_for(kLookAgain);
     ASSERT_EQ(::pthread_kill(thread.native_handle(), signal), 0);
-    while (!TerminationRequested()) std::this_thread::yield();
+    while (!TerminationRequested()) std::this_thread::sleep_for(kLookAgain);
     ASSERT_EQ(::write(pipe[1], "x", 1), 1);
     thread.join();
     EXPECT_EQ(got, 1) << std::strerror(error);
@@ -64,18 +71,59 @@ TEST(TerminationTest, AnEndingSignalRestartsTheCallItInterrupts) {
   }
 }
 
+// A count that threads wait on to reach a value. The fault below shows only
+// when threads run at once and leave their wait together, which a thread
+// woken from a blocked wait never does: it leaves microseconds after the
+// others, far longer than a take lasts. So a waiter first looks at the count,
+// yielding between looks, for at most kLookAtMost, and only then waits
+// blocked: threads that run at once line up, and on a busy machine a wait
+// costs no more than that.
+class Count {
+ public:
+  void Add(int n) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      value_ += n;
+    }
+    reached_.notify_all();
+  }
+
+  void AwaitAtLeast(int value) {
+    const auto stopLooking = std::chrono::steady_clock::now() + kLookAtMost;
+    for (int look = 1; value_.load() < value; ++look) {
+      std::this_thread::yield();
+      if (look % 16 == 0 && std::chrono::steady_clock::now() > stopLooking) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        reached_.wait(lock, [&] { return value_.load() >= value; });
+        return;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kLookAtMost{20};
+  std::atomic<int> value_{0};
+  std::mutex mutex_;
+  std::condition_variable reached_;
+};
+
 // Threads that take the request at the same moment: exactly one gets it.
+// A take that read the flag and cleared it in two steps let two threads have
+// it in about one round of ten on an idle machine, and in one of a thousand
+// to one of twenty on a machine loaded three times over: a thousand rounds
+// find it.
 TEST(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
   InstallTerminationHandlers();
-  constexpr int kThreads = 4, kRounds = 20000;
-  std::atomic<int> round{0}, ready{0}, taken{0};
+  constexpr int kThreads = 4, kRounds = 1000;
+  Count round, ready;
+  std::atomic<int> taken{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int r = 1; r <= kRounds; ++r) {
-        while (round.load() != r) std::this_thread::yield();
+        round.AwaitAtLeast(r);
         if (TakeTerminationRequest()) ++taken;
-        ++ready;
+        ready.Add(1);
       }
     });
   }
@@ -83,9 +131,8 @@ TEST(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
   for (int r = 1; r <= kRounds; ++r) {
     std::raise(SIGTERM);
     taken = 0;
-    ready = 0;
-    round = r;
-    while (ready.load() != kThreads) std::this_thread::yield();
+    round.Add(1);
+    ready.AwaitAtLeast(r * kThreads);
     if (taken != 1) ++twice;
   }
   for (std::thread& thread : threads) thread.join();
