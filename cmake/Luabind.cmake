@@ -20,6 +20,9 @@
 set(QB_LUABIND_SRC ${CMAKE_BINARY_DIR}/_deps/luabind-src)
 set(QB_LUABIND_GEN ${CMAKE_BINARY_DIR}/_deps/luabind-gen)
 
+# The Debian source version our patches were made for (bookworm's); the fetch
+# takes no other.
+set(QB_LUABIND_VERSION 0.9.1+git20150823+dfsg-3)
 # Our fixes to luabind, applied in this order on the pristine source:
 # - luabind-userdata-alignment.patch: Lua 5.1 aligns userdata to 8 bytes, but
 #   luabind built a 16-byte aligned buffer in it (UBSan stops on it).
@@ -31,16 +34,17 @@ set(QB_LUABIND_PATCHES
   ${CMAKE_CURRENT_LIST_DIR}/luabind-script-errors.patch)
 
 execute_process(
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fetch-luabind.sh ${QB_LUABIND_SRC} ${QB_LUABIND_PATCHES}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/fetch-luabind.sh ${QB_LUABIND_SRC} ${QB_LUABIND_VERSION}
+          ${QB_LUABIND_PATCHES}
   RESULT_VARIABLE qb_luabind_fetch_rc)
 # A changed patch or fetch script re-runs the configuration, which re-fetches.
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tools/fetch-luabind.sh ${QB_LUABIND_PATCHES})
 if(NOT qb_luabind_fetch_rc EQUAL 0 OR NOT EXISTS ${QB_LUABIND_SRC}/src/class.cpp)
   message(FATAL_ERROR
-    "Could not fetch Debian's luabind source package into ${QB_LUABIND_SRC} "
-    "(tools/fetch-luabind.sh exited with '${qb_luabind_fetch_rc}'). It needs apt "
-    "with a reachable Debian mirror, and dpkg-dev (run tools/setup.sh).")
+    "Could not prepare Debian's luabind source package ${QB_LUABIND_VERSION} with "
+    "our patches in ${QB_LUABIND_SRC}: tools/fetch-luabind.sh says why above "
+    "(exit status '${qb_luabind_fetch_rc}').")
 endif()
 
 if(NOT TARGET PkgConfig::LUA51)

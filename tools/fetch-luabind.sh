@@ -1,26 +1,31 @@
 #!/usr/bin/env bash
-# Fetches Debian's luabind source package, extracts it into DEST and applies
-# the given patches (patch -p1 from the source root), in order.
+# Fetches Debian's luabind source package of the given VERSION (the one the
+# patches were made for), extracts it into DEST and applies the given patches
+# (patch -p1 from the source root), in order.
 #
-#   tools/fetch-luabind.sh DEST [PATCH...]
-#   e.g. tools/fetch-luabind.sh build-x/_deps/luabind-src cmake/luabind-*.patch
+#   tools/fetch-luabind.sh DEST VERSION [PATCH...]
+#   e.g. tools/fetch-luabind.sh build-x/_deps/luabind-src 0.9.1+git20150823+dfsg-3 cmake/luabind-*.patch
 #
 # Why: Debian's prebuilt luabind is linked against Lua 5.2, while our scripts
 # need Lua 5.1, so we compile luabind ourselves against 5.1 (cmake/Luabind.cmake).
 # The source comes from the Debian mirrors this machine already uses. apt runs
 # with a private configuration in a temporary folder (its own sources list with
 # the deb-src type, its own index lists and cache), so the system's apt setup is
-# only read, never changed. Does nothing when DEST already holds the source with
-# these same patches applied; a changed patch list fetches it afresh.
+# only read, never changed. Does nothing when DEST already holds that version
+# with these same patches applied; a changed version or patch list fetches it
+# afresh. Another version is never taken instead: the patches may not apply
+# to it, or apply and mean something else.
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 DEST [PATCH...]" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: $0 DEST VERSION [PATCH...]" >&2
   exit 2
 fi
 dest=$1
-shift
+version=$2
+shift 2
 patches=("$@")
+package="luabind_${version#*:}"
 stamp="$dest/.qb-luabind-source"
 
 for p in "${patches[@]}"; do
@@ -32,7 +37,8 @@ patch_sums() {
 }
 
 # Line 1 of the stamp names the source package, the rest are the patches' sums.
-if [ -f "$stamp" ] && [ "$(tail -n +2 "$stamp")" = "$(patch_sums)" ]; then
+if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" = "$package" ] &&
+   [ "$(tail -n +2 "$stamp")" = "$(patch_sums)" ]; then
   exit 0
 fi
 
@@ -138,13 +144,20 @@ if ! apt-get "${apt_private[@]}" -qq update; then
   echo "fetch-luabind: warning: apt-get update reported errors, trying anyway" >&2
 fi
 
-echo "fetch-luabind: downloading the luabind source package"
-(cd "$work/download" && apt-get "${apt_private[@]}" -qq --download-only source luabind)
+echo "fetch-luabind: downloading the luabind source package $version"
+if ! (cd "$work/download" && apt-get "${apt_private[@]}" -qq --download-only source "luabind=$version"); then
+  offered=$(apt-cache "${apt_private[@]}" showsrc luabind 2>/dev/null | sed -n 's/^Version: //p' | sort -u | paste -sd' ' -)
+  if [ -n "$offered" ]; then
+    echo "fetch-luabind: the Debian mirrors offer luabind $offered, not $version, the version our patches were made for" >&2
+  else
+    echo "fetch-luabind: no Debian mirror could be reached, or none offers the luabind source package" >&2
+  fi
+  exit 1
+fi
 
-dscs=("$work"/download/luabind_*.dsc)
-dsc=${dscs[0]}
+dsc="$work/download/$package.dsc"
 if ! [ -f "$dsc" ]; then
-  echo "fetch-luabind: apt-get source gave no luabind .dsc file" >&2
+  echo "fetch-luabind: apt-get source gave no $package.dsc file" >&2
   exit 1
 fi
 
@@ -163,9 +176,13 @@ if ! out=$(dpkg-source --no-copy -q -x "$dsc" "$tmp_dest" 2>&1); then
 fi
 for p in "${patches[@]}"; do
   echo "fetch-luabind: applying $(basename "$p")"
-  patch -d "$tmp_dest" -p1 -s --forward <"$p"
+  if ! out=$(patch -d "$tmp_dest" -p1 --forward --batch --no-backup-if-mismatch -r - <"$p" 2>&1); then
+    echo "$out" >&2
+    echo "fetch-luabind: $(basename "$p") does not apply to $package (the lines above say where)" >&2
+    exit 1
+  fi
 done
-{ basename "$dsc" .dsc; patch_sums; } >"$tmp_dest/.qb-luabind-source"
+{ echo "$package"; patch_sums; } >"$tmp_dest/.qb-luabind-source"
 rm -rf "$dest"
 mv "$tmp_dest" "$dest"
 echo "fetch-luabind: extracted $(head -n1 "$stamp") into $dest"
