@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/picture_scale.h"
-#include "platform/render_pixel.h"
+#include "platform/pixel_loops.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/render_pixel.h"
+#include "platform/pixel_loops.h"
 
 namespace platform {
 namespace {

@@ -13,30 +13,6 @@
 
 namespace platform {
 
-// ---- Which vector instructions ------------------------------------------------------------
-namespace {
-
-PixelVectors Widest() {
-#if QB_PIXEL_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return PixelVectors::Avx2;
-#endif
-#if defined(__SSE2__)
-  return PixelVectors::Sse2;
-#else
-  return PixelVectors::Scalar;
-#endif
-}
-
-const PixelVectors gWidest = Widest();
-PixelVectors gPixelVectors = gWidest;
-
-}  // namespace
-
-PixelVectors WidestPixelVectors() { return gWidest; }
-PixelVectors CurrentPixelVectors() { return gPixelVectors; }
-void UsePixelVectors(PixelVectors vectors) { gPixelVectors = std::min(vectors, gWidest); }
-
 // ---- Four pixels in an SSE2 register --------------------------------------------------------
 #if defined(__SSE2__)
 namespace {
@@ -307,7 +283,7 @@ QB_TARGET_AVX2 inline __m256i ShadeEightPixels(__m256i mixedA, __m256i mixedB, _
 void ModulateFlat(std::uint32_t* pixels, int n, std::uint32_t colour) {
   int i = 0;
 #if defined(__SSE2__)
-  if (gPixelVectors != PixelVectors::Scalar) {
+  if (CurrentPixelVectors() != PixelVectors::Scalar) {
     __m128i factor = ModulateFactor(colour);
     for (; i + 4 <= n; i += 4) {
       auto* p = reinterpret_cast<__m128i*>(pixels + i);
@@ -547,14 +523,14 @@ template <bool kAdditive>
 void BlendRun(const DrawState& state, const std::uint32_t* src, std::uint32_t* dst, int n, RowAhead ahead) {
   ahead = AheadOrHere(ahead, src, dst);
 #if QB_PIXEL_AVX2
-  if (gPixelVectors == PixelVectors::Avx2) {
+  if (CurrentPixelVectors() == PixelVectors::Avx2) {
     BlendRunEight<kAdditive>(state, src, dst, n, ahead);
     return;
   }
 #endif
   int i = 0;
 #if defined(__SSE2__)
-  if (gPixelVectors != PixelVectors::Scalar) i = BlendRunFour<kAdditive>(state, src, dst, n, ahead);
+  if (CurrentPixelVectors() != PixelVectors::Scalar) i = BlendRunFour<kAdditive>(state, src, dst, n, ahead);
 #endif
   for (; i < n; ++i) BlendPixel<kAdditive>(src[i], dst + i, state.alphaReference, state.targetAlphaFill);
 }
@@ -581,11 +557,11 @@ void BlendSpan(const DrawState& state, const std::uint32_t* source, std::uint32_
 void BlendRows(const DrawState& state, const std::uint32_t* source, int sourcePitch, std::uint32_t* target,
                int targetPitch, int n, int rows) {
 #if QB_PIXEL_AVX2
-  if (gPixelVectors == PixelVectors::Avx2 && state.blendKind == BlendKind::AlphaBlend) {
+  if (CurrentPixelVectors() == PixelVectors::Avx2 && state.blendKind == BlendKind::AlphaBlend) {
     BlendRectangleEight<false>(state, source, sourcePitch, target, targetPitch, n, rows);
     return;
   }
-  if (gPixelVectors == PixelVectors::Avx2 && state.blendKind == BlendKind::Additive) {
+  if (CurrentPixelVectors() == PixelVectors::Avx2 && state.blendKind == BlendKind::Additive) {
     BlendRectangleEight<true>(state, source, sourcePitch, target, targetPitch, n, rows);
     return;
   }
@@ -1110,7 +1086,7 @@ template <TextureAddress kAddress, bool kAdditive, bool kTinted>
 void ShadeBilinear(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,
                    std::int64_t dv, std::uint32_t colour, std::uint32_t* target, int n) {
   BilinearShader<kAddress, kAdditive, kTinted> shader(state, level, u, v, du, dv, colour);
-  shader.Run(target, n, gPixelVectors);
+  shader.Run(target, n, CurrentPixelVectors());
 }
 
 template <TextureAddress kAddress>
@@ -1130,7 +1106,7 @@ void ShadeBilinearAt(const DrawState& state, int level, std::int64_t u, std::int
 
 void FetchSpan(const DrawState& state, int level, std::int64_t u, std::int64_t v, std::int64_t du,
                std::int64_t dv, int n, std::uint32_t* out) {
-  if (gPixelVectors == PixelVectors::Scalar) FetchSpanWith<false>(state, level, u, v, du, dv, n, out);
+  if (CurrentPixelVectors() == PixelVectors::Scalar) FetchSpanWith<false>(state, level, u, v, du, dv, n, out);
   else FetchSpanWith<true>(state, level, u, v, du, dv, n, out);
 }
 

@@ -7,34 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// AVX2 loops are compiled alongside the SSE2 ones (the build targets generic
-// x86-64) and chosen at run time when the processor has AVX2.
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QB_PIXEL_AVX2 1
-#define QB_TARGET_AVX2 __attribute__((target("avx2")))
-#include <immintrin.h>
-#else
-#define QB_PIXEL_AVX2 0
-#endif
-
+#include "platform/pixel_loops.h"
 #include "platform/render_raster.h"
 
 namespace platform {
 
 constexpr int kSpanChunk = 256;
-
-// The vector instructions the loops over runs of pixels use: the widest the
-// processor has, unless a test or benchmark asks for narrower ones (Scalar:
-// one pixel at a time). Every choice gives the same pixels; only the speed
-// changes.
-enum class PixelVectors { Scalar, Sse2, Avx2 };
-PixelVectors WidestPixelVectors();
-PixelVectors CurrentPixelVectors();
-void UsePixelVectors(PixelVectors vectors);  // at most the widest
 
 inline std::uint32_t Div255(std::uint32_t x) { return (x + 127) / 255; }
 
@@ -44,8 +22,6 @@ inline std::uint32_t Div255Lanes(std::uint32_t t) {
   t += 0x00800080u;
   return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
-
-inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFFu; }
 
 // Stage 0 with a texture: colour and alpha both texel * vertex colour.
 inline std::uint32_t ModulatePixel(std::uint32_t texel, std::uint32_t colour) {
