@@ -1,6 +1,5 @@
 #include "App/bind_app.h"
 
-#include <luabind/exception_handler.hpp>
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
 
@@ -11,11 +10,8 @@
 #include "App/notification_center.h"
 #include "App/pointer.h"
 #include "App/ref_counter.h"
-#include "App/script_manager.h"
 
 namespace {
-
-void PushExceptionMessage(lua_State* L, const std::runtime_error& error) { lua_pushstring(L, error.what()); }
 
 // The script methods of the center take what scripts have: names and objects.
 
@@ -49,17 +45,6 @@ luabind::object NotificationSender(lua_State* L, const CNotification* notificati
 }
 
 }  // namespace
-
-void OpenScriptBindingLibrary(lua_State* L) {
-  luabind::open(L);
-  luabind::set_pcall_callback(&CScriptManager::LuaErrorHandler);
-  // Exception handlers are process-wide and never freed.
-  static const bool handlerRegistered = [] {
-    luabind::register_exception_handler<std::runtime_error>(&PushExceptionMessage);
-    return true;
-  }();
-  static_cast<void>(handlerRegistered);
-}
 
 void SetOwnedElsewherePusher(OwnedElsewherePusher push) { g_pushOwnedElsewhere = push; }
 

@@ -4,11 +4,6 @@
 
 struct lua_State;
 
-// Opens the binding library on the host's state, sends its protected calls
-// through the host's error handler, and makes a native exception's script
-// error read as the exception's own message.
-void OpenScriptBindingLibrary(lua_State* L);
-
 // "RefCounter", with no methods: the script base of the controls, and what
 // scripts see of a sender no more derived class describes.
 void RegisterRefCounterClass(lua_State* L);

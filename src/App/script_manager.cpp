@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "App/bind_app.h"
+#include "App/bind_library.h"
 #include "App/script_object_ref.h"
 #include "framework/log.h"
 #include "platform/system.h"
@@ -80,7 +80,7 @@ void CScriptManager::DestroyInstance() {
 CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
   luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
   CScriptObjectRef::MarkMainState(m_state);
-  OpenScriptBindingLibrary(m_state);
+  OpenScriptBindingLibrary(m_state, &CScriptManager::LuaErrorHandler);
 }
 
 CScriptManager::~CScriptManager() { lua_close(m_state); }

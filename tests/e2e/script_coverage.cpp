@@ -15,6 +15,8 @@
 
 #include "App/bind_app.h"
 #include "App/bind_console.h"
+#include "App/bind_library.h"
+#include "App/script_manager.h"
 #include "startup_registration.h"
 
 namespace e2etest {
@@ -138,7 +140,7 @@ ScriptSurface RegisteredNames(lua_State* L) {
 ScriptSurface ApplicationCoreNames() {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  OpenScriptBindingLibrary(L);
+  OpenScriptBindingLibrary(L, &CScriptManager::LuaErrorHandler);
   for (const StartupRegistrationRow& row : StartupRegistrationTable()) {
     if (!IsApplicationCoreRow(row.registerBindings)) continue;
     try {
