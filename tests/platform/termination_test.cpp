@@ -109,9 +109,10 @@ class Count {
 
 // Threads that take the request at the same moment: exactly one gets it.
 // A take that read the flag and cleared it in two steps let two threads have
-// it in about one round of ten on an idle machine, and in one of a thousand
-// to one of twenty on a machine loaded three times over: a thousand rounds
-// find it.
+// it in 3 to 20 rounds of a hundred on eight cores loaded about twice over,
+// so a thousand rounds find it. Loaded near three times over, where the
+// threads seldom run at once, it was from none to 5 in a hundred, and most
+// runs found it.
 TEST(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
   InstallTerminationHandlers();
   constexpr int kThreads = 4, kRounds = 1000;
