@@ -274,32 +274,42 @@ void PictureScaler::FindChangedRows(const std::uint32_t* picture, int width, int
   }
 }
 
+void PictureScaler::NoteWritten(int row) {
+  if (!written_.empty() && written_.back().top + written_.back().count == row)
+    ++written_.back().count;
+  else
+    written_.push_back(RowBand{row, 1});
+}
+
 void PictureScaler::Scale(const std::uint32_t* picture, int width, int height, int pitch, const PixelRect& output,
                           const PictureArea& v, std::uint32_t bar, Output holds) {
+  written_.clear();
+  wroteWhole_ = false;
   if (!output.pixels || output.width <= 0 || output.height <= 0) return;
   const bool fits = picture && width > 0 && height > 0 && v.w > 0 && v.h > 0 && v.x >= 0 && v.y >= 0 &&
                     v.x + v.w <= output.width && v.y + v.h <= output.height;
   const PictureArea shown = fits ? v : PictureArea{0, 0, 0, 0};
-  // Whether the output holds the last picture scaled the same way, so that
-  // only the rows of changed picture rows need writing. A picture shown at
-  // its own size is copied as it is: finding its changed rows would cost
-  // as much as the copy.
+  // Whether the output holds the last picture placed the same way, so that
+  // only the rows of changed picture rows need writing.
   const bool resized = v.w != width || v.h != height;
-  const bool kept = holds == Output::kLastScaled && fits && resized && !last_.empty() && output == lastOutput_ &&
-                    v == lastArea_ && bar == lastBar_ && columns_.source == width && rows_.source == height;
+  const bool kept = holds == Output::kLastScaled && fits && shownLast_ && output == lastOutput_ && v == lastArea_ &&
+                    bar == lastBar_ && columns_.source == width && rows_.source == height;
   if (fits) {
     if (columns_.source != width || columns_.output != v.w) MakeTaps(width, v.w, columns_);
     if (rows_.source != height || rows_.output != v.h) MakeTaps(height, v.h, rows_);
     for (auto& row : scaled_) row.resize(static_cast<std::size_t>(v.w));
   }
-  if (fits && resized) {
+  if (fits && resized)
     FindChangedRows(picture, width, height, pitch, kept);
-    lastOutput_ = output;
-    lastArea_ = v;
-    lastBar_ = bar;
-  } else {
+  else
     last_.clear();
-  }
+  shownLast_ = fits;
+  lastOutput_ = output;
+  lastArea_ = v;
+  lastBar_ = bar;
+  wroteWhole_ = !kept;
+  if (wroteWhole_) written_.push_back(RowBand{0, output.height});
+  const auto rowBytes = static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t);
   scaledRow_[0] = scaledRow_[1] = -1;  // a new picture
   for (int y = 0; y < output.height; ++y) {
     std::uint32_t* out = output.pixels + static_cast<std::size_t>(y) * output.pitch;
@@ -310,9 +320,17 @@ void PictureScaler::Scale(const std::uint32_t* picture, int width, int height, i
     }
     const auto at = static_cast<std::size_t>(o);
     const int first = rows_.first[at], second = rows_.second[at];
-    if (kept && !changed_[static_cast<std::size_t>(first)] && !changed_[static_cast<std::size_t>(second)]) continue;
-    FillRow(out, bar, shown.x);
-    FillRow(out + shown.x + shown.w, bar, output.width - shown.x - shown.w);
+    if (kept) {
+      // At its own size the picture row is the output row, so the output
+      // itself is the last picture.
+      const bool same = resized ? !changed_[static_cast<std::size_t>(first)] && !changed_[static_cast<std::size_t>(second)]
+                                : std::memcmp(out + shown.x, picture + static_cast<std::size_t>(o) * pitch, rowBytes) == 0;
+      if (same) continue;
+      NoteWritten(y);
+    } else {
+      FillRow(out, bar, shown.x);
+      FillRow(out + shown.x + shown.w, bar, output.width - shown.x - shown.w);
+    }
     const std::uint32_t* top = ScaledRow(picture, pitch, first, second);
     if (rows_.weight[at] == 0) {
       CopyRow(top, out + shown.x, shown.w);

@@ -28,17 +28,31 @@ inline bool operator==(const PixelRect& a, const PixelRect& b) {
 // same pixels.
 //
 // The tables for a pair of sizes are kept, so scaling frame after frame of
-// one size costs only the pixels. So is a copy of the last picture: when the
-// output still holds what the last call wrote there (a framebuffer the
-// display keeps), only the output rows that take a changed picture row are
-// written again; a game's frame mostly repeats the one before it.
+// one size costs only the pixels. When the output still holds what the last
+// call wrote there (a framebuffer the display keeps), only the output rows
+// that take a changed picture row are written again, and the bars not at
+// all: a game's frame mostly repeats the one before it, and the display
+// then needs to be given only those rows. A picture shown at its own size
+// is compared with the output itself; a scaled one with a kept copy of the
+// last picture.
 class PictureScaler {
  public:
   // What the output holds when Scale is called.
   enum class Output { kAnything, kLastScaled };
 
+  // Output rows top to top + count - 1.
+  struct RowBand {
+    int top = 0, count = 0;
+  };
+
   void Scale(const std::uint32_t* picture, int width, int height, int pitch, const PixelRect& output,
              const PictureArea& v, std::uint32_t bar, Output holds = Output::kAnything);
+
+  // What the last Scale call wrote: the whole output, or else only the
+  // picture area's columns of these rows, top to bottom, touching rows
+  // joined into one band (none when the picture did not change).
+  bool WroteWholeOutput() const { return wroteWhole_; }
+  const std::vector<RowBand>& WrittenRows() const { return written_; }
 
   // Where an output pixel along one side takes the picture: a mix of picture
   // pixels first and second, weight 0 to 127 toward second.
@@ -62,6 +76,7 @@ class PictureScaler {
 
  private:
   const std::uint32_t* ScaledRow(const std::uint32_t* picture, int pitch, int row, int keep);
+  void NoteWritten(int row);
 
   // Marks the picture rows that differ from the last picture (all of them
   // unless same), and keeps a copy of the new one.
@@ -71,12 +86,16 @@ class PictureScaler {
   std::vector<std::uint32_t> scaled_[2];  // picture rows scaled across
   int scaledRow_[2] = {-1, -1};
 
-  // The last picture and where it went.
+  // The last picture (a copy when it was scaled) and where it went.
+  bool shownLast_ = false;
   std::vector<std::uint32_t> last_;
   std::vector<std::uint8_t> changed_;  // by picture row, for the present call
   PixelRect lastOutput_;
   PictureArea lastArea_;
   std::uint32_t lastBar_ = 0;
+
+  bool wroteWhole_ = false;
+  std::vector<RowBand> written_;
 };
 
 }  // namespace platform

@@ -91,6 +91,11 @@ SDL_Window* SdlWindowOf(const Window& window) {
   return impl ? impl->sdl : nullptr;
 }
 
+long long RowsPut(const Window& window) {
+  Window::Impl* impl = ImplOf(&window);
+  return impl ? impl->rowsPut : 0;
+}
+
 void Window::Impl::ApplyCursor() {
   const Cursor* shape = cursor ? cursor : BlankCursor();
   SDL_Cursor* c = shape->Sdl();
@@ -110,7 +115,10 @@ Window::~Window() {
   if (impl_->captured) SDL_CaptureMouse(SDL_FALSE);
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
-  if (impl_->sdl) SDL_DestroyWindow(impl_->sdl);
+  if (impl_->sdl) {
+    SDL_DelEventWatch(&Impl::WatchDisplay, impl_.get());
+    SDL_DestroyWindow(impl_->sdl);
+  }
   if (g_windows.empty() && SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
 }
 
@@ -147,6 +155,7 @@ std::unique_ptr<Window> Window::Create(const WindowParams& params, WindowProcedu
   SetOlderTitleProperty(impl->sdl, impl->utf8Title);
   if (impl->fullScreen) impl->EnterFullScreen();
   impl->sdlId = SDL_GetWindowID(impl->sdl);
+  SDL_AddEventWatch(&Impl::WatchDisplay, impl.get());
 
   const SDL_Keymod mod = SDL_GetModState();
   impl->capsLock = (mod & KMOD_CAPS) != 0;

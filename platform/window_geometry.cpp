@@ -152,6 +152,7 @@ void Window::SetMode(bool fullScreen, const Rect& windowedRect) {
   // the window has its new place.
   int pointerX = 0, pointerY = 0;
   const bool pointerOver = impl_->PointerOverPicture(pointerX, pointerY);
+  impl_->displayKept = false;  // the window is put up anew
   if (fullScreen) {
     if (!impl_->fullScreen) impl_->RememberFrame();
     impl_->fullScreen = true;

@@ -64,6 +64,11 @@ struct Window::Impl {
   SDL_Cursor* appliedCursor = nullptr;
 
   PictureScaler scaler;  // full screen's tables, kept from frame to frame
+  // Whether the display still shows what was last put, as far as its events
+  // tell; the framebuffer's own user data tells whether it still holds it.
+  bool displayKept = false;
+  long long rowsPut = 0;  // framebuffer rows given to the display
+  std::vector<SDL_Rect> putRects;
 
   // Geometry (window_geometry.cpp).
   bool InPicture(int x, int y) const;
@@ -114,6 +119,8 @@ struct Window::Impl {
   SDL_Surface* Framebuffer();
   void PresentToFramebuffer(const std::uint32_t* pixels, int width, int height, int pitch);
   void PresentThroughRenderer(const std::uint32_t* pixels, int width, int height, int pitch);
+  void PutWritten(const SDL_Surface* framebuffer, const PictureArea& v);
+  static int WatchDisplay(void* data, SDL_Event* event);
 
   // The cursor shape (window.cpp).
   void ApplyCursor();

@@ -63,6 +63,10 @@ void SetOlderTitleProperty(SDL_Window* sdl, const std::string& utf8);
 // where SDL was asked to put it.
 SDL_Window* SdlWindowOf(const Window& window);
 
+// How many framebuffer rows the window has given the display to show, for
+// the benchmark that counts them per frame.
+long long RowsPut(const Window& window);
+
 // ---- cursors and icon (cursors.cpp) --------------------------------------------------
 
 struct Image {

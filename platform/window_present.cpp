@@ -3,6 +3,8 @@
 // through an SDL renderer for a frame that waits for the display's refresh.
 #include "platform/window.h"
 
+#include <vector>
+
 #include "platform/window_impl.h"
 
 namespace platform {
@@ -59,11 +61,61 @@ void FillBars(SDL_Surface* framebuffer, const PictureArea& v, Uint32 black) {
 
 }  // namespace
 
+namespace {
+
+// Bands of changed rows closer than this are put as one: each put is a
+// request the display answers apart, and a few unchanged rows cost it less.
+constexpr int kJoinedGap = 8;
+
+}  // namespace
+
+// The display's copy of the window lost what was put before: an expose, a
+// new size or mode. Watched as SDL queues the events, whoever reads them.
+int Window::Impl::WatchDisplay(void* data, SDL_Event* event) {
+  auto* impl = static_cast<Impl*>(data);
+  if (event->type != SDL_WINDOWEVENT || event->window.windowID != impl->sdlId) return 1;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      impl->displayKept = false;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+// Gives the display what the scaler wrote: the whole framebuffer, or only
+// the picture's columns of the rows that changed (nothing at all when none
+// did).
+void Window::Impl::PutWritten(const SDL_Surface* framebuffer, const PictureArea& v) {
+  if (scaler.WroteWholeOutput()) {
+    SDL_UpdateWindowSurface(sdl);
+    rowsPut += framebuffer->h;
+    return;
+  }
+  std::vector<SDL_Rect>& rects = putRects;
+  rects.clear();
+  for (const PictureScaler::RowBand& band : scaler.WrittenRows()) {
+    if (!rects.empty() && band.top - (rects.back().y + rects.back().h) <= kJoinedGap)
+      rects.back().h = band.top + band.count - rects.back().y;
+    else
+      rects.push_back(SDL_Rect{v.x, band.top, v.w, band.count});
+  }
+  if (rects.empty()) return;
+  for (const SDL_Rect& r : rects) rowsPut += r.h;
+  SDL_UpdateWindowSurfaceRects(sdl, rects.data(), static_cast<int>(rects.size()));
+}
+
 // The frame is written once, into the framebuffer the display shows (shared
 // memory under X11): copied row by row in a window, scaled with filtering to
-// the display in full screen, the bars beside it written in the same pass.
-// A framebuffer whose pixels are laid out otherwise goes through SDL's
-// conversion.
+// the display in full screen, the bars beside it written when the
+// framebuffer is new. While the framebuffer and the display's copy keep the
+// last frame, only its changed rows are written and put. A framebuffer whose
+// pixels are laid out otherwise goes through SDL's conversion.
 void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, int height,
                                         int pitch) {
   SDL_Surface* framebuffer = Framebuffer();
@@ -78,11 +130,14 @@ void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, 
                            framebuffer->h, framebuffer->pitch / 4};
     // The framebuffer keeps its pixels from one present to the next; SDL
     // makes a new one (its user data null) when the window's size changes.
-    const auto holds = framebuffer->userdata == &scaler ? PictureScaler::Output::kLastScaled
-                                                        : PictureScaler::Output::kAnything;
+    const auto holds = framebuffer->userdata == &scaler && displayKept
+                           ? PictureScaler::Output::kLastScaled
+                           : PictureScaler::Output::kAnything;
     scaler.Scale(pixels, width, height, pitch, output, v, black, holds);
     framebuffer->userdata = &scaler;
+    displayKept = true;
     SDL_UnlockSurface(framebuffer);
+    PutWritten(framebuffer, v);
   } else {
     framebuffer->userdata = nullptr;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -96,8 +151,9 @@ void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, 
     else
       SDL_BlitScaled(source, nullptr, framebuffer, &dst);
     SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(sdl);
+    rowsPut += framebuffer->h;
   }
-  SDL_UpdateWindowSurface(sdl);
 }
 
 void Window::Impl::PresentThroughRenderer(const std::uint32_t* pixels, int width, int height,
@@ -145,6 +201,7 @@ void Window::PaintBlack() {
   framebuffer->userdata = nullptr;  // no longer the scaler's last picture
   SDL_FillRect(framebuffer, nullptr, SDL_MapRGB(framebuffer->format, 0, 0, 0));
   SDL_UpdateWindowSurface(impl_->sdl);
+  impl_->rowsPut += framebuffer->h;
 }
 
 }  // namespace platform

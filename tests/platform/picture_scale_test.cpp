@@ -218,5 +218,95 @@ TEST(PictureScalerTest, AKeptOutputGetsTheChangedRowsAndEndsAsAFullScale) {
   }
 }
 
+// A display's copy of the framebuffer, given only what the scaler says it
+// wrote: after every frame, whatever changed and however the output moved,
+// it must show what a full scale of that frame shows.
+TEST(PictureScalerTest, TheRowsWrittenKeepTheDisplaysCopyEqualToTheFrame) {
+  constexpr int kW = 40, kH = 30;
+  struct Output {
+    int width, height, pitch;
+  };
+  const Output window{kW, kH, kW + 1}, fullScreen{57, 53, 60};
+  enum class Change { kNothing, kOneRow, kBand, kEverything };
+  struct Step {
+    const char* name;
+    Output output;
+    Change change;
+    bool displayLost;  // the display's copy gone (an expose): the caller vouches for nothing
+    int rowsPut;       // rows the display is given, -1 when not checked
+  };
+  const Step steps[] = {
+      {"first frame", window, Change::kEverything, true, kH},
+      {"one row", window, Change::kOneRow, false, 1},
+      {"a band", window, Change::kBand, false, 10},
+      {"nothing", window, Change::kNothing, false, 0},
+      {"everything", window, Change::kEverything, false, kH},
+      {"to full screen", fullScreen, Change::kOneRow, false, fullScreen.height},
+      {"one row scaled", fullScreen, Change::kOneRow, false, -1},
+      {"nothing scaled", fullScreen, Change::kNothing, false, 0},
+      {"a band scaled", fullScreen, Change::kBand, false, -1},
+      {"exposed", fullScreen, Change::kNothing, true, fullScreen.height},
+      {"everything scaled", fullScreen, Change::kEverything, false, -1},
+      {"back to the window", window, Change::kBand, false, kH},
+      {"one row again", window, Change::kOneRow, false, 1},
+  };
+  Picture frame = MakePicture(kW, kH, 5);
+  std::vector<std::uint32_t> framebuffer(static_cast<std::size_t>(fullScreen.pitch) * fullScreen.height, kUntouched);
+  std::vector<std::uint32_t> display;
+  Output shownOutput{0, 0, 0};
+  PictureScaler scaler;
+  std::uint32_t stamp = 0x00010203u;
+  for (const Step& step : steps) {
+    auto changeRow = [&](int y) {
+      frame.pixels[static_cast<std::size_t>(y) * kW + (y * 7) % kW] ^= stamp;
+    };
+    stamp += 0x00020406u;
+    switch (step.change) {
+      case Change::kNothing:
+        break;
+      case Change::kOneRow:
+        changeRow(kH / 3);
+        break;
+      case Change::kBand:
+        for (int y = 12; y < 22; ++y) changeRow(y);
+        break;
+      case Change::kEverything:
+        for (int y = 0; y < kH; ++y) changeRow(y);
+        break;
+    }
+    const Output& o = step.output;
+    if (step.displayLost || o.width != shownOutput.width || o.height != shownOutput.height) {
+      display.assign(static_cast<std::size_t>(o.width) * o.height, kUntouched);
+      shownOutput = o;
+    }
+    // The same memory in both modes, as a framebuffer SDL makes anew may be.
+    const PixelRect rect{framebuffer.data(), o.width, o.height, o.pitch};
+    const PictureArea v = FitPicture(kW, kH, o.width, o.height);
+    scaler.Scale(frame.pixels.data(), kW, kH, kW, rect, v, kBar,
+                 step.displayLost ? PictureScaler::Output::kAnything : PictureScaler::Output::kLastScaled);
+
+    int rowsPut = 0;
+    auto put = [&](int top, int count, int left, int width) {
+      rowsPut += count;
+      for (int y = top; y < top + count; ++y)
+        std::copy_n(&framebuffer[static_cast<std::size_t>(y) * o.pitch + left], width,
+                    &display[static_cast<std::size_t>(y) * o.width + left]);
+    };
+    if (scaler.WroteWholeOutput()) {
+      put(0, o.height, 0, o.width);
+    } else {
+      for (const PictureScaler::RowBand& band : scaler.WrittenRows()) put(band.top, band.count, v.x, v.w);
+    }
+
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(o.width) * o.height, kUntouched);
+    PictureScaler fresh;
+    fresh.Scale(frame.pixels.data(), kW, kH, kW, PixelRect{want.data(), o.width, o.height, o.width}, v, kBar);
+    EXPECT_TRUE(display == want) << step.name << ": the display shows a stale row";
+    if (step.rowsPut >= 0) {
+      EXPECT_EQ(rowsPut, step.rowsPut) << step.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
