@@ -4,15 +4,23 @@
 // CPU time of each frame's update, render and present. Each run is a process
 // of its own (a fresh start, and its peak memory read by the parent).
 // Headless runs always; when a display is present, also in the 1024 x 768
-// window and full screen, with the whole process's CPU time per frame.
+// window and full screen, with the whole process's CPU time per frame, the
+// framebuffer rows given to the display per frame, and, on a desktop the
+// benchmark started, the X server's CPU time per frame beside the game's.
+// "unchanged present" is a present of a frame already shown: what finding
+// that no row changed costs.
 //
 //   game_frame_bench [--frames N] [--rounds N] [--scene level|menu]
 //                    [--headless-only | --windowed | --fullscreen] [--desktop WxH]
+//                    [--check-screen]
 //
 // --windowed or --fullscreen measures only that mode on the display.
 // --desktop runs the display's measurements on a virtual desktop of that
 // size, an Xvfb server the benchmark starts (and the headless ones on a
 // desktop of that size). --rounds repeats the set, the modes interleaved.
+// --check-screen ends each display run by moving the pointer over the scene
+// for a while, then reads the screen back from the X server and compares it
+// with a whole redraw of the last frame shown; a difference fails the run.
 // Measure a Release build, pinned to one core (taskset -c 2 ...): the
 // desktop's server then shares the core. The sound device is a recording
 // fake, so no mixing is counted.
@@ -41,8 +49,16 @@
 #include "game_app.h"
 #include "platform/audio_fake.h"
 #include "platform/clock.h"
+#include "platform/picture_scale.h"
+#include "platform/render.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 #include "startup_registration.h"
+
+#if QB_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace {
 
@@ -60,6 +76,26 @@ double ProcessCpuMs() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+// Another process's user and system CPU time from /proc/<pid>/stat (its
+// 14th and 15th fields, in clock ticks); negative when it cannot be read.
+double OtherProcessCpuMs(pid_t pid) {
+  if (pid <= 0) return -1;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return -1;
+  char line[1024] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* rest = read ? std::strrchr(line, ')') : nullptr;  // the name may hold spaces
+  unsigned long long user = 0, system = 0;
+  if (!rest || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+    return -1;
+  return static_cast<double>(user + system) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+pid_t g_xServer = -1;  // the desktop's X server when the benchmark started it
+bool g_checkScreen = false;
 
 // One frame's figures, in CPU milliseconds.
 struct FrameCost {
@@ -89,17 +125,15 @@ bool TimedFrame() {
   return false;
 }
 
-// The render as the game does it, present included; the present is then
-// timed alone by showing the same back buffer once more, and taken out of
-// the render's figure.
+// The render as the game does it, present included; then the same back
+// buffer is shown once more, which finds that no row changed.
 bool TimedRender() {
   const double start = ThreadCpuMs();
   g_driver.app->Render();
-  const double withPresent = ThreadCpuMs() - start;
+  g_driver.last.render = ThreadCpuMs() - start;
   const double presentStart = ThreadCpuMs();
   g_driver.kite->GetRenderDevice()->Present();
   g_driver.last.present = ThreadCpuMs() - presentStart;
-  g_driver.last.render = std::max(0.0, withPresent - g_driver.last.present);
   return false;
 }
 
@@ -210,6 +244,106 @@ const char* ModeName(Mode mode) {
   }
 }
 
+// Moves the pointer over the scene for a while (the scene answers with
+// highlights and its cursor), lets it rest, and compares what the X server
+// shows in the window's place with a whole redraw of the last frame: the
+// back buffer scaled into an output of the window's size from nothing.
+bool ScreenEqualsWholeRedraw() {
+#if QB_HAVE_X11
+  for (int i = 0; i < 240; ++i) {
+    Post(platform::MouseMessage(platform::MessageKind::MouseMove, 40 + (i * 37) % 940, 30 + (i * 23) % 700));
+    Step();
+  }
+  Step(30);
+  const platform::Rect r = g_driver.kite->GetWindow().WindowRect();
+  const int w = r.Width(), h = r.Height();
+  const platform::SurfacePixels frame = g_driver.kite->GetRenderDevice()->BackBuffer();
+  std::vector<std::uint32_t> want(static_cast<std::size_t>(w) * h);
+  const platform::PictureArea v = g_driver.kite->GetWindow().IsFullScreen()
+                                      ? platform::FitPicture(frame.width, frame.height, w, h)
+                                      : platform::PictureArea{0, 0, frame.width, frame.height};
+  platform::PictureScaler redraw;
+  redraw.Scale(frame.pixels, frame.width, frame.height, frame.pitch, platform::PixelRect{want.data(), w, h, w}, v,
+               0xFF000000u);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "the screen check could not reach the X server\n");
+    return false;
+  }
+  XImage* image = XGetImage(display, DefaultRootWindow(display), r.left, r.top, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  long differing = -1;
+  if (image) {
+    differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        differing += (XGetPixel(image, x, y) & 0xFFFFFFu) != (want[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  std::printf("  screen after moving and resting: %ld of %d pixels differ from a whole redraw\n", differing, w * h);
+  std::fflush(stdout);
+  return differing == 0;
+#else
+  std::fprintf(stderr, "the screen check needs Xlib\n");
+  return false;
+#endif
+}
+
+// The window's present against a whole-frame present of its size (the
+// frame copied into the framebuffer and all of it given to the display),
+// each showing the same recorded run of the game's frames, the game's and
+// the X server's CPU counted, the two interleaved.
+void CompareWithWholeFramePresents(int rounds) {
+  constexpr int kRecorded = 60;
+  platform::Window& window = g_driver.kite->GetWindow();
+  platform::RenderDevice* device = g_driver.kite->GetRenderDevice();
+  const platform::SurfacePixels first = device->BackBuffer();
+  const int w = first.width, h = first.height;
+  std::vector<std::vector<std::uint32_t>> frames;
+  for (int i = 0; i < kRecorded; ++i) {
+    Step();
+    const platform::SurfacePixels p = device->BackBuffer();
+    std::vector<std::uint32_t>& copy = frames.emplace_back(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&copy[static_cast<std::size_t>(y) * w], p.pixels + static_cast<std::size_t>(y) * p.pitch,
+                  static_cast<std::size_t>(w) * 4);
+  }
+  SDL_Window* sdl = platform::SdlWindowOf(window);
+  auto ours = [&](const std::vector<std::uint32_t>& f) { window.Present(f.data(), w, h, w, false); };
+  auto whole = [&](const std::vector<std::uint32_t>& f) {
+    SDL_Surface* s = SDL_GetWindowSurface(sdl);
+    if (!s || SDL_LockSurface(s) != 0) return;
+    s->userdata = nullptr;  // no longer what the window put there itself
+    for (int y = 0; y < std::min(h, s->h); ++y)
+      std::memcpy(static_cast<char*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+                  &f[static_cast<std::size_t>(y) * w], static_cast<std::size_t>(std::min(w, s->w)) * 4);
+    SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurface(sdl);
+  };
+  double gameMs[2] = {0, 0}, serverMs[2] = {0, 0};
+  for (int round = 0; round < rounds; ++round) {
+    for (int which = 0; which < 2; ++which) {
+      // One frame first, not counted: ours starts from what the other left.
+      if (which == 0) ours(frames.back()); else whole(frames.back());
+      const double game = ProcessCpuMs(), server = OtherProcessCpuMs(g_xServer);
+      for (const auto& f : frames) {
+        if (which == 0) ours(f); else whole(f);
+      }
+      gameMs[which] += ProcessCpuMs() - game;
+      serverMs[which] += OtherProcessCpuMs(g_xServer) - server;
+    }
+  }
+  const double n = static_cast<double>(rounds) * kRecorded;
+  std::printf("  present of %d recorded frames, %d rounds interleaved, CPU per frame (game + X server):\n", kRecorded,
+              rounds);
+  const char* names[2] = {"ours", "whole frame"};
+  for (int which = 0; which < 2; ++which)
+    std::printf("    %-12s %7.3f + %7.3f = %7.3f ms\n", names[which], gameMs[which] / n, serverMs[which] / n,
+                (gameMs[which] + serverMs[which]) / n);
+  std::fflush(stdout);
+}
+
 // Starts the game, puts it in the mode, reaches the scene and times frames
 // there.
 bool MeasureScene(const std::string& scene, Mode mode, int frames) {
@@ -242,11 +376,16 @@ bool MeasureScene(const std::string& scene, Mode mode, int frames) {
   }
 
   // The whole process, as a player's system counts it, without the extra
-  // present of the timed frames.
+  // present of the timed frames; and the X server's share of showing them.
   Step(kWarmUpFrames);
-  const double processStart = ProcessCpuMs();
+  const platform::Window& window = g_driver.kite->GetWindow();
+  const double processStart = ProcessCpuMs(), serverStart = OtherProcessCpuMs(g_xServer);
+  const long long rowsStart = platform::RowsPut(window);
   Step(frames);
   const double processPerFrame = (ProcessCpuMs() - processStart) / frames;
+  const double serverEnd = OtherProcessCpuMs(g_xServer);
+  const double serverPerFrame = serverStart >= 0 && serverEnd >= 0 ? (serverEnd - serverStart) / frames : -1;
+  const double rowsPerFrame = static_cast<double>(platform::RowsPut(window) - rowsStart) / frames;
 
   g_driver.kite->System_SetStateFunc(RenderCallback, &TimedRender);
   std::vector<double> update, render, present, whole;
@@ -255,15 +394,22 @@ bool MeasureScene(const std::string& scene, Mode mode, int frames) {
     update.push_back(g_driver.last.update);
     render.push_back(g_driver.last.render);
     present.push_back(g_driver.last.present);
-    whole.push_back(g_driver.last.update + g_driver.last.render + g_driver.last.present);
+    whole.push_back(g_driver.last.update + g_driver.last.render);
   }
   std::printf("%s, %s, %d frames, CPU per frame:\n", scene.c_str(), shown.c_str(), frames);
   PrintSpread("update", update);
   PrintSpread("render", render);
-  PrintSpread("present", present);
   PrintSpread("frame", whole);
+  PrintSpread("unchanged present", present);
   std::printf("  process  %7.3f ms a frame (all threads)\n", processPerFrame);
+  if (mode != Mode::Headless && serverPerFrame >= 0) {
+    std::printf("  X server %7.3f ms a frame\n", serverPerFrame);
+    std::printf("  both     %7.3f ms a frame\n", processPerFrame + serverPerFrame);
+  }
+  if (mode != Mode::Headless) std::printf("  rows put %7.1f a frame\n", rowsPerFrame);
   std::fflush(stdout);
+  if (mode == Mode::Window && g_xServer > 0) CompareWithWholeFramePresents(10);
+  if (g_checkScreen && mode != Mode::Headless && !ScreenEqualsWholeRedraw()) return false;
   g_driver.app = nullptr;
   g_driver.kite = nullptr;
   return true;
@@ -293,9 +439,10 @@ bool RunChild(const char* self, const std::string& scene, Mode mode, int frames,
   if (pid < 0) return false;
   if (pid == 0) {
     if (mode == Mode::Headless) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const std::string count = std::to_string(frames);
+    const std::string count = std::to_string(frames), server = std::to_string(g_xServer);
     execl(self, self, "--run", scene.c_str(), "--mode", ModeName(mode), "--frames", count.c_str(), "--desktop",
-          desktop.c_str(), static_cast<char*>(nullptr));
+          desktop.c_str(), "--x-server", server.c_str(), g_checkScreen ? "--check-screen" : "--",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -358,7 +505,7 @@ int main(int argc, char** argv) {
   bool headlessOnly = false, windowed = true, fullScreen = true;
   const char* usage =
       "usage: %s [--frames N] [--rounds N] [--scene level|menu] [--headless-only | --windowed | --fullscreen] "
-      "[--desktop WxH]\n";
+      "[--desktop WxH] [--check-screen]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--frames" && i + 1 < argc) {
@@ -373,6 +520,11 @@ int main(int argc, char** argv) {
       runMode = argv[++i];
     } else if (arg == "--desktop" && i + 1 < argc) {
       desktop = argv[++i];
+    } else if (arg == "--x-server" && i + 1 < argc) {
+      g_xServer = std::atoi(argv[++i]);
+    } else if (arg == "--check-screen") {
+      g_checkScreen = true;
+    } else if (arg == "--") {
     } else if (arg == "--headless-only") {
       headlessOnly = true;
     } else if (arg == "--windowed") {
@@ -397,6 +549,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   VirtualDesktop virtualDesktop;
   if (!headlessOnly && !desktop.empty() && !virtualDesktop.Start(desktop)) return 1;
+  g_xServer = virtualDesktop.server;
   const bool display = !headlessOnly && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   const std::string size = std::to_string(desk.width) + "x" + std::to_string(desk.height);
   const char* self = "/proc/self/exe";

@@ -5,8 +5,14 @@
 // output's size as the floor. Also prints how far pixman's pixels are from
 // ours, and what ours costs on an output that keeps the last frame: for a
 // repeated picture ("same") and for one whose every row changed in its last
-// pixel, the most the search for changed rows can add ("all new"). Measure a
-// Release build pinned to one core (taskset -c 2 ...).
+// pixel, the most the search for changed rows can add ("all new"). Last,
+// two ways of finding the changed rows of a frame whose every fifth row
+// changed, with the caches emptied before each as a frame's rendering
+// leaves them: comparing with a kept copy of the last picture (copying the
+// changed rows into it), as the scaler does, against a 64-bit hash of each
+// row kept from the last picture, which reads only the new picture but can
+// miss a change. Measure a Release build pinned to one core (taskset -c 2
+// ...).
 //
 //   present_scale_bench [--frames N] [WxH ...]
 #include <pixman.h>
@@ -99,6 +105,74 @@ struct PixmanScaler {
   }
 };
 
+// A 64-bit hash of a row: four independent multiply-and-xor lanes, so that
+// it runs at the speed of reading the row rather than of one multiply chain.
+std::uint64_t RowHash(const std::uint32_t* row, int width) {
+  const auto* at = reinterpret_cast<const unsigned char*>(row);
+  const unsigned char* end = at + static_cast<std::size_t>(width / 2) * 8;
+  std::uint64_t lane[4] = {1, 2, 3, 4};
+  auto mix = [](std::uint64_t& h, const unsigned char* bytes) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  };
+  for (; end - at >= 32; at += 32)
+    for (int k = 0; k < 4; ++k) mix(lane[k], at + 8 * k);
+  for (; at < end; at += 8) mix(lane[0], at);
+  return lane[0] ^ (lane[1] * 31) ^ (lane[2] * 961) ^ (lane[3] * 29791);
+}
+
+// Median CPU time of run, each time after prepare and after the caches were
+// filled with other memory.
+double ColdMedianMs(int frames, const std::function<void()>& prepare, const std::function<void()>& run) {
+  static std::vector<std::uint32_t> other(static_cast<std::size_t>(16) << 20);
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    prepare();
+    for (std::size_t k = 0; k < other.size(); k += 16) other[k] += 1;
+    const double start = CpuMs();
+    run();
+    times.push_back(CpuMs() - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void MeasureFindingChangedRows(const std::vector<std::uint32_t>& picture, int frames) {
+  constexpr int kW = kPictureWidth, kH = kPictureHeight;
+  const auto rowBytes = static_cast<std::size_t>(kW) * 4;
+  std::vector<std::uint32_t> next = picture, kept = picture;
+  std::vector<std::uint64_t> hashes(kH);
+  std::vector<std::uint8_t> changed(kH);
+  int frame = 0;
+  // Every fifth row changes, in one pixel, in each new frame.
+  auto newFrame = [&] {
+    ++frame;
+    for (int y = frame % 5; y < kH; y += 5) next[static_cast<std::size_t>(y) * kW + (y * 13) % kW] += 0x010101u;
+  };
+  const double compareMs = ColdMedianMs(frames, newFrame, [&] {
+    for (int y = 0; y < kH; ++y) {
+      const std::uint32_t* row = next.data() + static_cast<std::size_t>(y) * kW;
+      std::uint32_t* last = kept.data() + static_cast<std::size_t>(y) * kW;
+      changed[static_cast<std::size_t>(y)] = std::memcmp(last, row, rowBytes) != 0;
+      if (changed[static_cast<std::size_t>(y)]) std::memcpy(last, row, rowBytes);
+    }
+  });
+  int found = 0;
+  const double hashMs = ColdMedianMs(frames, newFrame, [&] {
+    for (int y = 0; y < kH; ++y) {
+      const std::uint64_t h = RowHash(next.data() + static_cast<std::size_t>(y) * kW, kW);
+      changed[static_cast<std::size_t>(y)] = h != hashes[static_cast<std::size_t>(y)];
+      hashes[static_cast<std::size_t>(y)] = h;
+    }
+  });
+  for (std::uint8_t c : changed) found += c;
+  std::printf("\nfinding the changed rows of a %dx%d frame (%d of them changed), caches cold, CPU ms (median of %d)\n",
+              kW, kH, found, frames);
+  std::printf("  compare with a kept copy %8.3f\n  row hashes               %8.3f\n", compareMs, hashMs);
+}
+
 int Difference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   int worst = 0;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -168,5 +242,6 @@ int main(int argc, char** argv) {
     std::printf("%-10s %-10s %8.3f %8.3f %8.3f %8.3f %8.3f %8d %8.3f %8.3f\n", desk, shown, oursMs, sse2Ms,
                 scalarMs, pixmanMs, copyMs, differ, sameMs, allNewMs);
   }
+  MeasureFindingChangedRows(picture, frames);
   return 0;
 }
