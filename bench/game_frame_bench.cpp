@@ -77,17 +77,24 @@ double ProcessCpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Another process's user and system CPU time from /proc/<pid>/stat (its
-// 14th and 15th fields, in clock ticks); negative when it cannot be read.
+// Another process's CPU time: from /proc/<pid>/schedstat, its time on a
+// CPU in nanoseconds, else from /proc/<pid>/stat, its user and system time
+// (the 14th and 15th fields) in clock ticks, a hundredth of a second, too
+// coarse for a few hundred frames. Negative when neither can be read.
 double OtherProcessCpuMs(pid_t pid) {
   if (pid <= 0) return -1;
-  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return -1;
+  const std::string proc = "/proc/" + std::to_string(pid);
   char line[1024] = {};
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* rest = read ? std::strrchr(line, ')') : nullptr;  // the name may hold spaces
+  auto readLine = [&line](const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return read;
+  };
+  unsigned long long ns = 0;
+  if (readLine(proc + "/schedstat") && std::sscanf(line, "%llu", &ns) == 1) return static_cast<double>(ns) / 1e6;
+  const char* rest = readLine(proc + "/stat") ? std::strrchr(line, ')') : nullptr;  // the name may hold spaces
   unsigned long long user = 0, system = 0;
   if (!rest || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
     return -1;
@@ -408,7 +415,7 @@ bool MeasureScene(const std::string& scene, Mode mode, int frames) {
   }
   if (mode != Mode::Headless) std::printf("  rows put %7.1f a frame\n", rowsPerFrame);
   std::fflush(stdout);
-  if (mode == Mode::Window && g_xServer > 0) CompareWithWholeFramePresents(10);
+  if (mode == Mode::Window && g_xServer > 0) CompareWithWholeFramePresents(20);
   if (g_checkScreen && mode != Mode::Headless && !ScreenEqualsWholeRedraw()) return false;
   g_driver.app = nullptr;
   g_driver.kite = nullptr;

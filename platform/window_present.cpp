@@ -59,12 +59,9 @@ void FillBars(SDL_Surface* framebuffer, const PictureArea& v, Uint32 black) {
     if (bar.w > 0 && bar.h > 0) SDL_FillRect(framebuffer, &bar, black);
 }
 
-}  // namespace
-
-namespace {
-
 // Bands of changed rows closer than this are put as one: each put is a
-// request the display answers apart, and a few unchanged rows cost it less.
+// request of its own to the display, and a few unchanged rows between two
+// bands cost it little.
 constexpr int kJoinedGap = 8;
 
 }  // namespace
