@@ -33,6 +33,7 @@
 // is a std::string, so nothing is ever written past it).
 #include <zip.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -228,16 +229,33 @@ bool Kite_Impl::Resource_AttachPack(const char* fileName, const char* password) 
     if (pack.path == path) return false;
 
   std::string file = platform::ResolvePath(path);
-  int error = ZIP_ER_OK;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (!archive) {
-    // A missing pack is a plain failure; one that is there but cannot be
-    // read as a ZIP archive says why.
-    if (error != ZIP_ER_NOENT) {
-      System_Log("Can't attach resource pack: %s (%s)", fileName, ZipErrorText(error).c_str());
+  // Opened by the file layer, as every file the program reads, so a FIFO or
+  // a device at the pack's name never holds the open up: it is told there
+  // and fails like a missing pack, which is a plain failure. A pack that is
+  // there but cannot be read as a ZIP archive says why.
+  std::FILE* stream = platform::OpenFile(path, "rb");
+  if (!stream) {
+    if (errno != ENOENT && errno != EINVAL) {
+      System_Log("Can't attach resource pack: %s (%s)", fileName, ZipErrorText(ZIP_ER_OPEN).c_str());
     }
     return false;
   }
+  zip_error_t error;
+  zip_error_init(&error);
+  // The source closes the stream when it goes, with the archive or alone.
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!archive) {
+    if (source) {
+      zip_source_free(source);
+    } else {
+      std::fclose(stream);
+    }
+    System_Log("Can't attach resource pack: %s (%s)", fileName, ZipErrorText(zip_error_code_zip(&error)).c_str());
+    zip_error_fini(&error);
+    return false;
+  }
+  zip_error_fini(&error);
 
   Pack pack;
   if (!platform::ResolvedFileSize(file, pack.fileSize)) {

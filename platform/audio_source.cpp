@@ -1,9 +1,12 @@
 #include "platform/audio_source.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/file_native.h"
 
 namespace platform {
 namespace {
@@ -13,11 +16,17 @@ struct SndfileCloser {
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-// A file libsndfile opened but that holds no playable layout is refused here,
-// so the mixer never sees a source without channels or rate.
+// The file layer opens the file, as every file the program reads: a FIFO
+// or a device at its name never holds the open up. A file libsndfile opened
+// but that holds no playable layout is refused here, so the mixer never sees
+// a source without channels or rate.
 SndfileHandle OpenSndfile(const std::string& nativePath, SF_INFO& info) {
   info = SF_INFO{};
-  SndfileHandle file(sf_open(nativePath.c_str(), SFM_READ, &info));
+  const int fd = OpenRegular(nativePath, O_RDONLY);
+  if (fd < 0) return nullptr;
+  // libsndfile closes the descriptor with the file, or at once when it
+  // cannot open it.
+  SndfileHandle file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
   if (file && (info.channels <= 0 || info.samplerate <= 0)) file.reset();
   return file;
 }

@@ -34,7 +34,8 @@ void SetFileNoticeSink(FileNoticeSink sink);
 
 // Reads and writes take regular files only. A FIFO, a device or a folder at
 // the path (also behind a link) is refused at once, never waited on, and
-// told to the file notice sink; callers take it as a missing file.
+// told to the file notice sink; callers take it as a missing file. Refused
+// so, an open fails with errno EINVAL.
 
 // fopen on the resolved path. A mode that writes ('w', 'a' or '+') never
 // opens through a symbolic link at the last component: it fails instead.
