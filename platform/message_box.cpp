@@ -2,6 +2,8 @@
 // process of its own that a request to end the program ends.
 #include "platform/window.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -17,8 +19,9 @@ void ShowMessageBox(const Window* /*owner*/, const std::string& caption, const s
   // or that the player has closed still leaves its trace.
   std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
   std::fflush(stderr);
-  // Asked to end already: the pump ends the program before anyone reads it.
-  if (TerminationRequested()) return;
+  // Asked to end already, and the request not taken yet or taken by a window
+  // that is ending: nobody would read it before the program ends.
+  if (TerminationRequested() || AWindowIsEnding()) return;
   if (const MessageBoxShower& shower = InjectedMessageBoxShower()) {
     shower(utf8Caption, utf8Text);
     return;
@@ -30,7 +33,7 @@ void ShowMessageBox(const Window* /*owner*/, const std::string& caption, const s
   // Without its program no box is shown: one shown here could not be ended
   // by a request to end, and the line above has said it all.
   const std::string program = injected.empty() ? ExecutableFolder() + kMessageBoxProgram : injected;
-  if (!RunModalProcess({program, utf8Caption, utf8Text})) {
+  if (!RunModalProcess({program, utf8Caption, utf8Text, std::to_string(::getpid())})) {
     std::fprintf(stderr, "Cannot start the message box program %s\n", program.c_str());
     std::fflush(stderr);
   }

@@ -86,6 +86,10 @@ Window::Impl* ImplOf(const Window* window) {
 
 }  // namespace
 
+bool AWindowIsEnding() {
+  return std::any_of(g_windows.begin(), g_windows.end(), [](const Window::Impl* w) { return w->ending; });
+}
+
 SDL_Window* SdlWindowOf(const Window& window) {
   Window::Impl* impl = ImplOf(&window);
   return impl ? impl->sdl : nullptr;

@@ -191,7 +191,9 @@ class Window {
 // hold the box, which stands apart. Its text also goes to stderr as one line,
 // "caption: text"; with no display, or when the box's program cannot be
 // started (said in one more line), nothing waits. A request to end the
-// program (termination.h) closes the box and returns.
+// program (termination.h) closes the box and returns; while one is pending,
+// or a window took one and is ending, no box is shown. Called on the
+// thread that pumps the windows.
 void ShowMessageBox(const Window* owner, const std::string& caption, const std::string& text);
 
 // Clipboard text in CP1252 (characters outside it dropped); empty when none.

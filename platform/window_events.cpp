@@ -170,7 +170,10 @@ void PumpAll() {
     if (!target) target = g_windows.back();
     target->incoming.push_back(e);
   }
-  if (!g_windows.empty() && TakeTerminationRequest()) g_windows.back()->terminateRequested = true;
+  if (!g_windows.empty() && TakeTerminationRequest()) {
+    g_windows.back()->terminateRequested = true;
+    g_windows.back()->ending = true;
+  }
   for (Window::Impl* w : g_windows) w->Translate();
 }
 

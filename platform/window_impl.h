@@ -43,6 +43,7 @@ struct Window::Impl {
   std::deque<Message> queue;
   std::vector<SDL_Event> incoming;  // SDL events routed here, not yet translated
   bool terminateRequested = false;
+  bool ending = false;  // took a request to end the program
 
   // Keyboard.
   std::array<bool, 256> down{};

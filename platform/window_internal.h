@@ -19,6 +19,10 @@ namespace platform {
 // no video at all): nothing is shown and nobody can click (window.cpp).
 bool HeadlessVideo();
 
+// Whether a window took a request to end the program (termination.h) and
+// is ending for it: from then on, as long as the window is there.
+bool AWindowIsEnding();
+
 // ---- keys (keymap.cpp) ---------------------------------------------------------
 
 // The virtual-key code of an SDL key: looked up by keycode (layout-aware),

@@ -18,6 +18,7 @@
 #include "framework/save_folder.h"
 #include "platform/desktop.h"
 #include "platform/system.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 #include "startup_registration.h"
 
@@ -101,6 +102,13 @@ constexpr int kOtherMessageCode = -1;
 
 bool CallScript(const std::string& function) { return CScriptManager::GetInstance()->CallFunction(function); }
 
+// A start-up function the scripts give: one stopped because the game is
+// asked to end leaves the start to go on, players loaded, to the first
+// frame, which ends the game with the progress saved.
+bool CallStartScript(const std::string& function) {
+  return CallScript(function) || platform::TerminationRequested();
+}
+
 // The script host's last error unless another is given.
 std::string ScriptFailure(const std::string& error = CScriptManager::GetInstance()->GetLastError()) {
   return "Script error: " + error;
@@ -168,12 +176,12 @@ bool GameApp::Init() {
   RegisterGameAppClass(L);
   SetGameAppGlobals(L, this);
   PreloadFonts();
-  if (!CallScript("PreloadSounds")) return FailStart(ScriptFailure());
+  if (!CallStartScript("PreloadSounds")) return FailStart(ScriptFailure());
   m_kite->System_SetStateBool(RunWhenInactive, true);
   m_kite->System_SetStateBool(TextureClamp, false);
   m_drawCursor = false;
   SetCustomCursor(kDefaultCursor);
-  if (!CallScript("StartApplication")) return FailStart(ScriptFailure());
+  if (!CallStartScript("StartApplication")) return FailStart(ScriptFailure());
   // Requested last: its first request calls the scripts'
   // "RegisterConsoleCommands", which the start-up script defines.
   AddChild(CConsole::GetInstance());

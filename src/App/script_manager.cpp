@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "App/script_object_ref.h"
 #include "framework/log.h"
 #include "platform/system.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -62,6 +64,47 @@ int CallMethodInProtectedMode(lua_State* L) {
   return 1;
 }
 
+// The script calls under way (a call the scripts make back into the host
+// counts too), and the number of the outermost one, which each outermost
+// call takes anew; the signal handler reads them, so they are lock-free.
+std::atomic<int> g_callDepth{0};
+std::atomic<unsigned> g_outermostCall{0};
+// The outermost call that was under way when the program was asked to end.
+std::atomic<unsigned> g_stoppedCall{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
+              "the signal handler needs lock-free counters");
+
+// A script call under way, for as long as it lives.
+class CallUnderWay {
+ public:
+  CallUnderWay() {
+    if (g_callDepth.fetch_add(1) == 0) g_outermostCall.fetch_add(1);
+  }
+  ~CallUnderWay() { g_callDepth.fetch_sub(1); }
+  CallUnderWay(const CallUnderWay&) = delete;
+  CallUnderWay& operator=(const CallUnderWay&) = delete;
+};
+
+// While the program is asked to end, every step of the call that was under
+// way then raises an error: one that never returns (a loop) returns, and one
+// that catches the error meets it again at its next step. Other calls, and
+// all once the request is taken, run on: the hook takes itself off.
+void StopWhileAskedToEnd(lua_State* L, lua_Debug*) {
+  if (g_callDepth.load() > 0 && g_stoppedCall.load() == g_outermostCall.load() &&
+      platform::TerminationRequested()) {
+    luaL_error(L, "stopped: the game is asked to end");
+  }
+  lua_sethook(L, nullptr, 0, 0);
+}
+
+// Called from the signal handler: setting a hook is what the language's own
+// interpreter does there for Ctrl+C.
+void StopScripts(void* state) {
+  if (g_callDepth.load() == 0) return;
+  g_stoppedCall.store(g_outermostCall.load());
+  lua_sethook(static_cast<lua_State*>(state), &StopWhileAskedToEnd, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+}
+
 }  // namespace
 
 CScriptManager* CScriptManager::GetInstance() {
@@ -81,9 +124,13 @@ CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
   luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
   CScriptObjectRef::MarkMainState(m_state);
   OpenScriptBindingLibrary(m_state, &CScriptManager::LuaErrorHandler);
+  platform::SetScriptStopper(&StopScripts, m_state);
 }
 
-CScriptManager::~CScriptManager() { lua_close(m_state); }
+CScriptManager::~CScriptManager() {
+  platform::SetScriptStopper(nullptr, nullptr);
+  lua_close(m_state);
+}
 
 bool CScriptManager::DoString(const std::string& text) {
   // The chunk is named by its own text; Lua shortens it in messages.
@@ -113,6 +160,7 @@ bool CScriptManager::RunLoadedChunk(int loadResult) {
   }
   lua_pushcfunction(L, &CScriptManager::LuaErrorHandler);
   lua_insert(L, top + 1);
+  const CallUnderWay underWay;
   const bool succeeded = lua_pcall(L, 0, LUA_MULTRET, top + 1) == 0;
   lua_settop(L, top);
   return succeeded;
@@ -191,7 +239,11 @@ bool CScriptManager::ProtectedCall(int (*thunk)(lua_State*), const std::function
     lua_settop(L, top);
     return false;
   }
-  bool succeeded = lua_pcall(L, operandCount, 1, top + 1) == 0;
+  bool succeeded = false;
+  {
+    const CallUnderWay underWay;
+    succeeded = lua_pcall(L, operandCount, 1, top + 1) == 0;
+  }
   if (succeeded && readResult) succeeded = readResult(L);
   lua_settop(L, top);
   return succeeded;

@@ -1,9 +1,12 @@
 // What the entry function does, run in this process: a headless start in a
 // fresh current folder and data folder, through the real frame loop, until
 // the scripts end it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "framework/log.h"
 #include "engine/kite_impl.h"
 #include "game_app.h"
+#include "platform/audio_mixer.h"
 #include "platform/system.h"
 #include "platform/termination.h"
 #include "tests/framework/temp_folder.h"
@@ -31,6 +37,67 @@ namespace {
 
 using frameworktest::ReadFile;
 using frameworktest::WriteFile;
+
+// A pipe that a game's process writes a byte to whenever its scripts open a
+// web address: the test waits on it to act while the game runs.
+class Beacon {
+ public:
+  Beacon() { EXPECT_EQ(pipe(ends_), 0); }
+  ~Beacon() {
+    for (const int end : ends_)
+      if (end >= 0) close(end);
+  }
+  Beacon(const Beacon&) = delete;
+  Beacon& operator=(const Beacon&) = delete;
+
+  // In the game's process, before its start: first runs, then the byte goes.
+  void Install(GameApp& app, const std::function<void()>& first = nullptr) {
+    app.SetUrlOpener([this, first](const std::string&) {
+      if (first) first();
+      return write(ends_[1], "x", 1) == 1;
+    });
+  }
+
+  // In the test, once the game's process started: blocks until the byte
+  // comes; false when the game ended without one.
+  bool Wait() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = read(ends_[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    return got == 1;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// A sound card that plays to nowhere and opens each sound as the real one
+// does (a headless run has none).
+class SilentSoundCard final : public platform::AudioDevice {
+ public:
+  std::shared_ptr<platform::AudioStream> OpenSound(const std::string& file, bool streaming) override {
+    return mixer_->AddStream(platform::OpenSoundSource(platform::ResolvePath(file), streaming));
+  }
+  void SetPaused(bool paused) override { mixer_->SetPaused(paused); }
+
+ private:
+  std::shared_ptr<platform::Mixer> mixer_ = std::make_shared<platform::Mixer>(44100);
+};
+
+// A process's pidfd, readable once it has ended, whoever its parent is.
+int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Blocks until the process of the pidfd has ended; the test runner's timeout
+// is the only guard against one that never does.
+void WaitUntilEnded(int pidfd) {
+  pollfd ended{pidfd, POLLIN, 0};
+  while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+  }
+  close(pidfd);
+}
 
 class GameRunTest : public ::testing::Test {
  protected:
@@ -71,14 +138,25 @@ class GameRunTest : public ::testing::Test {
   // The run's result, or -1 when the process did not end by itself.
   static int RunGameApart(const std::function<void(GameApp&)>& beforeStart = nullptr,
                           const std::function<bool()>& alsoHolds = nullptr) {
+    return ResultOf(StartGameApart(beforeStart, alsoHolds));
+  }
+
+  // The same, started for the test to act on while it runs: the process's id.
+  static pid_t StartGameApart(const std::function<void(GameApp&)>& beforeStart,
+                              const std::function<bool()>& alsoHolds = nullptr) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
       const int result = RunGame(beforeStart);
       _exit(alsoHolds && !alsoHolds() ? 100 : result);
     }
+    return child;
+  }
+
+  // Waits for the run to end: its result, or -1 when it did not end by itself.
+  static int ResultOf(pid_t game) {
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    if (game < 0 || waitpid(game, &status, 0) != game || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
 
@@ -350,6 +428,195 @@ TEST_F(GameRunTest, AFifoAtAFileTheGameReadsIsTakenForAMissingFile) {
     EXPECT_EQ(RunGameApart(), 0);
     const std::string log = ReadFile(Saved("Log.html"));
     const std::string row = "Not a regular file, taken as missing: " + Saved(c.name);
+    const std::size_t told = log.find(row);
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_EQ(log.find(row, told + 1), std::string::npos) << "told once";
+  }
+}
+
+// Whatever holds the game up when a desktop asks it to end with a signal,
+// it ends. A script stuck in a loop is stopped with a script error, also
+// one that catches errors and goes on, and the progress is saved. An exit
+// save that fails (the save folder gone after the start) is told, and no
+// box holds the end up.
+TEST_F(GameRunTest, AnEndingSignalEndsTheGameWhateverHoldsItUp) {
+  struct Case {
+    const char* what;
+    int signal;
+    const char* thenRun;  // Lua run once the test was told, while it signals
+    bool saveFails;
+  };
+  const char* const loop = "while true do end";
+  const Case cases[] = {
+      {"a script stuck in a loop", SIGTERM, loop, false},
+      {"a script stuck in a loop", SIGINT, loop, false},
+      {"a script stuck in a loop", SIGHUP, loop, false},
+      {"a script that goes on after errors", SIGTERM, "while true do pcall(function() while true do end end) end",
+       false},
+      {"a failed exit save, with a box to show", SIGTERM, "", true},
+  };
+  // The box that tells of the failed save stays up until it is ended; others
+  // (a screen too small for a window) are closed at once.
+  const std::string box = dir_ / "box.sh";
+  WriteFile(box, "#!/bin/sh\ncase \"$2\" in *progress*) exec sleep 1000 ;; esac\n");
+  ASSERT_EQ(chmod(box.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + strsignal(c.signal));
+    StartAfresh();
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
+                                                          "function StartApplication()\n"
+                                                          "  GM:AddPlayer('Ann')\n"
+                                                          "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
+                                                          "  GTimerDoString([[APP:OpenUrlFromFile('raise.txt') ") +
+                                                  c.thenRun + "]], 0)\nend\n");
+    Beacon told;
+    const pid_t game = StartGameApart([&](GameApp& app) {
+      platform::SetMessageBoxProgram(box);
+      app.SetAudioDeviceOpener([](const std::string&) { return std::make_shared<SilentSoundCard>(); });
+      told.Install(app, [&] {
+        if (!c.saveFails) return;
+        std::filesystem::rename(Saved("data"), Saved("data-gone"));
+        WriteFile(Saved("data"), "");
+      });
+    });
+    ASSERT_TRUE(told.Wait());
+    ASSERT_EQ(kill(game, c.signal), 0);
+    EXPECT_EQ(ResultOf(game), 0);
+    const std::string log = ReadFile(Saved("Log.html"));
+    if (c.saveFails) {
+      EXPECT_NE(log.find("The profile could not be saved to"), std::string::npos) << log;
+      continue;
+    }
+    // Named where it was stopped, when that was in a script.
+    EXPECT_TRUE(std::regex_search(log, std::regex("Lua error: [^<]*stopped: the game is asked to end"))) << log;
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+  }
+}
+
+// Started with an ending signal ignored, under nohup (SIGHUP) or as a job in
+// the background (SIGINT), the game keeps ignoring it and plays on until
+// its scripts exit, frames later.
+TEST_F(GameRunTest, AnEndingSignalIgnoredAtTheStartStaysIgnored) {
+  for (const int signal : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    StartAfresh();
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() end\n"
+              "function ExitFramesLater(frames)\n"
+              "  if frames > 0 then return GTimerDoString('ExitFramesLater(' .. (frames - 1) .. ')', 0) end\n"
+              "  GM:GetPlayer('Ann').m_gameState:AddState('after', '1')\n"
+              "  APP:Exit()\n"
+              "end\n"
+              "function StartApplication()\n"
+              "  GM:AddPlayer('Ann')\n"
+              "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt') ExitFramesLater(10)\", 0)\n"
+              "end\n");
+    const int result = RunGameApart([signal](GameApp& app) {
+      std::signal(signal, SIG_IGN);
+      app.SetUrlOpener([signal](const std::string&) { return std::raise(signal) == 0; });
+    });
+    EXPECT_EQ(result, 0);
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    EXPECT_NE(ann.find("<State Name=\"after\" Value=\"1\"/>"), std::string::npos) << ann;
+  }
+}
+
+// The box's own program shows a box at start-up (no sound card) through
+// SDL, which shows it in a process of its own; a dialog program stands in
+// for that one here. When the game dies without being asked (killed, as the
+// system's memory killer does), the box's program and its window go too;
+// when the box's program alone is killed, its window goes, and the game
+// plays on and ends when asked, with the progress saved.
+TEST_F(GameRunTest, AMessageBoxGoesWithTheGameThatShowedIt) {
+  for (const bool gameKilled : {true, false}) {
+    SCOPED_TRACE(gameKilled ? "the game killed" : "the box's program killed");
+    StartAfresh();
+    // The dialog tells the ids of the box's program and its own through the
+    // FIFO "up"; the first stays up, any later one is closed at once.
+    std::filesystem::create_directories(dir_ / "bin");
+    const std::string dialog = dir_ / "bin/zenity";
+    WriteFile(dialog,
+              "#!/bin/sh\n"
+              "mkdir shown 2>/dev/null || exit 0\n"
+              "echo \"$PPID $$\" > up\n"
+              "exec sleep 1000\n");
+    ASSERT_EQ(chmod(dialog.c_str(), 0755), 0);
+    std::filesystem::remove_all(dir_ / "shown");
+    std::filesystem::remove(dir_ / "up");
+    ASSERT_EQ(mkfifo((dir_ / "up").c_str(), 0600), 0);
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() end\n"
+              "function StartApplication()\n"
+              "  GM:AddPlayer('Ann')\n"
+              "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
+              "  APP:OpenUrlFromFile('raise.txt')\n"
+              "end\n");
+    const char* const inherited = std::getenv("PATH");
+    const std::string path = dir_ / "bin:" + (inherited ? inherited : "/usr/bin:/bin");
+    Beacon started;
+    const pid_t game = StartGameApart([&](GameApp& app) {
+      setenv("PATH", path.c_str(), 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      platform::SetMessageBoxProgram(QB_MESSAGE_BOX_PROGRAM);
+      app.SetAudioDeviceOpener([](const std::string&) { return nullptr; });
+      started.Install(app);
+    });
+    pid_t boxId = 0, windowId = 0;
+    std::ifstream(dir_ / "up") >> boxId >> windowId;
+    ASSERT_GT(boxId, 0);
+    ASSERT_GT(windowId, 0);
+    const int box = OpenPidfd(boxId), window = OpenPidfd(windowId);
+    ASSERT_GE(box, 0);
+    ASSERT_GE(window, 0);
+    ASSERT_EQ(kill(gameKilled ? game : boxId, SIGKILL), 0);
+    if (gameKilled) {
+      EXPECT_EQ(ResultOf(game), -1);
+    }
+    WaitUntilEnded(box);
+    WaitUntilEnded(window);
+    if (gameKilled) continue;
+    ASSERT_TRUE(started.Wait());
+    ASSERT_EQ(kill(game, SIGTERM), 0);
+    EXPECT_EQ(ResultOf(game), 0);
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+  }
+}
+
+// The files the game reads through libraries are opened as its own are: a
+// FIFO at a sound (read by the sound decoder) is a missing sound, and one at
+// the resource pack (read by the archive reader) a missing pack, which stops
+// the start; each is named once in the log.
+TEST_F(GameRunTest, AFifoAtASoundOrAPackIsTakenForAMissingFile) {
+  struct Case {
+    const char* name;
+    bool isPack;
+    int result;
+  };
+  const Case cases[] = {{"data/click.wav", false, 0}, {"pack.zip", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAfresh();
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              "function PreloadSounds() LoadSound('click', 'data/click.wav') end\n"
+              "function StartApplication()\n"
+              "  GM:AddPlayer('Ann')\n"
+              "  GTimerDoString('APP:Exit()', 0)\n"
+              "end\n");
+    ASSERT_EQ(mkfifo((dir_ / c.name).c_str(), 0600), 0);
+    const int result = RunGameApart([&](GameApp& app) {
+      if (c.isPack) app.SetResourcePack(dir_ / c.name);
+      app.SetAudioDeviceOpener([](const std::string&) { return std::make_shared<SilentSoundCard>(); });
+    });
+    EXPECT_EQ(result, c.result);
+    const std::string log = ReadFile(Saved("Log.html"));
+    // The sound's path is the one the scripts give, from the current folder.
+    const std::string row = "Not a regular file, taken as missing: " + (c.isPack ? dir_ / c.name : c.name);
     const std::size_t told = log.find(row);
     EXPECT_NE(told, std::string::npos) << log;
     EXPECT_EQ(log.find(row, told + 1), std::string::npos) << "told once";

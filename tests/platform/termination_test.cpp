@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -139,6 +140,39 @@ TEST(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(twice, 0) << "rounds whose request was not taken exactly once, of " << kRounds;
   EXPECT_FALSE(TerminationRequested());
+}
+
+// A second signal while the first request is pending ends the program at
+// once, as that signal does by default, whatever holds the program up; one
+// after the request was taken asks again. Each case runs in a process of
+// its own.
+TEST(TerminationTest, ASecondSignalBeforeTheFirstIsTakenEndsTheProgram) {
+  struct Case {
+    int first, second;
+    bool takenBetween;
+  };
+  const Case cases[] = {
+      {SIGTERM, SIGTERM, false}, {SIGINT, SIGINT, false}, {SIGHUP, SIGTERM, false}, {SIGTERM, SIGTERM, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second) +
+                 (c.takenBetween ? " after it was taken" : ""));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      InstallTerminationHandlers();
+      std::raise(c.first);
+      if (c.takenBetween) TakeTerminationRequest();
+      std::raise(c.second);
+      _exit(TerminationRequested() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.takenBetween) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << status;
+    }
+  }
 }
 
 }  // namespace
