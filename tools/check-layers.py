@@ -3,10 +3,11 @@
 
 The layers, lowest first: platform/, engine/, framework/, src/App/,
 src/Entities/, src/Base/, src/Screens/ (with Level/), the top of src/.
-Every #include "..." in their files is resolved as the compiler does (beside
-the file, then from the project root, then from src/); one that reaches a
-file of a higher layer is named with its file and line, and the check fails.
-Includes that reach no file of the project (libraries) are not layers.
+Every #include in their files is resolved as the compiler does: "..." beside
+the file, then from the project root, then from src/; <...> from the project
+root, then from src/. One that reaches a file of a higher layer is named with
+its file and line, and the check fails. Includes that reach no file of the
+project (libraries) are not layers.
 
 Usage: check-layers.py [PROJECT-ROOT]
 """
@@ -16,7 +17,7 @@ import sys
 
 LAYERS = ["platform", "engine", "framework", "src/App", "src/Entities", "src/Base", "src/Screens", "src"]
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def layer_of(root, path):
@@ -33,8 +34,9 @@ def layer_of(root, path):
     return None
 
 
-def resolve(root, including, name):
-    for base in (including.parent, root, root / "src"):
+def resolve(root, including, name, quoted):
+    bases = (including.parent, root, root / "src") if quoted else (root, root / "src")
+    for base in bases:
         candidate = (base / name).resolve()
         if candidate.is_file() and root in candidate.parents:
             return candidate
@@ -55,11 +57,14 @@ def main():
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                target = resolve(root, path, match.group(1))
+                quoted = match.group(1) is not None
+                name = match.group(1) if quoted else match.group(2)
+                target = resolve(root, path, name, quoted)
                 reached = layer_of(root, target) if target else None
                 if reached is not None and reached > own:
-                    upward.append("%s:%d: includes \"%s\" of %s/, a layer above %s/" % (
-                        path.relative_to(root).as_posix(), number, match.group(1), LAYERS[reached], LAYERS[own]))
+                    shown = '"%s"' % name if quoted else "<%s>" % name
+                    upward.append("%s:%d: includes %s of %s/, a layer above %s/" % (
+                        path.relative_to(root).as_posix(), number, shown, LAYERS[reached], LAYERS[own]))
     for row in upward:
         print(row)
     if upward:
