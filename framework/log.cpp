@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 
 namespace ROZOFramework {
@@ -356,7 +357,7 @@ bool CLog::WriteHeader() {
     // system tens of milliseconds: a large one is closed on a thread of its
     // own while start-up goes on.
     if (cut) {
-      m_oldFileClosing = std::thread([old] { std::fclose(old); });
+      m_oldFileClosing = platform::StartThread([old] { std::fclose(old); });
     } else {
       std::fclose(old);
     }

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -21,15 +25,19 @@ namespace {
 // to touch in a handler and is seen across threads.
 std::atomic<bool> g_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+// When the latest request's first signal came (kept once it is taken, so
+// that a signal right behind it is the same request), and which signal began
+// the end; 0 for none.
+std::atomic<std::int64_t> g_firstSignalAt{0};
+std::atomic<int> g_endingSignal{0};
+// The times in nanoseconds; tests may change them.
+std::atomic<std::int64_t> g_togetherNs{std::chrono::nanoseconds(kSignalsTogether).count()};
+std::atomic<std::int64_t> g_boundNs{std::chrono::nanoseconds(kEndBound).count()};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler needs lock-free values");
 
 // Wakes a modal wait when a signal arrives.
 int g_wake[2] = {-1, -1};
-
-// Read by the handler: each on its own, lock-free.
-std::atomic<ScriptStopper> g_stopScript{nullptr};
-std::atomic<void*> g_scriptState{nullptr};
-static_assert(std::atomic<ScriptStopper>::is_always_lock_free && std::atomic<void*>::is_always_lock_free,
-              "the signal handler needs lock-free pointers");
 
 // Without a pidfd or the wake pipe, a modal wait looks this often whether
 // its process has ended or the program was asked to end.
@@ -45,22 +53,53 @@ void Wake() {
   (void)put;
 }
 
+// Ends the program as the signal does by default, from a handler on any
+// thread: unblocked here, it is delivered before raise returns.
+void EndAsByDefault(int signal) {
+  struct sigaction byDefault;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+}
+
+// The bound is a one-shot real-time timer: it counts on while the program is
+// stuck anywhere, in a script, a library or its own exit.
+void ArmBound() {
+  const std::int64_t bound = g_boundNs.load();
+  if (bound <= 0) return;
+  itimerval timer;
+  std::memset(&timer, 0, sizeof timer);
+  timer.it_value.tv_sec = static_cast<time_t>(bound / 1000000000);
+  timer.it_value.tv_usec = static_cast<suseconds_t>(bound % 1000000000 / 1000);
+  setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void OnBound(int) {
+  const int signal = g_endingSignal.load();
+  if (signal != 0) EndAsByDefault(signal);
+}
+
 void OnTerminate(int signal) {
   const int saved = errno;
-  if (g_requested.exchange(true)) {
-    // Asked again before the first request was taken: whatever holds the
-    // program up, the one asking will not wait for it. Delivered once this
-    // handler returns, the signal ends the program as it does by default.
-    struct sigaction byDefault;
-    std::memset(&byDefault, 0, sizeof byDefault);
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signal, &byDefault, nullptr);
-    ::raise(signal);
+  const std::int64_t now = SteadyNanoseconds();
+  const std::int64_t first = g_firstSignalAt.load();
+  if (first != 0 && now - first < g_togetherNs.load()) {
+    // Sent with the first: the same request, pending or taken.
+  } else if (g_requested.load()) {
+    // Asked again while the first request waits: whatever holds the program
+    // up, the one asking will not wait for it.
+    EndAsByDefault(signal);
   } else {
-    void* const state = g_scriptState.load();
-    const ScriptStopper stop = g_stopScript.load();
-    if (stop && state) stop(state);
+    g_firstSignalAt.store(now);
+    g_requested.store(true);
+    int none = 0;
+    if (g_endingSignal.compare_exchange_strong(none, signal)) ArmBound();
     Wake();
   }
   errno = saved;
@@ -95,7 +134,15 @@ void InstallTerminationHandlers() {
   action.sa_handler = OnTerminate;
   // A save on another thread never sees a read or write fail with EINTR.
   action.sa_flags = SA_RESTART;
+  // One handler at a time: a signal sent with another finds the request the
+  // other made.
   sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  sigaddset(&action.sa_mask, SIGALRM);
+  // Blocked where the program was started (a launcher's thread that blocks
+  // them), the signals it handles would never come to it.
+  sigset_t handled;
+  sigemptyset(&handled);
   for (const int signal : kEndingSignals) {
     // Ignored by whoever started the program (nohup ignores SIGHUP, a shell
     // SIGINT for a job in the background): it was asked not to end on it.
@@ -104,19 +151,49 @@ void InstallTerminationHandlers() {
         inherited.sa_handler == SIG_IGN)
       continue;
     sigaction(signal, &action, nullptr);
+    sigaddset(&handled, signal);
   }
+  pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
+  action.sa_handler = OnBound;
+  sigaction(SIGALRM, &action, nullptr);
 }
 
 bool TerminationRequested() { return g_requested.load(); }
 
 bool TakeTerminationRequest() { return g_requested.exchange(false); }
 
-void SetScriptStopper(ScriptStopper stop, void* state) {
-  // The handler calls the stopper only with a state: the state goes first
-  // and comes last.
-  g_scriptState.store(nullptr);
-  g_stopScript.store(stop);
-  g_scriptState.store(stop ? state : nullptr);
+std::int64_t TerminationRequestTime() { return g_requested.load() ? g_firstSignalAt.load() : 0; }
+
+std::int64_t SteadyNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void SetEndingTimesForTests(std::chrono::milliseconds together, std::chrono::milliseconds bound) {
+  g_togetherNs.store(std::chrono::nanoseconds(together).count());
+  g_boundNs.store(std::chrono::nanoseconds(bound).count());
+}
+
+void ResetTerminationForTests() {
+  itimerval none;
+  std::memset(&none, 0, sizeof none);
+  setitimer(ITIMER_REAL, &none, nullptr);
+  g_endingSignal.store(0);
+  g_requested.store(false);
+  g_firstSignalAt.store(0);
+  SetEndingTimesForTests(kSignalsTogether, kEndBound);
+  Drain();
+}
+
+std::thread StartThread(std::function<void()> run) {
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  std::thread thread(std::move(run));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return thread;
 }
 
 bool RunModalProcess(const std::vector<std::string>& arguments) {

@@ -4,39 +4,61 @@
 // on Exit. The request is a flag that the window's message pump turns into a
 // close command.
 //
-// A message box would hold that pump back for as long as it is up: it runs
-// in a process of its own, which RunModalProcess starts, waits for, and ends
-// when the request comes.
+// Signals that come close together (a service manager's SIGTERM and SIGHUP, a
+// terminal's SIGHUP to a job it also interrupts) are one request. A further
+// signal while that request is still pending ends the program at once, as
+// that signal does by default; so does a signal the program was started with
+// ignored (nohup, a job in the background), which stays ignored.
 //
-// A script would hold it back as long as it runs: a script that runs when
-// the request comes is stopped (see SetScriptStopper). A second signal while
-// the first is still pending ends the program at once, as that signal does
-// by default; so does a signal the program was started with ignored (nohup,
-// a job in the background), which stays ignored.
+// Whatever holds the program up, the first signal of an end is the last word:
+// kEndBound after it, a program still running ends as that signal does by
+// default. The saves are atomic, so every file is whole whenever that comes.
+//
+// A message box would hold the pump back for as long as it is up: it runs in
+// a process of its own, which RunModalProcess starts, waits for, and ends
+// when the request comes. A script that runs on long is stopped by the script
+// host, which looks at TerminationRequestTime.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
 
 // Installs the handlers of the three signals once, except for those the
-// program was started with ignored; later calls do nothing. Calls they
-// interrupt on other threads restart (SA_RESTART).
+// program was started with ignored, and that of the bound (SIGALRM); later
+// calls do nothing. Calls they interrupt on other threads restart
+// (SA_RESTART).
 void InstallTerminationHandlers();
 // Whether a signal asked the program to end and nobody took the request yet.
 bool TerminationRequested();
 // Takes the request: true once for every time the signals asked.
 bool TakeTerminationRequest();
 
-// What stops a running script when a signal asks the program to end: called
-// from the signal handler, on whichever thread it runs, with the state it
-// was given, so it may only do what a handler may (the script host sets a
-// hook on its state, as the script language's own interpreter does for
-// Ctrl+C). Null stops nothing; set it so before the state goes.
-using ScriptStopper = void (*)(void* state);
-void SetScriptStopper(ScriptStopper stop, void* state);
+// Ending signals this close to the first of a request are the same request.
+constexpr std::chrono::milliseconds kSignalsTogether{1000};
+// From the first ending signal to the latest moment the program ends.
+constexpr std::chrono::milliseconds kEndBound{4000};
+
+// When the pending request's first signal came, in nanoseconds of the
+// monotonic clock (SteadyNanoseconds); 0 while no request is pending.
+std::int64_t TerminationRequestTime();
+std::int64_t SteadyNanoseconds();
+
+// For tests that send the program ending signals of their own: the times
+// above, with a bound of zero for none. ResetTermination forgets every
+// request and signal, stops the bound and restores the times above.
+void SetEndingTimesForTests(std::chrono::milliseconds together, std::chrono::milliseconds bound);
+void ResetTerminationForTests();
+
+// Starts run on a thread of its own on which the ending signals stay
+// blocked: a signal handled there would race the main thread's end. Every
+// thread the program starts is started so.
+std::thread StartThread(std::function<void()> run);
 
 // Starts the program arguments[0] (a path) with the other arguments, in a
 // process group of its own, and waits on this thread until it ends. When the

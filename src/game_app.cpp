@@ -165,7 +165,11 @@ bool GameApp::Init() {
   if (!CApplication::Init()) return FailStart(GetInitError());
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
-  if (!manager->GetInitScriptError().empty()) return FailStart(ScriptFailure(manager->GetInitScriptError()));
+  // Stopped because the game is asked to end, the start-up script is no
+  // broken start: the start goes on to the first frame, which ends the game
+  // with the progress saved.
+  if (!manager->GetInitScriptError().empty() && !platform::TerminationRequested())
+    return FailStart(ScriptFailure(manager->GetInitScriptError()));
   const bool saving = TakeSaveFolder();
   manager->SetSavingAllowed(saving);
   manager->SetUsersFile(kUsersFile);

@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,44 +65,48 @@ int CallMethodInProtectedMode(lua_State* L) {
 }
 
 // The script calls under way (a call the scripts make back into the host
-// counts too), and the number of the outermost one, which each outermost
-// call takes anew; the signal handler reads them, so they are lock-free.
-std::atomic<int> g_callDepth{0};
-std::atomic<unsigned> g_outermostCall{0};
-// The outermost call that was under way when the program was asked to end.
-std::atomic<unsigned> g_stoppedCall{0};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
-              "the signal handler needs lock-free counters");
+// counts too), and when the outermost one began.
+int g_callDepth = 0;
+std::int64_t g_outermostCallStart = 0;
 
 // A script call under way, for as long as it lives.
 class CallUnderWay {
  public:
   CallUnderWay() {
-    if (g_callDepth.fetch_add(1) == 0) g_outermostCall.fetch_add(1);
+    if (g_callDepth++ == 0) g_outermostCallStart = platform::SteadyNanoseconds();
   }
-  ~CallUnderWay() { g_callDepth.fetch_sub(1); }
+  ~CallUnderWay() { --g_callDepth; }
   CallUnderWay(const CallUnderWay&) = delete;
   CallUnderWay& operator=(const CallUnderWay&) = delete;
 };
 
-// While the program is asked to end, every step of the call that was under
-// way then raises an error: one that never returns (a loop) returns, and one
-// that catches the error meets it again at its next step. Other calls, and
-// all once the request is taken, run on: the hook takes itself off.
-void StopWhileAskedToEnd(lua_State* L, lua_Debug*) {
-  if (g_callDepth.load() > 0 && g_stoppedCall.load() == g_outermostCall.load() &&
-      platform::TerminationRequested()) {
-    luaL_error(L, "stopped: the game is asked to end");
-  }
-  lua_sethook(L, nullptr, 0, 0);
+// While the program is asked to end, a script call is let run this long,
+// from its start or from the request, whichever came later, before it is
+// stopped: one that ends in ordinary time is never cut between two changes
+// that the exit save would then keep half made.
+constexpr std::int64_t kStopGraceNs = 250'000'000;
+// How many steps a script runs between two looks at the request: a look is a
+// load or two, and a call is stopped within a few microseconds of its grace.
+constexpr int kStepsBetweenLooks = 1000;
+
+bool CallOverstaysTheEnd() {
+  const std::int64_t askedAt = platform::TerminationRequestTime();
+  if (askedAt == 0 || g_callDepth == 0) return false;
+  return platform::SteadyNanoseconds() - std::max(askedAt, g_outermostCallStart) >= kStopGraceNs;
 }
 
-// Called from the signal handler: setting a hook is what the language's own
-// interpreter does there for Ctrl+C.
-void StopScripts(void* state) {
-  if (g_callDepth.load() == 0) return;
-  g_stoppedCall.store(g_outermostCall.load());
-  lua_sethook(static_cast<lua_State*>(state), &StopWhileAskedToEnd, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+// Looks at the request every kStepsBetweenLooks steps, on every coroutine
+// too (a new one takes its creator's hook). A call that overstays the end
+// raises an error, and from then on so does every step, call and return of
+// it: a loop that catches errors meets it again outside its catch. Once the
+// request is taken (the exit save runs scripts) or the call is over, the
+// looks go back to their pace.
+void WatchForTheEnd(lua_State* L, lua_Debug*) {
+  if (CallOverstaysTheEnd()) {
+    lua_sethook(L, &WatchForTheEnd, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+    luaL_error(L, "stopped: the game is asked to end");
+  }
+  if (lua_gethookcount(L) != kStepsBetweenLooks) lua_sethook(L, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
 }
 
 }  // namespace
@@ -124,13 +128,10 @@ CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
   luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
   CScriptObjectRef::MarkMainState(m_state);
   OpenScriptBindingLibrary(m_state, &CScriptManager::LuaErrorHandler);
-  platform::SetScriptStopper(&StopScripts, m_state);
+  lua_sethook(m_state, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
 }
 
-CScriptManager::~CScriptManager() {
-  platform::SetScriptStopper(nullptr, nullptr);
-  lua_close(m_state);
-}
+CScriptManager::~CScriptManager() { lua_close(m_state); }
 
 bool CScriptManager::DoString(const std::string& text) {
   // The chunk is named by its own text; Lua shortens it in messages.

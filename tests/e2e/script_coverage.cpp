@@ -159,7 +159,9 @@ ScriptSurface Without(const ScriptSurface& all, const ScriptSurface& known, cons
                        Difference(all.classes, known.classes, core.classes)};
 }
 
-ScriptCoverage::ScriptCoverage(lua_State* L) : m_state(L) {
+ScriptCoverage::ScriptCoverage(lua_State* L)
+    : m_state(L), m_previousHook(lua_gethook(L)), m_previousMask(lua_gethookmask(L)),
+      m_previousCount(lua_gethookcount(L)) {
   lua_pushlightuserdata(L, &g_keptFunctions);
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
@@ -168,7 +170,7 @@ ScriptCoverage::ScriptCoverage(lua_State* L) : m_state(L) {
 }
 
 ScriptCoverage::~ScriptCoverage() {
-  lua_sethook(m_state, nullptr, 0, 0);
+  lua_sethook(m_state, m_previousHook, m_previousMask, m_previousCount);
   g_recording = nullptr;
   lua_pushlightuserdata(m_state, &g_keptFunctions);
   lua_pushnil(m_state);

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct lua_State;
+struct lua_Debug;
 
 namespace e2etest {
 
@@ -30,7 +31,8 @@ ScriptSurface ApplicationCoreNames();
 ScriptSurface Without(const ScriptSurface& all, const ScriptSurface& known, const ScriptSurface& core);
 
 // A record of the native functions called in the state, through a call hook
-// from construction to destruction (one record at a time).
+// from construction to destruction (one record at a time); the state's own
+// hook is put back after.
 class ScriptCoverage {
  public:
   explicit ScriptCoverage(lua_State* L);
@@ -51,6 +53,9 @@ class ScriptCoverage {
 
  private:
   lua_State* m_state;
+  void (*m_previousHook)(lua_State*, lua_Debug*);
+  int m_previousMask;
+  int m_previousCount;
   // Each native function called, by its address. The record keeps every
   // one of them alive, so that no later function can take the same address.
   std::unordered_set<const void*> m_called;

@@ -6,19 +6,23 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,10 +63,19 @@ class Beacon {
   }
 
   // In the test, once the game's process started: blocks until the byte
-  // comes; false when the game ended without one.
+  // comes; false when the game ended without one, or did not send it within
+  // the longest wait.
   bool Wait() {
     if (ends_[1] >= 0) close(ends_[1]);
     ends_[1] = -1;
+    pollfd ready{ends_[0], POLLIN, 0};
+    int polled = 0;
+    while ((polled = poll(&ready, 1, static_cast<int>(platformtest::kLongestWait.count()))) < 0 && errno == EINTR) {
+    }
+    if (polled == 0) {
+      ADD_FAILURE() << "the game did not tell the test it was ready";
+      return false;
+    }
     char byte = 0;
     ssize_t got = 0;
     while ((got = read(ends_[0], &byte, 1)) < 0 && errno == EINTR) {
@@ -87,16 +100,30 @@ class SilentSoundCard final : public platform::AudioDevice {
   std::shared_ptr<platform::Mixer> mixer_ = std::make_shared<platform::Mixer>(44100);
 };
 
-// A process's pidfd, readable once it has ended, whoever its parent is.
-int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-// Blocks until the process of the pidfd has ended; the test runner's timeout
-// is the only guard against one that never does.
-void WaitUntilEnded(int pidfd) {
-  pollfd ended{pidfd, POLLIN, 0};
-  while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+// What a writer puts in the FIFO, once it has opened it and closed it again;
+// empty when none came within the longest wait.
+std::string ReadFifo(const std::string& path) {
+  const int fifo = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fifo < 0) return std::string();
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + platformtest::kLongestWait;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{fifo, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      ADD_FAILURE() << "nothing came through " << path << " in time";
+      break;
+    }
+    char buffer[256];
+    const ssize_t got = read(fifo, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) break;  // the writer closed it
+    text.append(buffer, static_cast<std::size_t>(got));
   }
-  close(pidfd);
+  close(fifo);
+  return text;
 }
 
 class GameRunTest : public ::testing::Test {
@@ -119,6 +146,7 @@ class GameRunTest : public ::testing::Test {
   void TearDown() override {
     CSingleton<CGameManager>::DestroyInstance();
     ROZOFramework::CLog::GetInstance()->SetPath("");
+    platform::ResetTerminationForTests();
     unsetenv("XDG_DATA_HOME");
     std::filesystem::current_path(previous_);
   }
@@ -153,11 +181,12 @@ class GameRunTest : public ::testing::Test {
     return child;
   }
 
-  // Waits for the run to end: its result, or -1 when it did not end by itself.
+  // Waits for the run to end: its result, or -1 when it did not end by
+  // itself (see platformtest::AwaitEnd).
   static int ResultOf(pid_t game) {
-    int status = 0;
-    if (game < 0 || waitpid(game, &status, 0) != game || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    if (game < 0) return -1;
+    const int status = platformtest::StatusAtEnd(game, "the game");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   frameworktest::TempFolder dir_;
@@ -328,6 +357,8 @@ TEST_F(GameRunTest, SigtermWhileAMessageBoxIsUpEndsTheGameWithTheProfileSaved) {
             "wait\n");
   ASSERT_EQ(chmod(box.c_str(), 0755), 0);
   platform::SetMessageBoxProgram(box);
+  // This process goes on after the game: the signal's bound would end it.
+  platform::SetEndingTimesForTests(platform::kSignalsTogether, std::chrono::minutes(10));
   // The scripts never exit: the signal alone ends the run.
   const int result = RunGame([](GameApp& app) { app.SetAudioDeviceOpener([](const std::string&) { return nullptr; }); });
   platform::SetMessageBoxProgram("");
@@ -359,6 +390,7 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
     int signal;
     const char* raiseIt;  // Lua run at the end of StartApplication
     bool inBackground = false;
+    int alsoSent = 0;  // a signal sent with the first, as a service manager does
   };
   const char* const atStart = "  APP:OpenUrlFromFile('raise.txt')\n";
   const char* const whileRunning = "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt')\", 0)\n";
@@ -366,10 +398,13 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
                         {SIGHUP, whileRunning},
                         {SIGTERM, whileRunning},
                         {SIGINT, whileRunning},
-                        {SIGTERM, whileRunning, true}};
+                        {SIGTERM, whileRunning, true},
+                        {SIGTERM, whileRunning, false, SIGHUP},
+                        {SIGTERM, atStart, false, SIGTERM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.raiseIt == atStart ? " at start" : " while running") +
-                 (c.inBackground ? " in the background" : ""));
+                 (c.inBackground ? " in the background" : "") +
+                 (c.alsoSent ? std::string(" with ") + strsignal(c.alsoSent) : ""));
     StartAfresh();
     WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
     // The scripts never exit: the signal alone ends the run.
@@ -388,7 +423,7 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
               app.GetKite()->System_SetStateBool(RunWhenInactive, false);
               static_cast<Kite_Impl*>(app.GetKite())->GetWindow().Post(platform::ActivateMessage(false));
             }
-            return std::raise(c.signal) == 0;
+            return std::raise(c.signal) == 0 && (!c.alsoSent || std::raise(c.alsoSent) == 0);
           });
         },
         // Raised once, and the request taken.
@@ -495,12 +530,171 @@ TEST_F(GameRunTest, AnEndingSignalEndsTheGameWhateverHoldsItUp) {
   }
 }
 
+// After the first ending signal the game is gone within the bound, whatever
+// its scripts do. Where they let the frame return, it ends as on Exit, with
+// the progress saved; where a script (one the stop cannot reach) or a long
+// library call still holds it at the bound, it ends as the signal does by
+// default, every file it saved whole. The game tells the test through a FIFO
+// when it is about to run the case, and the test signals it then.
+TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScriptsDo) {
+  struct Case {
+    const char* what;
+    const char* before;  // Lua run before the test is told
+    const char* then;    // Lua run once the test was told, while it signals
+    const char* alsoDue;  // Lua due in the same frame, after the case
+    bool program;       // run the program itself: the case is in its end
+    bool endsAsOnExit;
+    bool atLoad = false;  // the case runs as the start-up script loads
+  };
+  const Case cases[] = {
+      {"a loop in an error handler", "", "xpcall(error, function() while true do end end)", "", false, false},
+      {"a second call that never returns in the frame", "", "while true do end", "while true do end", false, true},
+      {"the stop taken off by the script", "",
+       "xpcall(error, function() debug.sethook() end) while true do end", "", false, false},
+      {"a loop in a coroutine made before the signal",
+       "local loop = coroutine.wrap(function() coroutine.yield() while true do end end) loop()", "loop()", "", false,
+       true},
+      {"a long library call", "", "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')", "", false, false},
+      {"a loop in a finaliser run at the close, after the save",
+       "KEPT = newproxy(true) getmetatable(KEPT).__gc = function() while true do end end", "", "", true, false},
+      {"a loop in the start-up script as it loads", "", "while true do end", "", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    std::filesystem::remove(dir_ / "told");
+    ASSERT_EQ(mkfifo((dir_ / "told").c_str(), 0600), 0);
+    const std::string run = std::string(c.before) + " local told = io.open('told', 'w') told:write('x') told:close() " +
+                            c.then;
+    WriteFile(dir_ / "data/Lua/GameInit.lua",
+              std::string("function PreloadSounds() end\n"
+                          "function StartApplication()\n"
+                          "  GM:AddPlayer('Ann')\n"
+                          "  GM:SetCurrPlayer('Ann')\n"
+                          "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
+                          "  GTimerDoString([[") +
+                  (c.atLoad ? "" : run) + "]], 0)\n  GTimerDoString([[" + c.alsoDue + "]], 0)\nend\n" +
+                  (c.atLoad ? run : "") + "\n");
+    pid_t game = -1;
+    if (c.program) {
+      std::fflush(nullptr);
+      game = fork();
+      if (game == 0) {
+        execl(QB_PROGRAM_PATH, QB_PROGRAM_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+    } else {
+      game = StartGameApart([](GameApp& app) {
+        app.SetAudioDeviceOpener([](const std::string&) { return std::make_shared<SilentSoundCard>(); });
+      });
+    }
+    ASSERT_EQ(ReadFifo(dir_ / "told"), "x");
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(game, SIGTERM), 0);
+    const int status = platformtest::StatusAtEnd(game, "the game");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    std::printf("[ ended in %lld ms ] %s\n", static_cast<long long>(took.count()), c.what);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    if (c.endsAsOnExit) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    // What was saved is whole; the exit save, where it ran, saved the progress.
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    const std::string users = ReadFile(Saved("data/users.xml"));
+    for (const std::string* saved : {&ann, &users}) {
+      if (!saved->empty()) {
+        EXPECT_TRUE(std::regex_search(*saved, std::regex("</[A-Za-z]+>\\s*$"))) << *saved;
+      }
+    }
+    if (c.endsAsOnExit || c.program) {
+      EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+      EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
+    }
+  }
+}
+
+// A script call that ends in ordinary time is never cut by an ending signal:
+// a change made in two steps is saved whole, whether the signal comes
+// between the steps or at any moment of a game that makes the change frame
+// after frame.
+TEST_F(GameRunTest, AnEndingSignalNeverLeavesAScriptsChangeHalfMade) {
+  const auto scripts = [](const std::string& start) {
+    return "function Move(raise)\n"
+           "  local state = GM:GetPlayer('Ann').m_gameState\n"
+           "  state:SetState('a', tostring(tonumber(state:GetState('a'):Get(0)) - 1))\n"
+           "  if raise then APP:OpenUrlFromFile('raise.txt') end\n"
+           "  for i = 1, 20000 do end\n"
+           "  state:SetState('b', tostring(tonumber(state:GetState('b'):Get(0)) + 1))\n"
+           "end\n"
+           "function MoveEachFrame() Move(false) GTimerDoString('MoveEachFrame()', 0) end\n"
+           "function PreloadSounds() end\n"
+           "function StartApplication()\n"
+           "  GM:AddPlayer('Ann')\n"
+           "  GM:SetCurrPlayer('Ann')\n"
+           "  local state = GM:GetPlayer('Ann').m_gameState\n"
+           "  state:AddState('a', '1000')\n"
+           "  state:AddState('b', '0')\n"
+           "  GTimerDoString([[" +
+           start + "]], 0)\nend\n";
+  };
+  const auto savedValue = [this](const char* name) {
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    std::smatch value;
+    const std::regex state(std::string("<State Name=\"") + name + "\" Value=\"(-?[0-9]+)\"/>");
+    return std::regex_search(ann, value, state) ? std::stoi(value[1]) : -1;
+  };
+  // The signal raised between the two steps.
+  WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+  WriteFile(dir_ / "data/Lua/GameInit.lua", scripts("Move(true)"));
+  EXPECT_EQ(RunGameApart([](GameApp& app) {
+              app.SetUrlOpener([](const std::string&) { return std::raise(SIGTERM) == 0; });
+            }),
+            0);
+  EXPECT_EQ(savedValue("a"), 999);
+  EXPECT_EQ(savedValue("b"), 1);
+  // Sent by the system at moments the test picks at random, from the first
+  // move on.
+  std::mt19937 random(std::random_device{}());
+  for (int run = 0; run < 10; ++run) {
+    const long after = std::uniform_int_distribution<long>(0, 20000000)(random);
+    SCOPED_TRACE("signalled " + std::to_string(after) + " ns after the first move");
+    StartAfresh();
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    WriteFile(dir_ / "data/Lua/GameInit.lua", scripts("APP:OpenUrlFromFile('raise.txt') MoveEachFrame()"));
+    EXPECT_EQ(RunGameApart([after](GameApp& app) {
+                app.SetUrlOpener([after](const std::string&) {
+                  sigevent event{};
+                  event.sigev_notify = SIGEV_SIGNAL;
+                  event.sigev_signo = SIGTERM;
+                  timer_t timer;
+                  itimerspec when{};
+                  when.it_value.tv_nsec = after + 1;
+                  return timer_create(CLOCK_MONOTONIC, &event, &timer) == 0 &&
+                         timer_settime(timer, 0, &when, nullptr) == 0;
+                });
+              }),
+              0);
+    EXPECT_EQ(savedValue("a") + savedValue("b"), 1000) << savedValue("a") << " and " << savedValue("b");
+  }
+}
+
 // Started with an ending signal ignored, under nohup (SIGHUP) or as a job in
 // the background (SIGINT), the game keeps ignoring it and plays on until
-// its scripts exit, frames later.
-TEST_F(GameRunTest, AnEndingSignalIgnoredAtTheStartStaysIgnored) {
-  for (const int signal : {SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
+// its scripts exit, frames later. Started with it blocked (by a launcher's
+// thread), the game still hears it, and ends at once with the progress
+// saved. Each run is a new run of this test program in which nothing came
+// before the game: a game run earlier in the same process would have
+// handled the signals already.
+TEST_F(GameRunTest, AnEndingSignalIgnoredAtTheStartStaysIgnoredAndOneBlockedIsHeard) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    int signal;
+    bool blocked;  // else ignored
+  };
+  for (const Case& c : {Case{SIGHUP, false}, Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.blocked ? " blocked" : " ignored"));
     StartAfresh();
     WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
     WriteFile(dir_ / "data/Lua/GameInit.lua",
@@ -512,15 +706,29 @@ TEST_F(GameRunTest, AnEndingSignalIgnoredAtTheStartStaysIgnored) {
               "end\n"
               "function StartApplication()\n"
               "  GM:AddPlayer('Ann')\n"
+              "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
               "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt') ExitFramesLater(10)\", 0)\n"
               "end\n");
-    const int result = RunGameApart([signal](GameApp& app) {
-      std::signal(signal, SIG_IGN);
-      app.SetUrlOpener([signal](const std::string&) { return std::raise(signal) == 0; });
-    });
-    EXPECT_EQ(result, 0);
-    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
-    EXPECT_NE(ann.find("<State Name=\"after\" Value=\"1\"/>"), std::string::npos) << ann;
+    sigset_t only, inheritedMask;
+    sigemptyset(&only);
+    sigaddset(&only, c.signal);
+    const auto inherited = c.blocked ? std::signal(c.signal, SIG_DFL) : std::signal(c.signal, SIG_IGN);
+    if (c.blocked) pthread_sigmask(SIG_BLOCK, &only, &inheritedMask);
+    const auto play = [&] {
+      const int result = RunGame([&c](GameApp& app) {
+        app.SetUrlOpener([&c](const std::string&) { return std::raise(c.signal) == 0; });
+      });
+      const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+      const bool after = ann.find("<State Name=\"after\" Value=\"1\"/>") != std::string::npos;
+      const bool saved = ann.find("<State Name=\"level\" Value=\"2\"/>") != std::string::npos;
+      if (result == 0 && saved && after != c.blocked) _exit(0);
+      std::fprintf(stderr, "the game ended with %d %s its scripts exited; Ann's state: %s\n", result,
+                   after ? "after" : "before", ann.c_str());
+      _exit(1);
+    };
+    EXPECT_EXIT(play(), ::testing::ExitedWithCode(0), "");
+    if (c.blocked) pthread_sigmask(SIG_SETMASK, &inheritedMask, nullptr);
+    std::signal(c.signal, inherited);
   }
 }
 
@@ -567,18 +775,16 @@ TEST_F(GameRunTest, AMessageBoxGoesWithTheGameThatShowedIt) {
       started.Install(app);
     });
     pid_t boxId = 0, windowId = 0;
-    std::ifstream(dir_ / "up") >> boxId >> windowId;
+    std::istringstream(ReadFifo(dir_ / "up")) >> boxId >> windowId;
+    if (boxId <= 0 || windowId <= 0) kill(game, SIGKILL);
     ASSERT_GT(boxId, 0);
     ASSERT_GT(windowId, 0);
-    const int box = OpenPidfd(boxId), window = OpenPidfd(windowId);
-    ASSERT_GE(box, 0);
-    ASSERT_GE(window, 0);
     ASSERT_EQ(kill(gameKilled ? game : boxId, SIGKILL), 0);
     if (gameKilled) {
       EXPECT_EQ(ResultOf(game), -1);
     }
-    WaitUntilEnded(box);
-    WaitUntilEnded(window);
+    platformtest::AwaitEnd(boxId, "the box's program");
+    platformtest::AwaitEnd(windowId, "the box's window");
     if (gameKilled) continue;
     ASSERT_TRUE(started.Wait());
     ASSERT_EQ(kill(game, SIGTERM), 0);

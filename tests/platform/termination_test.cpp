@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/process_ended.h"
+
 namespace platform {
 namespace {
 
@@ -42,9 +44,29 @@ bool BlockedInRead(pid_t thread) {
 
 constexpr std::chrono::microseconds kLookAgain{200};
 
+// The tests in this process send it signal after signal, each a request of
+// its own, and the process goes on after them: no bound, no signals taken
+// together.
+class TerminationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTerminationHandlers();
+    SetEndingTimesForTests(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+  }
+  void TearDown() override { ResetTerminationForTests(); }
+};
+
+// The end of a child of the test: whether it exited with 0, or the signal
+// that ended it.
+std::string EndOf(pid_t child) {
+  const int status = platformtest::StatusAtEnd(child, "the test's child");
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
 // A save's read or write on another thread goes on through the signal.
-TEST(TerminationTest, AnEndingSignalRestartsTheCallItInterrupts) {
-  InstallTerminationHandlers();
+TEST_F(TerminationTest, AnEndingSignalRestartsTheCallItInterrupts) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     int pipe[2];
@@ -114,8 +136,7 @@ class Count {
 // so a thousand rounds find it. Loaded near three times over, where the
 // threads seldom run at once, it was from none to 5 in a hundred, and most
 // runs found it.
-TEST(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
-  InstallTerminationHandlers();
+TEST_F(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
   constexpr int kThreads = 4, kRounds = 1000;
   Count round, ready;
   std::atomic<int> taken{0};
@@ -142,36 +163,87 @@ TEST(TerminationTest, ARequestIsTakenOnceWhenThreadsTakeItTogether) {
   EXPECT_FALSE(TerminationRequested());
 }
 
-// A second signal while the first request is pending ends the program at
-// once, as that signal does by default, whatever holds the program up; one
-// after the request was taken asks again. Each case runs in a process of
-// its own.
-TEST(TerminationTest, ASecondSignalBeforeTheFirstIsTakenEndsTheProgram) {
+// Signals sent together (a service manager's SIGTERM and SIGHUP, two kills
+// a millisecond apart) are one request. A further signal while the request
+// is pending ends the program at once, as that signal does by default,
+// whatever holds the program up; one after the request was taken asks
+// again. Each case runs in a process of its own.
+TEST_F(TerminationTest, SignalsSentTogetherAreOneRequestAndALaterOneEndsTheProgram) {
+  using std::chrono::milliseconds;
   struct Case {
     int first, second;
+    milliseconds together;  // 0: the second comes after the first's time
     bool takenBetween;
+    std::string end;
   };
   const Case cases[] = {
-      {SIGTERM, SIGTERM, false}, {SIGINT, SIGINT, false}, {SIGHUP, SIGTERM, false}, {SIGTERM, SIGTERM, true}};
+      {SIGTERM, SIGHUP, kSignalsTogether, false, "exit 0"},
+      {SIGTERM, SIGTERM, kSignalsTogether, false, "exit 0"},
+      {SIGINT, SIGHUP, kSignalsTogether, false, "exit 0"},
+      {SIGTERM, SIGTERM, milliseconds(0), false, strsignal(SIGTERM)},
+      {SIGINT, SIGINT, milliseconds(0), false, strsignal(SIGINT)},
+      {SIGHUP, SIGTERM, milliseconds(0), false, strsignal(SIGTERM)},
+      {SIGTERM, SIGTERM, milliseconds(0), true, "exit 0"},
+      // Right behind a request that was taken: the same request.
+      {SIGTERM, SIGHUP, kSignalsTogether, true, "exit 1"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second) +
-                 (c.takenBetween ? " after it was taken" : ""));
+                 (c.together.count() ? " together" : " later") + (c.takenBetween ? " after it was taken" : ""));
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-      InstallTerminationHandlers();
+      SetEndingTimesForTests(c.together, milliseconds(0));
       std::raise(c.first);
       if (c.takenBetween) TakeTerminationRequest();
       std::raise(c.second);
       _exit(TerminationRequested() ? 0 : 1);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (c.takenBetween) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << status;
+    EXPECT_EQ(EndOf(child), c.end);
+  }
+}
+
+// Whatever holds the program up after the first ending signal (here it waits
+// for nothing, forever), it ends as that signal does by default once the
+// bound has passed, also after the request was taken, and also when the
+// signal came to another thread.
+TEST_F(TerminationTest, TheProgramEndsAtTheBoundWhateverHoldsItUp) {
+  struct Case {
+    int signal;
+    bool taken;
+    bool onAnotherThread;
+  };
+  for (const Case& c : {Case{SIGTERM, false, false}, Case{SIGHUP, true, false}, Case{SIGINT, false, true}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.taken ? ", taken" : "") +
+                 (c.onAnotherThread ? ", on another thread" : ""));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      SetEndingTimesForTests(kSignalsTogether, std::chrono::milliseconds(100));
+      if (c.onAnotherThread) {
+        std::thread([&] { ::pthread_kill(::pthread_self(), c.signal); }).join();
+      } else {
+        std::raise(c.signal);
+      }
+      if (c.taken) TakeTerminationRequest();
+      for (;;) ::pause();
     }
+    EXPECT_EQ(EndOf(child), strsignal(c.signal));
+  }
+}
+
+// A thread the program starts never takes an ending signal: the main thread
+// does. The thread that starts it keeps its own signals as they were.
+TEST_F(TerminationTest, AStartedThreadLeavesTheEndingSignalsToTheMainThread) {
+  sigset_t before, after, onThread;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &before), 0);
+  std::thread thread = StartThread([&onThread] { ::pthread_sigmask(SIG_BLOCK, nullptr, &onThread); });
+  thread.join();
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &after), 0);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    EXPECT_EQ(sigismember(&onThread, signal), 1);
+    EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal));
   }
 }
 

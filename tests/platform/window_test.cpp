@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +35,14 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     OverrideDesktopMode(nullptr);
+    // This process goes on after the signals its tests send it, each a
+    // request of its own.
+    SetEndingTimesForTests(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
   }
-  void TearDown() override { OverrideDesktopMode(nullptr); }
+  void TearDown() override {
+    OverrideDesktopMode(nullptr);
+    ResetTerminationForTests();
+  }
 
   // A window whose procedure records every message it is sent.
   std::unique_ptr<Window> Make(WindowParams params = {}, bool defaultProcessing = true) {
