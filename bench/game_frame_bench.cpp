@@ -24,9 +24,7 @@
 // Measure a Release build, pinned to one core (taskset -c 2 ...): the
 // desktop's server then shares the core. The sound device is a recording
 // fake, so no mixing is counted.
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,16 +47,11 @@
 #include "game_app.h"
 #include "platform/audio_fake.h"
 #include "platform/clock.h"
-#include "platform/picture_scale.h"
 #include "platform/render.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "startup_registration.h"
-
-#if QB_HAVE_X11
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#endif
+#include "tests/platform/x_desktop.h"
 
 namespace {
 
@@ -262,35 +255,19 @@ bool ScreenEqualsWholeRedraw() {
     Step();
   }
   Step(30);
-  const platform::Rect r = g_driver.kite->GetWindow().WindowRect();
-  const int w = r.Width(), h = r.Height();
   const platform::SurfacePixels frame = g_driver.kite->GetRenderDevice()->BackBuffer();
-  std::vector<std::uint32_t> want(static_cast<std::size_t>(w) * h);
-  const platform::PictureArea v = g_driver.kite->GetWindow().IsFullScreen()
-                                      ? platform::FitPicture(frame.width, frame.height, w, h)
-                                      : platform::PictureArea{0, 0, frame.width, frame.height};
-  platform::PictureScaler redraw;
-  redraw.Scale(frame.pixels, frame.width, frame.height, frame.pitch, platform::PixelRect{want.data(), w, h, w}, v,
-               0xFF000000u);
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
+  const platform::Window& window = g_driver.kite->GetWindow();
+  const platform::Rect r = window.WindowRect();
+  const platformtest::ScreenDifference d = platformtest::CompareScreenWithWholeRedraw(
+      r, frame.pixels, frame.width, frame.height, frame.pitch, window.IsFullScreen());
+  if (d.pixels < 0) {
     std::fprintf(stderr, "the screen check could not reach the X server\n");
     return false;
   }
-  XImage* image = XGetImage(display, DefaultRootWindow(display), r.left, r.top, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  long differing = -1;
-  if (image) {
-    differing = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        differing += (XGetPixel(image, x, y) & 0xFFFFFFu) != (want[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu);
-    XDestroyImage(image);
-  }
-  XCloseDisplay(display);
-  std::printf("  screen after moving and resting: %ld of %d pixels differ from a whole redraw\n", differing, w * h);
+  std::printf("  screen after moving and resting: %ld of %d pixels differ from a whole redraw\n", d.pixels,
+              r.Width() * r.Height());
   std::fflush(stdout);
-  return differing == 0;
+  return d.pixels == 0;
 #else
   std::fprintf(stderr, "the screen check needs Xlib\n");
   return false;
@@ -460,43 +437,6 @@ bool RunChild(const char* self, const std::string& scene, Mode mode, int frames,
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A virtual desktop of the given size for the display's runs: an Xvfb
-// server on the first free display number, stopped with the benchmark.
-struct VirtualDesktop {
-  pid_t server = -1;
-
-  bool Start(const std::string& size) {
-    for (int number = 90; number < 120; ++number) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-      struct stat st;
-      if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-      const std::string display = ":" + std::to_string(number), screen = size + "x24";
-      server = fork();
-      if (server < 0) return false;
-      if (server == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int wait = 0; wait < 100 && stat(socket.c_str(), &st) != 0; ++wait) usleep(50000);
-      if (stat(socket.c_str(), &st) != 0) {
-        std::fprintf(stderr, "Xvfb did not start on %s (is it installed?)\n", display.c_str());
-        return false;
-      }
-      setenv("DISPLAY", display.c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      return true;
-    }
-    return false;
-  }
-  ~VirtualDesktop() {
-    if (server <= 0) return;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-};
-
 bool ParseSize(const std::string& text, platform::DisplayMode& mode) {
   int w = 0, h = 0;
   if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w < 1024 || h < 768) return false;
@@ -554,9 +494,19 @@ int main(int argc, char** argv) {
   }
 
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  VirtualDesktop virtualDesktop;
-  if (!headlessOnly && !desktop.empty() && !virtualDesktop.Start(desktop)) return 1;
-  g_xServer = virtualDesktop.server;
+  // The display's runs on a virtual desktop of the size asked for, stopped
+  // with the benchmark.
+  platformtest::VirtualDesktop virtualDesktop;
+  if (!headlessOnly && !desktop.empty()) {
+    const std::string failed = virtualDesktop.Start(desk.width, desk.height);
+    if (!failed.empty()) {
+      std::fprintf(stderr, "%s\n", failed.c_str());
+      return 1;
+    }
+    setenv("DISPLAY", virtualDesktop.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  g_xServer = virtualDesktop.Server();
   const bool display = !headlessOnly && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   const std::string size = std::to_string(desk.width) + "x" + std::to_string(desk.height);
   const char* self = "/proc/self/exe";
