@@ -66,7 +66,8 @@ struct Window::Impl {
 
   PictureScaler scaler;  // full screen's tables, kept from frame to frame
   // Whether the display still shows what was last put, as far as its events
-  // tell; the framebuffer's own user data tells whether it still holds it.
+  // tell and no renderer drew since; the framebuffer's own user data tells
+  // whether it still holds it.
   bool displayKept = false;
   long long rowsPut = 0;  // framebuffer rows given to the display
   std::vector<SDL_Rect> putRects;

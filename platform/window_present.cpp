@@ -155,6 +155,10 @@ void Window::Impl::PresentToFramebuffer(const std::uint32_t* pixels, int width, 
 
 void Window::Impl::PresentThroughRenderer(const std::uint32_t* pixels, int width, int height,
                                           int pitch) {
+  // The renderer draws on the window over what the framebuffer present
+  // last put, SDL's software one in that very framebuffer: the next
+  // framebuffer present puts all of it again.
+  displayKept = false;
   if (!EnsureRenderer()) return;
   SDL_Renderer* r = renderer;
   if (!texture || textureWidth != width || textureHeight != height) {

@@ -1,8 +1,8 @@
 // What the window's presents leave on a real display, read back from an X
 // server this program starts for itself: after frames that change a few
-// rows, a window over it, or full screen and back, the screen shows the
-// last frame as a whole redraw of it would. Skipped, saying why, where no
-// server starts.
+// rows, a window over it, full screen and back, or a frame that waited for
+// the refresh, the screen shows the last frame as a whole redraw of it
+// would. Skipped, saying why, where no server starts.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -49,6 +49,12 @@ Frame MovingFrame(int n) {
       f[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | (box ? 0xFFFF00u ^ (n * 0x1F3Du) : background);
     }
   }
+  return f;
+}
+
+// The same frame with every colour turned over: different in every row.
+Frame Inverted(Frame f) {
+  for (std::uint32_t& p : f) p ^= 0x00FFFFFFu;
   return f;
 }
 
@@ -186,6 +192,25 @@ TEST_F(WindowScreenTest, SwitchingToFullScreenAndBackShowsTheLastFrameEachTime) 
     for (int i = 0; i < 3; ++i) Show(*w, MovingFrame(++n));
     EXPECT_TRUE(ShowsWholly(*w, MovingFrame(n)));
   }
+}
+
+// A frame that waits for the refresh is drawn on the window by a renderer,
+// SDL's software one straight into the window's framebuffer; the frames
+// after it, presented without waiting, leave nothing of it.
+TEST_F(WindowScreenTest, FramesAfterOneThatWaitedForTheRefreshLeaveNothingOfIt) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  for (const ModeCase& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    auto w = Open(mode.fullScreen);
+    ASSERT_TRUE(w);
+    Show(*w, MovingFrame(0));
+    Show(*w, Inverted(MovingFrame(0)), true);
+    Show(*w, MovingFrame(0));
+    EXPECT_TRUE(ShowsWholly(*w, MovingFrame(0)));
+    Show(*w, MovingFrame(1));
+    EXPECT_TRUE(ShowsWholly(*w, MovingFrame(1)));
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
 }
 
 }  // namespace
