@@ -549,8 +549,9 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
   const Case cases[] = {
       {"a loop in an error handler", "", "xpcall(error, function() while true do end end)", "", false, false},
       {"a second call that never returns in the frame", "", "while true do end", "while true do end", false, true},
-      {"the stop taken off by the script", "",
-       "xpcall(error, function() debug.sethook() end) while true do end", "", false, false},
+      {"the stop taken off by the script's error handler", "",
+       "while true do xpcall(function() while true do end end, function() debug.sethook() end) end", "", false,
+       false},
       {"a loop in a coroutine made before the signal",
        "local loop = coroutine.wrap(function() coroutine.yield() while true do end end) loop()", "loop()", "", false,
        true},
@@ -625,7 +626,7 @@ TEST_F(GameRunTest, AnEndingSignalNeverLeavesAScriptsChangeHalfMade) {
            "  local state = GM:GetPlayer('Ann').m_gameState\n"
            "  state:SetState('a', tostring(tonumber(state:GetState('a'):Get(0)) - 1))\n"
            "  if raise then APP:OpenUrlFromFile('raise.txt') end\n"
-           "  for i = 1, 20000 do end\n"
+           "  for i = 1, 1000000 do end\n"
            "  state:SetState('b', tostring(tonumber(state:GetState('b'):Get(0)) + 1))\n"
            "end\n"
            "function MoveEachFrame() Move(false) GTimerDoString('MoveEachFrame()', 0) end\n"
