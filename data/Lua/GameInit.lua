@@ -7,7 +7,7 @@
 -- Lua's own dofile opens a path as it is written, relative to the current
 -- folder (the game's, where data/ is): the names here are spelled as the
 -- files are, with forward slashes, so they open on every system.
-for _, screen in ipairs({ 'common', 'players', 'menu', 'options', 'credits' }) do
+for _, screen in ipairs({ 'common', 'players', 'menu', 'options', 'credits', 'message' }) do
   dofile('data/Lua/screens/' .. screen .. '.lua')
 end
 
@@ -65,9 +65,11 @@ function ProcessConsoleCommand(line)
   play_field:OnObjectFound(object)
   return 'found ' .. argument
 end
--- A message for the player: 57 is the refused switch to windowed mode.
+-- A message for the player, logged and shown in its window: 57 is the
+-- refused switch to windowed mode.
 function DisplayMessage(caption, text, code)
   Log('DisplayMessage ' .. code .. ' ' .. caption .. ': ' .. text)
+  ShowMessageWindow(caption, text)
 end
 
 function ShowLogo()
