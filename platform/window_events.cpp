@@ -170,9 +170,13 @@ void PumpAll() {
     if (!target) target = g_windows.back();
     target->incoming.push_back(e);
   }
-  if (!g_windows.empty() && TakeTerminationRequest()) {
-    g_windows.back()->terminateRequested = true;
-    g_windows.back()->ending = true;
+  // The newest window that can still take a close command takes the request;
+  // with none, it waits for one.
+  const auto live = std::find_if(g_windows.rbegin(), g_windows.rend(),
+                                 [](const Window::Impl* w) { return !w->destroying && !w->destroyed; });
+  if (live != g_windows.rend() && TakeTerminationRequest()) {
+    (*live)->terminateRequested = true;
+    (*live)->ending = true;
   }
   for (Window::Impl* w : g_windows) w->Translate();
 }

@@ -858,6 +858,27 @@ TEST_F(WindowTest, SigtermBecomesACloseCommand) {
   EXPECT_TRUE(Drain(*w).empty());
 }
 
+// A request to end goes to the newest window that can still take a close
+// command: one its program destroyed does not swallow it. With no such
+// window, the request waits for one.
+TEST_F(WindowTest, ARequestToEndGoesToAWindowThatCanTakeIt) {
+  auto older = Make({}, false);
+  auto newer = Make({}, false);
+  Drain(*older);
+  Drain(*newer);
+  newer->Destroy();
+  std::raise(SIGTERM);
+  Drain(*newer);
+  auto ms = Drain(*older);
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(ms[0].kind, MessageKind::SysCommand);
+  EXPECT_EQ(ms[0].command, SysCommandKind::Close);
+  older->Destroy();
+  std::raise(SIGTERM);
+  Drain(*older);
+  EXPECT_TRUE(TerminationRequested());
+}
+
 TEST_F(WindowTest, EventsAfterDestroyAreDropped) {
   auto w = Make();
   Drain(*w);
