@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,15 @@ namespace {
 const char* const kIndentStep = "    ";
 constexpr std::size_t kParserPadding = 8;
 constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+constexpr const char* kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr const char* kUtf16BigEndianMark = "\xFE\xFF";
+// What a character the code page cannot hold becomes in a converted file: a
+// code the code page leaves unassigned. No player name holds it, so a name
+// with such a character is still refused, never read as another player's
+// name as dropping the character or keeping its UTF-8 bytes could make it.
+// It is never markup, and the parser takes it inside element and attribute
+// names, where '?' would make the whole file unreadable.
+constexpr char kUnheld = '\x81';
 constexpr const char* kBlanks = " \t\r\n";
 
 // Values come from scripts and players; escaping keeps any of them from
@@ -159,14 +169,53 @@ bool SaysUtf8(const std::string& text) {
   return encoding == "utf-8" || encoding == "utf8";
 }
 
-// The text in the code page: see LoadInCodePage. The text is UTF-8 of the
-// code page's characters alone exactly when bringing it there and back
-// gives it again, since the conversion drops whatever it cannot take.
+void AppendInCodePage(std::uint32_t codePoint, std::string& out) {
+  const int byte = platform::CodePointToCp1252(codePoint);
+  out += byte < 0 ? kUnheld : static_cast<char>(byte);
+}
+
+// The UTF-16 text after its mark in the code page. A surrogate without its
+// other half, or a last odd byte, is a character the code page cannot hold.
+std::string Utf16InCodePage(const std::string& text, bool bigEndian) {
+  const auto unit = [&](std::size_t at) {
+    const auto first = static_cast<unsigned char>(text[at]), second = static_cast<unsigned char>(text[at + 1]);
+    return bigEndian ? (std::uint32_t(first) << 8) | second : (std::uint32_t(second) << 8) | first;
+  };
+  const auto within = [](std::uint32_t unit, std::uint32_t from) { return unit >= from && unit < from + 0x400; };
+  std::string out;
+  std::size_t at = std::strlen(kUtf16LittleEndianMark);
+  for (; at + 1 < text.size(); at += 2) {
+    std::uint32_t codePoint = unit(at);
+    if (within(codePoint, 0xD800) && at + 3 < text.size() && within(unit(at + 2), 0xDC00)) {
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    }
+    AppendInCodePage(codePoint, out);
+  }
+  if (at < text.size()) out += kUnheld;
+  return out;
+}
+
+// The UTF-8 text in the code page; false when the text is not UTF-8.
+bool Utf8InCodePage(const std::string& text, std::string& out) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::uint32_t codePoint = 0;
+    if (!platform::DecodeUtf8(text, at, codePoint)) return false;
+    AppendInCodePage(codePoint, out);
+  }
+  return true;
+}
+
+// The text in the code page: see LoadInCodePage. Text that says it is
+// UTF-8 but is not holds the code page's bytes behind a mark or a
+// declaration alone.
 std::string InCodePage(const std::string& text) {
+  if (StartsAt(text, 0, kUtf16LittleEndianMark)) return Utf16InCodePage(text, false);
+  if (StartsAt(text, 0, kUtf16BigEndianMark)) return Utf16InCodePage(text, true);
   if (!SaysUtf8(text)) return text;
   const std::string body = StartsAt(text, 0, kUtf8Mark) ? text.substr(std::strlen(kUtf8Mark)) : text;
-  std::string converted = platform::Utf8ToCp1252(body);
-  return platform::Cp1252ToUtf8(converted) == body ? converted : body;
+  std::string converted;
+  return Utf8InCodePage(body, converted) ? converted : body;
 }
 
 // Creates every folder above the file, one component after another;
@@ -245,6 +294,8 @@ bool XMLDocument::Read(const std::string& path, bool inCodePage) {
   std::string text;
   const bool read = ReadAll(file, text);
   std::fclose(file);
+  // Converted first: the markup of a UTF-16 file shows in the code page.
+  if (inCodePage) text = InCodePage(text);
   // The parser reads elements recursively: a damaged or hostile file nested
   // thousands deep would overflow the stack, so it is refused first.
   if (!read || NestsDeeperThan(text, kMaxDepth)) {
@@ -252,10 +303,7 @@ bool XMLDocument::Read(const std::string& path, bool inCodePage) {
     return false;
   }
   TiXmlDocument parsed;
-  if (inCodePage)
-    parsed.Parse(ParserInput(InCodePage(text)).c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  else
-    parsed.Parse(ParserInput(text).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  parsed.Parse(ParserInput(text).c_str(), nullptr, inCodePage ? TIXML_ENCODING_LEGACY : TIXML_DEFAULT_ENCODING);
   m_errorId = parsed.ErrorId();
   if (parsed.Error()) return false;
 

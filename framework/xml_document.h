@@ -83,12 +83,14 @@ class XMLDocument {
   // nested deeper than kMaxDepth).
   bool Load(const std::string& path);
   // Load for a file whose text the program keeps in its code page,
-  // Windows-1252, as the game writes it. A file that says it is UTF-8 (a
-  // byte-order mark, or a declaration naming UTF-8 or no encoding) has its
-  // characters brought into the code page when the code page has every one
-  // of them; otherwise its bytes are taken as they stand, as for any other
-  // file, since an editor that added only the mark or the declaration left
-  // the code page's bytes behind it.
+  // Windows-1252, as the game writes it. A file in UTF-16 with its
+  // byte-order mark (either order) has its characters brought into the code
+  // page, and so has one that says it is UTF-8 (a byte-order mark, or a
+  // declaration naming UTF-8 or no encoding) and is: each character the code
+  // page cannot hold becomes the unassigned code 0x81, which costs no other
+  // value. A file that says it is UTF-8 but is not has its bytes taken as
+  // they stand, as for any other file, since an editor that added only the
+  // mark or the declaration left the code page's bytes behind it.
   bool LoadInCodePage(const std::string& path);
   // Writes the tree as platform::ReplaceFile does (a temporary file of its
   // own beside path, synced and renamed over the old file, never through a

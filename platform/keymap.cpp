@@ -193,7 +193,8 @@ const std::uint16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The CP1252 byte of a code point, or -1.
+}  // namespace
+
 int CodePointToCp1252(std::uint32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 32; ++i)
@@ -201,8 +202,6 @@ int CodePointToCp1252(std::uint32_t cp) {
   return -1;
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Returns false for a
-// malformed sequence (i then moves past its first byte).
 bool DecodeUtf8(const std::string& s, std::size_t& i, std::uint32_t& cp) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   int extra;
@@ -237,8 +236,6 @@ bool DecodeUtf8(const std::string& s, std::size_t& i, std::uint32_t& cp) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   return true;
 }
-
-}  // namespace
 
 int VirtualKeyFromSdl(int keycode, int scancode, bool numLock, int* sideVk) {
   const KeyTable& t = Table();

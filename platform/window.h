@@ -212,6 +212,12 @@ std::string Utf8ToCp1252(const std::string& utf8);
 std::string Cp1252ToUtf8(const std::string& text);
 // The code point a CP1252 byte stands for.
 std::uint32_t Cp1252CodePoint(unsigned char byte);
+// The CP1252 byte of a code point, or -1 when CP1252 has none.
+int CodePointToCp1252(std::uint32_t cp);
+// Decodes one UTF-8 sequence at s[i] into cp and advances i past it. False
+// for a malformed one (overlong, cut short, a surrogate or beyond U+10FFFF);
+// i then moves past its first byte.
+bool DecodeUtf8(const std::string& s, std::size_t& i, std::uint32_t& cp);
 
 // Video subsystem lifetime: started on first use by Window::Create and the
 // desktop queries; SIGTERM and SIGINT are turned into a close command for

@@ -218,17 +218,30 @@ TEST_F(XmlFileTest, DamagedUtf8NeverLeadsTheParserPastTheText) {
 // Files whose text the program keeps in its code page: whatever a file says
 // it is, the parser never reads it as UTF-8, which would take a code-page
 // letter from 0xE0 on for the start of a longer character and swallow the
-// quote after it. Text that is UTF-8 of the code page's characters comes in
-// as their bytes there; any other is taken byte for byte.
+// quote after it. Text that is UTF-8, or UTF-16 with its mark, comes in as
+// the code page's bytes, each character it lacks as the unassigned 0x81, so
+// that one such character anywhere leaves every other value whole; text
+// that is not UTF-8 is taken byte for byte.
 TEST_F(XmlFileTest, LoadInCodePageKeepsTheCodePagesBytesWhateverTheFileSays) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string codePage = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n";
   const std::string utf8 = "<?xml version='1.0' encoding='utf-8'?>\n";
+  using Saving = std::function<std::string(const std::string&)>;
+  const Saving utf16le = [](const std::string& text) { return frameworktest::InUtf16WithMark(text, false); };
+  const Saving utf16be = [](const std::string& text) { return frameworktest::InUtf16WithMark(text, true); };
+  // L-stroke, o-acute, d, z-acute and a face beyond 16 bits (a pair in
+  // UTF-16): o-acute alone is in the code page.
+  const std::string lacked = "\xC5\x81\xC3\xB3" "d\xC5\xBA \xF0\x9F\x98\x80";
+  // More markup than elements may nest deep, which the file's own bytes,
+  // NUL between every two in UTF-16, would hide from the depth check.
+  std::string comments;
+  for (int i = 0; i <= XMLDocument::kMaxDepth; ++i) comments += "<!-- -->";
   const struct {
     const char* what;
     std::string head;
-    std::string name;  // as the file holds it
+    std::string name;  // as the file holds it, before saving
     std::string read;
+    Saving saving = nullptr;  // the file's bytes from its text; as they are when null
   } cases[] = {
       {"undeclared code page", "", "Zo\xEB", "Zo\xEB"},
       {"declared code page", codePage, "Zo\xEB", "Zo\xEB"},
@@ -239,11 +252,22 @@ TEST_F(XmlFileTest, LoadInCodePageKeepsTheCodePagesBytesWhateverTheFileSays) {
       {"UTF-8 declared over the code page", utf8, "\xF4" "ne", "\xF4" "ne"},
       {"UTF-8 declared", utf8, "\xE2\x82\xAC" "uro \xC3\x89va", "\x80uro \xC9va"},
       {"no encoding declared, UTF-8", "<?xml version=\"1.0\"?>", "\xC5\x92" "dile", "\x8C" "dile"},
-      {"UTF-8 with a letter the code page lacks", mark, "\xC5\x81ukasz \xC3\xAB", "\xC5\x81ukasz \xC3\xAB"},
+      {"UTF-8 with a letter the code page lacks", mark, "\xC5\x81ukasz \xC3\xAB", "\x81ukasz \xEB"},
+      {"UTF-8 with characters the code page lacks in a comment", mark + "<!-- " + lacked + " -->\n", "Zo\xC3\xAB",
+       "Zo\xEB"},
+      {"UTF-8 declared, characters the code page lacks", utf8, lacked + " Zo\xC3\xAB", "\x81\xF3" "d\x81 \x81 Zo\xEB"},
+      {"UTF-16 LE with its mark", codePage, "\xE2\x82\xAC" "uro Zo\xC3\xAB", "\x80uro Zo\xEB", utf16le},
+      {"UTF-16 BE with its mark", codePage, "\xE2\x82\xAC" "uro Zo\xC3\xAB", "\x80uro Zo\xEB", utf16be},
+      {"UTF-16 LE, characters the code page lacks", utf8, lacked + " Zo\xC3\xAB", "\x81\xF3" "d\x81 \x81 Zo\xEB",
+       utf16le},
+      {"UTF-16 BE, characters the code page lacks in a comment", "<!-- " + lacked + " -->", "Zo\xC3\xAB", "Zo\xEB",
+       utf16be},
+      {"UTF-16 LE, more markup than the nesting limit", comments, "Zo\xC3\xAB", "Zo\xEB", utf16le},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(folder / "names.xml", c.head + "<r><p n=\"" + c.name + "\"/><p n=\"next\"/></r>");
+    const std::string text = c.head + "<r><p n=\"" + c.name + "\"/><p n=\"next\"/></r>";
+    WriteFile(folder / "names.xml", c.saving ? c.saving(text) : text);
     XMLDocument doc("kept");
     EXPECT_TRUE(doc.LoadInCodePage(folder / "names.xml"));
     const std::vector<XMLElement*> names = doc.GetRootElement()->GetElements();

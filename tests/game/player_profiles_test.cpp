@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/GameManager/player_profiles.h"
@@ -786,9 +787,12 @@ TEST_F(ProfilesTest, AnEmptyFileOfALostNewPlayerIsNotKept) {
 // The list and Zoë's state file as hand edits, older lists and text editors
 // leave them: a name listed again, in any letter case of the code page, and
 // files marked or declared as UTF-8, over the code page's bytes or
-// converted. Each shape loads Ann and Zoë whole, Zoë current; a name listed
-// again is left out with one error row and its file left alone; and what
-// the current player stores then survives a save and a load.
+// converted, with characters the code page lacks beside the players, or
+// converted to UTF-16. Each shape loads Ann and Zoë whole, Zoë current; a
+// name listed again is left out with one error row and its file left alone;
+// a listed name the code page cannot hold breaks the list, which is rebuilt
+// from the players' own files; and what the current player stores then
+// survives a save and a load.
 TEST_F(ProfilesTest, EveryShapeOfTheFilesLoadsEachPlayerOnceWithTheirProgress) {
   const std::string zoe = "Zo\xEB";
   const std::string note = "caf\xE9";  // a letter from 0xE0 on before a quote
@@ -805,6 +809,19 @@ TEST_F(ProfilesTest, EveryShapeOfTheFilesLoadsEachPlayerOnceWithTheirProgress) {
     return [=](std::string text) { return text.replace(text.find(" encoding=\"windows-1252\""), 24, encoding); };
   };
   const Edit declaredUtf8 = declaring(" encoding=\"UTF-8\"");
+  // L-stroke, o-acute, d, z-acute: o-acute alone is in the code page.
+  const std::string lacked = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+  // After the declaration, in a comment or in a value of the root, outside
+  // the sections the checksums cover.
+  const Edit commented = [=](std::string text) {
+    return text.insert(text.find('\n') + 1, "<!-- " + lacked + " -->\n");
+  };
+  const Edit rootValue = [=](std::string text) {
+    return text.insert(text.find('>', text.find('\n')), " Editor=\"" + lacked + "\"");
+  };
+  const auto inUtf16 = [&](bool bigEndian) {
+    return [=](const std::string& text) { return frameworktest::InUtf16WithMark(inUtf8(text), bigEndian); };
+  };
   const auto both = [&](const Edit& edit) {
     return [=] {
       for (const std::string& file : {UsersFile(), StateFile(zoe)}) frameworktest::WriteFile(file, edit(ReadFile(file)));
@@ -818,6 +835,7 @@ TEST_F(ProfilesTest, EveryShapeOfTheFilesLoadsEachPlayerOnceWithTheirProgress) {
     const char* what;
     std::function<void()> make;
     std::size_t errorRows;
+    bool listRebuilt = false;
   };
   const Shape shapes[] = {
       {"her name listed twice", [&] { frameworktest::WriteFile(UsersFile(), list(zoe, {"Ann", zoe, zoe})); }, 1},
@@ -836,20 +854,42 @@ TEST_F(ProfilesTest, EveryShapeOfTheFilesLoadsEachPlayerOnceWithTheirProgress) {
       {"converted to UTF-8 and declared so", both([&](const std::string& text) { return declaredUtf8(inUtf8(text)); }),
        0},
       {"no encoding declared over the code page's bytes", both(declaring("")), 0},
+      {"converted to UTF-8 and marked, a comment the code page cannot hold",
+       both([&](const std::string& text) { return commented(marked(inUtf8(text))); }), 0},
+      {"converted to UTF-8 and declared so, a value the code page cannot hold",
+       both([&](const std::string& text) { return rootValue(declaredUtf8(inUtf8(text))); }), 0},
+      {"converted to UTF-16 LE with its mark", both(inUtf16(false)), 0},
+      {"converted to UTF-16 BE with its mark", both(inUtf16(true)), 0},
+      {"converted to UTF-8 and marked, a name the code page cannot hold listed",
+       [&] {
+         both([&](const std::string& text) { return marked(inUtf8(text)); })();
+         std::string users = ReadFile(UsersFile());
+         users.insert(users.find("</Profiles>"), "<Player Name=\"" + lacked + "\"/>\n");
+         frameworktest::WriteFile(UsersFile(), users);
+         // A rebuilt list takes the order of the files' last writes.
+         for (const auto& written : {std::make_pair("Ann", 1000), std::make_pair(zoe.c_str(), 2000)}) {
+           const timespec times[2] = {{written.second, 0}, {written.second, 0}};
+           ASSERT_EQ(utimensat(AT_FDCWD, StateFile(written.first).c_str(), times, 0), 0);
+         }
+       },
+       1, true},
   };
   // Lambdas, so that an assertion ends one check or one shape only.
-  const auto expectWhole = [&](const CPlayerProfiles& loaded) {
-    EXPECT_EQ(loaded.last_players_load_result_, "");
+  const auto expectWhole = [&](const CPlayerProfiles& loaded, const std::string& loadResult) {
+    EXPECT_EQ(loaded.last_players_load_result_, loadResult);
     EXPECT_EQ(loaded.GetDroppedPlayers(), std::vector<std::string>{});
     std::vector<std::string> names;
     for (const SPlayer* player : loaded.GetPlayers()) names.push_back(player->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Ann", zoe}));
     ASSERT_NE(loaded.GetPlayer("Ann"), nullptr);
     EXPECT_TRUE(loaded.GetPlayer("Ann")->m_gameState.HasState("level"));
+    ASSERT_NE(loaded.GetPlayer(zoe), nullptr);
+    const CGameState& zoes = loaded.GetPlayer(zoe)->m_gameState;
+    EXPECT_TRUE(zoes.HasState("note") && zoes.GetState("note")->Get(0) == note);
+  };
+  const auto expectZoeCurrent = [&](const CPlayerProfiles& loaded) {
     ASSERT_NE(loaded.GetCurrPlayer(), nullptr);
     EXPECT_EQ(loaded.GetCurrPlayer()->name, zoe);
-    const CGameState& zoes = loaded.GetCurrPlayer()->m_gameState;
-    EXPECT_TRUE(zoes.HasState("note") && zoes.GetState("note")->Get(0) == note);
   };
   const auto loadAndRoundTrip = [&](const Shape& shape) {
     std::filesystem::remove_all(Save("data"));
@@ -865,14 +905,23 @@ TEST_F(ProfilesTest, EveryShapeOfTheFilesLoadsEachPlayerOnceWithTheirProgress) {
     auto again = Fresh();
     again->LoadPlayers();
     EXPECT_EQ(ErrorRows().size() - errorsBefore, shape.errorRows);
-    expectWhole(*again);
+    expectWhole(*again, shape.listRebuilt ? CPlayerProfiles::kProfilesListCorrupted : "");
+    // The broken list is kept for a person to look at, and the rebuilt one
+    // makes nobody current until the player picks Zoë again.
+    if (shape.listRebuilt) {
+      EXPECT_TRUE(Exists(UsersFile() + ".bad"));
+      EXPECT_EQ(again->GetCurrPlayer(), nullptr);
+      again->SetCurrPlayer(zoe);
+    }
+    expectZoeCurrent(*again);
     // A value stored for the current player survives a save and a load.
     ASSERT_NE(again->GetCurrPlayer(), nullptr);
     again->GetCurrPlayer()->m_gameState.AddState("found", "key");
     ASSERT_TRUE(again->SavePlayers());
     auto third = Fresh();
     third->LoadPlayers();
-    expectWhole(*third);
+    expectWhole(*third, "");
+    expectZoeCurrent(*third);
     ASSERT_NE(third->GetCurrPlayer(), nullptr);
     EXPECT_TRUE(third->GetCurrPlayer()->m_gameState.HasState("found"));
     if (Exists(StateFile(capitalZoe))) {
