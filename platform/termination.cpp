@@ -45,6 +45,13 @@ constexpr int kLookAgainMs = 50;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  return set;
+}
+
 void Wake() {
   if (g_wake[1] < 0) return;
   const char byte = 1;
@@ -69,15 +76,18 @@ void EndAsByDefault(int signal) {
 }
 
 // The bound is a one-shot real-time timer: it counts on while the program is
-// stuck anywhere, in a script, a library or its own exit.
-void ArmBound() {
-  const std::int64_t bound = g_boundNs.load();
-  if (bound <= 0) return;
+// stuck anywhere, in a script, a library or its own exit. Set to 0, it stops.
+void SetBoundTimer(std::int64_t ns) {
   itimerval timer;
   std::memset(&timer, 0, sizeof timer);
-  timer.it_value.tv_sec = static_cast<time_t>(bound / 1000000000);
-  timer.it_value.tv_usec = static_cast<suseconds_t>(bound % 1000000000 / 1000);
+  timer.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+  timer.it_value.tv_usec = static_cast<suseconds_t>(ns % 1000000000 / 1000);
   setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void ArmBound() {
+  const std::int64_t bound = g_boundNs.load();
+  if (bound > 0) SetBoundTimer(bound);
 }
 
 void OnBound(int) {
@@ -136,8 +146,7 @@ void InstallTerminationHandlers() {
   action.sa_flags = SA_RESTART;
   // One handler at a time: a signal sent with another finds the request the
   // other made.
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_mask = EndingSignalSet();
   sigaddset(&action.sa_mask, SIGALRM);
   // Blocked where the program was started (a launcher's thread that blocks
   // them), the signals it handles would never come to it.
@@ -176,9 +185,7 @@ void SetEndingTimesForTests(std::chrono::milliseconds together, std::chrono::mil
 }
 
 void ResetTerminationForTests() {
-  itimerval none;
-  std::memset(&none, 0, sizeof none);
-  setitimer(ITIMER_REAL, &none, nullptr);
+  SetBoundTimer(0);
   g_endingSignal.store(0);
   g_requested.store(false);
   g_firstSignalAt.store(0);
@@ -187,9 +194,8 @@ void ResetTerminationForTests() {
 }
 
 std::thread StartThread(std::function<void()> run) {
-  sigset_t ending, previous;
-  sigemptyset(&ending);
-  for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+  const sigset_t ending = EndingSignalSet();
+  sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   std::thread thread(std::move(run));
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -102,12 +102,13 @@ constexpr int kOtherMessageCode = -1;
 
 bool CallScript(const std::string& function) { return CScriptManager::GetInstance()->CallFunction(function); }
 
-// A start-up function the scripts give: one stopped because the game is
-// asked to end leaves the start to go on, players loaded, to the first
-// frame, which ends the game with the progress saved.
-bool CallStartScript(const std::string& function) {
-  return CallScript(function) || platform::TerminationRequested();
-}
+// A start-up step of the scripts that failed because the game is asked to
+// end (stopped) fails no start: the start goes on, players loaded, to the
+// first frame, which ends the game with the progress saved.
+bool StartStepHeld(bool succeeded) { return succeeded || platform::TerminationRequested(); }
+
+// A start-up function the scripts give.
+bool CallStartScript(const std::string& function) { return StartStepHeld(CallScript(function)); }
 
 // The script host's last error unless another is given.
 std::string ScriptFailure(const std::string& error = CScriptManager::GetInstance()->GetLastError()) {
@@ -165,10 +166,7 @@ bool GameApp::Init() {
   if (!CApplication::Init()) return FailStart(GetInitError());
   SetCursorMode(CursorAnimated);
   CGameManager* manager = GetGameManager();
-  // Stopped because the game is asked to end, the start-up script is no
-  // broken start: the start goes on to the first frame, which ends the game
-  // with the progress saved.
-  if (!manager->GetInitScriptError().empty() && !platform::TerminationRequested())
+  if (!StartStepHeld(manager->GetInitScriptError().empty()))
     return FailStart(ScriptFailure(manager->GetInitScriptError()));
   const bool saving = TakeSaveFolder();
   manager->SetSavingAllowed(saving);
