@@ -3,7 +3,6 @@
 // the scripts end it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,11 +67,7 @@ class Beacon {
   bool Wait() {
     if (ends_[1] >= 0) close(ends_[1]);
     ends_[1] = -1;
-    pollfd ready{ends_[0], POLLIN, 0};
-    int polled = 0;
-    while ((polled = poll(&ready, 1, static_cast<int>(platformtest::kLongestWait.count()))) < 0 && errno == EINTR) {
-    }
-    if (polled == 0) {
+    if (platformtest::PollUntil(ends_[0], std::chrono::steady_clock::now() + platformtest::kLongestWait) == 0) {
       ADD_FAILURE() << "the game did not tell the test it was ready";
       return false;
     }
@@ -108,11 +103,7 @@ std::string ReadFifo(const std::string& path) {
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + platformtest::kLongestWait;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd ready{fifo, POLLIN, 0};
-    const int polled = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) {
+    if (platformtest::PollUntil(fifo, deadline) <= 0) {
       ADD_FAILURE() << "nothing came through " << path << " in time";
       break;
     }

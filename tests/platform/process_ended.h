@@ -25,6 +25,18 @@ namespace platformtest {
 
 constexpr std::chrono::milliseconds kLongestWait{60000};
 
+// Blocks until the descriptor is readable (or at its end) or the deadline
+// has passed, through interruptions: poll's result, 0 at the deadline.
+inline int PollUntil(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready = {fd, POLLIN, 0};
+    const int got = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 // Blocks until the process has ended, for at most the limit: one still
 // running then is killed, with its process group when it leads one, and the
 // test fails naming what did not end. Whether it ended by itself.
@@ -35,15 +47,7 @@ inline bool AwaitEnd(pid_t pid, const std::string& what, std::chrono::millisecon
     EXPECT_EQ(errno, ESRCH) << "pidfd_open: " << std::strerror(errno);
     return true;
   }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int got = 0;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd wait = {ended, POLLIN, 0};
-    got = ::poll(&wait, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-    if (got >= 0 || errno != EINTR) break;
-  }
+  const int got = PollUntil(ended, std::chrono::steady_clock::now() + limit);
   ::close(ended);
   if (got > 0) return true;
   if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
