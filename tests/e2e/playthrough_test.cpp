@@ -69,6 +69,9 @@ constexpr Exception kExceptions[] = {
      "it only sets and reads the engine's cursor-sprite name, and the game application switches that cursor off "
      "at start: the game draws its own"},
     {"function GetEngine", "it yields only the engine object, whose one use, the cursor-sprite name, is off here"},
+    {"function GetFocusedScreen",
+     "only the message window asks for it, and no message comes up here: the desktop is large enough for the "
+     "windowed game, so no switch of the display mode is refused"},
 };
 
 bool UpdatingGoldens() {

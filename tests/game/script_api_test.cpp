@@ -41,9 +41,9 @@ TEST_F(ScriptApiTest, EveryNameOfTheBlockIsRegistered) {
       "Rect", "Vector", "Engine", "vector_string", "CreateParticleSystemEntity", "Input_GetKeyState",
       "MakePositionKeysBySpline", "GetString", "ExplodeString", "GetCurrentMusicTrackName", "LoadMusic", "LoadSound",
       "TerminateMusic", "StopMusic", "PlayMusic", "StopSound", "PlaySoundCyclic", "PlaySound", "ReleaseFocus",
-      "SetFocusTo", "GetGameManager", "GetEngine", "LogFloat", "LogInt", "Log", "GetMousePos", "GetAnimation",
-      "CreateAnimation", "GTimerClear", "GTimerPaused", "GTimerContinue", "GTimerPause", "GTimerDoString",
-      "TimerDoString", "Timer"};
+      "SetFocusTo", "GetFocusedScreen", "GetGameManager", "GetEngine", "LogFloat", "LogInt", "Log", "GetMousePos",
+      "GetAnimation", "CreateAnimation", "GTimerClear", "GTimerPaused", "GTimerContinue", "GTimerPause",
+      "GTimerDoString", "TimerDoString", "Timer"};
   for (const char* name : names) EXPECT_TRUE(Bool(std::string(name) + " ~= nil")) << name;
 }
 
@@ -150,6 +150,31 @@ TEST_F(ScriptApiTest, LogFunctionsWriteInfoRows) {
 TEST_F(ScriptApiTest, FocusFunctionsIgnoreNil) {
   ASSERT_TRUE(Run("ReleaseFocus(nil) SetFocusTo(nil)"));
   EXPECT_TRUE(LuaErrors().empty());
+}
+
+// The pause over a level holds the focus without being made current.
+TEST_F(ScriptApiTest, TheFocusedScreenIsTheFocusStacksTopWhenThatIsAScreen) {
+  EXPECT_TRUE(Bool("GetFocusedScreen() == nil"));
+  auto* level = new CScreenEx("level");
+  auto* pause = new CScreenEx("pause");
+  Step();
+  GM().SetCurrentScreen(level);
+  EXPECT_TRUE(Bool("GetFocusedScreen() == GM:GetCurrentScreen()"));
+  Entities().SetFocusTo(pause);
+  EXPECT_EQ(Text("GetFocusedScreen():GetName()"), "pause");
+  EXPECT_EQ(Text("GM:GetCurrentScreen():GetName()"), "level");
+  // Only screens take the focus in the game; any other entity is no screen.
+  auto* plain = new ROZOFramework::CEntity;
+  Entities().AddEntity(plain);
+  Step();
+  Entities().SetFocusTo(plain);
+  EXPECT_TRUE(Bool("GetFocusedScreen() == nil"));
+  plain->Destroy();
+  Step();
+  EXPECT_EQ(Text("GetFocusedScreen():GetName()"), "pause");
+  pause->Destroy();
+  Step();
+  EXPECT_EQ(Text("GetFocusedScreen():GetName()"), "level");
 }
 
 TEST_F(ScriptApiTest, SoundsAndMusic) {

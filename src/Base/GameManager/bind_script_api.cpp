@@ -128,6 +128,13 @@ void ReleaseFocus(CScreenEx* screen) {
 void SetFocusTo(CScreenEx* screen) {
   if (screen) g_pEngine->GetEntityManager()->SetFocusTo(screen);
 }
+// The screen with the input focus: the current screen, or an overlay that
+// took the focus over it without being made current (the pause over a
+// level); nil when no screen has it.
+CScreenEx* FocusedScreen() {
+  const std::vector<CEntity*>& focus = g_pEngine->GetEntityManager()->GetFocusStack();
+  return focus.empty() ? nullptr : dynamic_cast<CScreenEx*>(focus.back());
+}
 
 CEngine* GetEngine() { return g_pEngine; }
 
@@ -207,7 +214,8 @@ void RegisterMediaAndFocusFunctions(lua_State* L) {
       def("PlaySoundCyclic", &PlaySoundCyclic),
       def("PlaySound", &PlaySoundOnce),
       def("ReleaseFocus", &ReleaseFocus),
-      def("SetFocusTo", &SetFocusTo)];
+      def("SetFocusTo", &SetFocusTo),
+      def("GetFocusedScreen", &FocusedScreen)];
 }
 
 void RegisterEngineAndLogFunctions(lua_State* L) {

@@ -13,7 +13,7 @@ void RegisterSpriteEntityClass(lua_State* L);
 void RegisterEngineClass(lua_State* L);
 // "vector_string".
 void RegisterStringVectorClass(lua_State* L);
-// "CreateParticleSystemEntity" up to "SetFocusTo": particles, keys,
+// "CreateParticleSystemEntity" up to "GetFocusedScreen": particles, keys,
 // texts, music and sounds, focus.
 void RegisterMediaAndFocusFunctions(lua_State* L);
 // "GetEngine" up to "CreateAnimation": the engine, the log, the mouse and
