@@ -5,7 +5,7 @@
 // it in a window over the screen; a click, Enter or Escape closes the
 // window. The box and the player's preference stay with the screen, the
 // screen under the message stands still and takes no input until it is
-// closed, and the game plays on.
+// closed, and the game plays on; a paused level stays paused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "Screens/Level/PlayField/play_field.h"
 #include "Screens/Level/level_screen.h"
 #include "Screens/menu_screen.h"
+#include "Screens/pause_screen.h"
 #include "engine/kite.h"
 #include "engine/kite_font.h"
 #include "platform/window.h"
@@ -41,6 +42,10 @@ constexpr Band kLineBands[] = {{"data/Font/options.fnt", 326, 339}, {"data/Font/
 constexpr int kMiddle = 512;
 constexpr int kEnterKey = 13;
 constexpr int kEscapeKey = 27;
+constexpr int kSpaceKey = 32;
+// The panel's pause button.
+constexpr int kPauseX = 876;
+constexpr int kPauseY = 704;
 
 class SmallDesktopRunTest : public SampleGameTest {
  protected:
@@ -137,6 +142,20 @@ class SmallDesktopRunTest : public SampleGameTest {
     return rows;
   }
 
+  // The whole frame, as the last step drew it.
+  std::vector<std::uint32_t> Frame() const {
+    std::vector<std::uint32_t> frame;
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) frame.push_back(Pixel(x, y));
+    return frame;
+  }
+
+  // The pause screen that holds the focus, or null.
+  CPauseScreen* FocusedPause() {
+    const auto& focus = Entities().GetFocusStack();
+    return focus.empty() ? nullptr : dynamic_cast<CPauseScreen*>(focus.back());
+  }
+
   platform::DisplayMode desktop_{800, 600, 32};
 };
 
@@ -222,6 +241,71 @@ TEST_F(SmallDesktopRunTest, ARefusedWindowedSwitchIsShownUntilClosedAndTheGamePl
 
   EXPECT_TRUE(App().IsFullScreen());
   EXPECT_EQ(Starting(LuaRows(), "DisplayMessage").size(), std::size(closings) + 3);
+  ExpectCleanLog();
+}
+
+// The pause screen holds the focus over the level without being the game
+// manager's current screen. A message over it leaves it as it was: each
+// way of closing the message closes only the message, and the pause goes on
+// (the same picture, the level frozen under it) until a key of its own.
+TEST_F(SmallDesktopRunTest, AMessageOverThePauseLeavesThePauseAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(ReachMenuAsNewPlayer());
+  ClickAt(512, 366);  // Play
+  CLevelScreen* level = StepUntilCurrent<CLevelScreen>(4);
+  ASSERT_NE(level, nullptr);
+  CPlayField* field = level->GetPlayField();
+  ASSERT_NE(field, nullptr);
+  // Through the level's comics into the search.
+  for (int i = 0; i < 60 && (field->GetQueuedComicsCount() != 0 || field->IsPaused()); ++i) {
+    ClickAt(600, 80);
+    Step(10);
+  }
+  ASSERT_FALSE(field->IsPaused());
+  ClickAt(kPauseX, kPauseY);
+  Step(8);  // the fade-in
+  CPauseScreen* pause = FocusedPause();
+  ASSERT_NE(pause, nullptr);
+  ASSERT_EQ(GM().GetCurrentScreen(), level);
+  ASSERT_TRUE(field->IsPaused());
+  const std::vector<std::uint32_t> paused = Frame();
+
+  const struct {
+    const char* way;
+    std::function<void()> close;
+  } closings[] = {
+      {"Enter", [&] { Press(kEnterKey); }},
+      {"Escape", [&] { Press(kEscapeKey); }},
+      {"a click on the pause button's place", [&] { ClickAt(kPauseX, kPauseY); }},
+      {"a click", [&] { ClickAt(200, 150); }},
+      {"a click on OK", [&] { ClickAt(512, 460); }},
+  };
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.way);
+    AltEnter();
+    Step(4);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusalShown());
+    closing.close();
+    MoveMouse(kPauseX, kPauseY);  // where the cursor was drawn
+    Step(8);
+    // Still the same pause, neither closing nor closed, with the focus.
+    ASSERT_EQ(FocusedPause(), pause);
+    EXPECT_FALSE(pause->IsFadingOut());
+    EXPECT_FALSE(pause->HasLostFocus());
+    EXPECT_EQ(GM().GetCurrentScreen(), level);
+    EXPECT_TRUE(field->IsPaused());
+    EXPECT_TRUE(Bool("MESSAGE == nil"));
+    EXPECT_TRUE(FrameNear([&](int x, int y) { return paused[static_cast<std::size_t>(y) * 1024 + x]; }, 0));
+  }
+
+  // A key of its own ends the pause as usual, and the search goes on.
+  Press(kSpaceKey);
+  EXPECT_TRUE(pause->IsFadingOut());
+  for (int i = 0; i < 20 && Entities().FindEntity(CPauseScreen::kName); ++i) Step();
+  EXPECT_EQ(Entities().FindEntity(CPauseScreen::kName), nullptr);
+  EXPECT_EQ(GM().GetCurrentScreen(), level);
+  EXPECT_FALSE(field->IsPaused());
+  EXPECT_EQ(Starting(LuaRows(), "DisplayMessage").size(), std::size(closings));
+  EXPECT_EQ(Starting(LuaRows(), "Wrong click"), Rows{});
   ExpectCleanLog();
 }
 

@@ -16,7 +16,10 @@ local WINDOW_MARGIN = 50
 local LINE_HEIGHT = 27
 
 -- The screen under the message goes on, and gets the focus back unless
--- something else was made current meanwhile.
+-- something else was made current meanwhile; one that kept the focus goes
+-- on with it. It goes on from the next frame: older than the message, it
+-- has had its update of this frame already, so the key or click that
+-- closes the message does not reach it.
 function OnMessageClosed()
   if not MESSAGE then return end
   Log('OnMessageClosed')
@@ -25,7 +28,7 @@ function OnMessageClosed()
   local under = MESSAGE_UNDER
   if MESSAGE_STOPPED_UNDER then under:Go() end
   MESSAGE:ScreenDestroy()
-  MESSAGE, MESSAGE_UNDER, MESSAGE_STOPPED_UNDER = nil, nil, nil
+  MESSAGE, MESSAGE_UNDER, MESSAGE_STOPPED_UNDER, MESSAGE_UNDER_KEEPS_FOCUS = nil, nil, nil, nil
   if under and focused then GM:SetCurrentScreen(under) end
 end
 
@@ -34,7 +37,11 @@ function ShowMessageWindow(caption, text)
   if MESSAGE then
     MESSAGE:ScreenDestroy()
   else
-    MESSAGE_UNDER = GM:GetCurrentScreen()
+    -- The screen with the focus, mostly the current one. An overlay may
+    -- hold the focus over that (the pause over a level) and close when it
+    -- loses it: it keeps the focus, and stands still like any other.
+    MESSAGE_UNDER = GetFocusedScreen() or GM:GetCurrentScreen()
+    MESSAGE_UNDER_KEEPS_FOCUS = MESSAGE_UNDER ~= GM:GetCurrentScreen()
     -- A screen's buttons answer their keys and the mouse without the focus:
     -- stopped, they wait for the message; one stopped already stays so.
     MESSAGE_STOPPED_UNDER = MESSAGE_UNDER ~= nil and not MESSAGE_UNDER:IsPaused()
@@ -68,5 +75,5 @@ function ShowMessageWindow(caption, text)
   anywhere:SetAction('OnMessageClosed')
   anywhere:SetKeyEquivalent(ESCAPE_KEY)
   MESSAGE:AttachElement(anywhere)
-  GM:SetCurrentScreen(MESSAGE)
+  if not MESSAGE_UNDER_KEEPS_FOCUS then GM:SetCurrentScreen(MESSAGE) end
 end
