@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,48 +64,58 @@ int CallMethodInProtectedMode(lua_State* L) {
 }
 
 // The script calls under way (a call the scripts make back into the host
-// counts too), and when the outermost one began.
+// counts too), and whether the watch stopped the outermost one.
 int g_callDepth = 0;
-std::int64_t g_outermostCallStart = 0;
+bool g_callStopped = false;
 
 // A script call under way, for as long as it lives.
 class CallUnderWay {
  public:
   CallUnderWay() {
-    if (g_callDepth++ == 0) g_outermostCallStart = platform::SteadyNanoseconds();
+    if (g_callDepth++ == 0) g_callStopped = false;
   }
   ~CallUnderWay() { --g_callDepth; }
   CallUnderWay(const CallUnderWay&) = delete;
   CallUnderWay& operator=(const CallUnderWay&) = delete;
 };
 
-// While the program is asked to end, a script call is let run this long,
-// from its start or from the request, whichever came later, before it is
+// While the program is asked to end, the scripts are let run this long from
+// the request, all their calls together, before a call still running is
 // stopped: one that ends in ordinary time is never cut between two changes
-// that the exit save would then keep half made.
+// that the exit save would then keep half made, and a frame that makes many
+// calls still returns with the exit save's time left. A call that starts
+// once this is spent runs until the watch's next look.
 constexpr std::int64_t kStopGraceNs = 250'000'000;
 // How many steps a script runs between two looks at the request: a look is a
 // load or two, and a call is stopped within a few microseconds of its grace.
 constexpr int kStepsBetweenLooks = 1000;
+constexpr char kStopMessage[] = "stopped: the game is asked to end";
 
 bool CallOverstaysTheEnd() {
   const std::int64_t askedAt = platform::TerminationRequestTime();
   if (askedAt == 0 || g_callDepth == 0) return false;
-  return platform::SteadyNanoseconds() - std::max(askedAt, g_outermostCallStart) >= kStopGraceNs;
+  return platform::SteadyNanoseconds() - askedAt >= kStopGraceNs;
 }
+
+void KeepStopping(lua_State* L, lua_Debug*);
 
 // Looks at the request every kStepsBetweenLooks steps, on every coroutine
 // too (a new one takes its creator's hook). A call that overstays the end
 // raises an error, and from then on so does every step, call and return of
-// it: a loop that catches errors meets it again outside its catch. Once the
-// request is taken (the exit save runs scripts) or the call is over, the
-// looks go back to their pace.
+// it: a loop that catches errors meets it again outside its catch.
 void WatchForTheEnd(lua_State* L, lua_Debug*) {
   if (CallOverstaysTheEnd()) {
-    lua_sethook(L, &WatchForTheEnd, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
-    luaL_error(L, "stopped: the game is asked to end");
+    g_callStopped = true;
+    lua_sethook(L, &KeepStopping, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+    luaL_error(L, kStopMessage);
   }
-  if (lua_gethookcount(L) != kStepsBetweenLooks) lua_sethook(L, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
+}
+
+// Once the request is taken (the exit save runs scripts) or another call
+// began, the looks go back to their pace.
+void KeepStopping(lua_State* L, lua_Debug*) {
+  if (g_callStopped && CallOverstaysTheEnd()) luaL_error(L, kStopMessage);
+  lua_sethook(L, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
 }
 
 }  // namespace

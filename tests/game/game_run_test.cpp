@@ -672,6 +672,35 @@ TEST_F(GameRunTest, AnEndingSignalNeverLeavesAScriptsChangeHalfMade) {
   }
 }
 
+// However many script calls that never return a frame makes once the game
+// is asked to end (timer actions, delayed calls), they share one grace: the
+// frame returns, and the game ends as on Exit with the progress saved, well
+// before the bound would end it unsaved.
+TEST_F(GameRunTest, ManyCallsThatNeverReturnInOneFrameShareOneGraceAndTheGameEndsSaved) {
+  WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+  WriteFile(dir_ / "data/Lua/GameInit.lua",
+            "function PreloadSounds() end\n"
+            "function RunOn() while true do end end\n"
+            "function StartApplication()\n"
+            "  GM:AddPlayer('Ann')\n"
+            "  GM:SetCurrPlayer('Ann')\n"
+            "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
+            "  GTimerDoString(\"APP:OpenUrlFromFile('raise.txt') RunOn()\", 0)\n"
+            "  for i = 1, 12 do GTimerDoString('RunOn()', 0) Timer('RunOn', 0, nil) end\n"
+            "end\n");
+  const auto started = std::chrono::steady_clock::now();
+  const int result = RunGameApart([](GameApp& app) {
+    app.SetUrlOpener([](const std::string&) { return std::raise(SIGTERM) == 0; });
+  });
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("[ ended in %lld ms ] 25 calls that never return\n", static_cast<long long>(took.count()));
+  EXPECT_EQ(result, 0);
+  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+  EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+  EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);
+}
+
 // Started with an ending signal ignored, under nohup (SIGHUP) or as a job in
 // the background (SIGINT), the game keeps ignoring it and plays on until
 // its scripts exit, frames later. Started with it blocked (by a launcher's
