@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -97,25 +98,217 @@ bool CallOverstaysTheEnd() {
   return platform::SteadyNanoseconds() - askedAt >= kStopGraceNs;
 }
 
+// The hooks the scripts set with debug.sethook, one per thread, keyed by the
+// thread (weakly: a coroutine's goes with it), each a table of the function,
+// the mask and the count.
+const char kScriptHooksKey = 'h';
+enum ScriptHookField { kHookFunction = 1, kHookMask, kHookCount };
+
+void PushScriptHooks(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kScriptHooksKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the hook the script set on the thread found at index, or nil.
+void PushScriptHook(lua_State* L, int thread) {
+  lua_pushvalue(L, thread);
+  PushScriptHooks(L);
+  lua_insert(L, -2);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
+int HookField(lua_State* L, int hook, ScriptHookField field) {
+  lua_rawgeti(L, hook, field);
+  const int value = static_cast<int>(lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  return value;
+}
+
+void WatchForTheEnd(lua_State* L, lua_Debug*);
+void WatchBesideTheScriptsHook(lua_State* L, lua_Debug* event);
 void KeepStopping(lua_State* L, lua_Debug*);
 
-// Looks at the request every kStepsBetweenLooks steps, on every coroutine
-// too (a new one takes its creator's hook). A call that overstays the end
-// raises an error, and from then on so does every step, call and return of
-// it: a loop that catches errors meets it again outside its catch.
-void WatchForTheEnd(lua_State* L, lua_Debug*) {
-  if (CallOverstaysTheEnd()) {
-    g_callStopped = true;
-    lua_sethook(L, &KeepStopping, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
-    luaL_error(L, kStopMessage);
+// The watch on a thread at its pace, beside the hook the script set there
+// when it asked for events: the watch then looks on each of them, and on the
+// script's count where it gave one.
+void WatchAtPace(lua_State* L, int scriptMask, int scriptCount) {
+  if (scriptMask == 0) {
+    lua_sethook(L, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
+  } else {
+    lua_sethook(L, &WatchBesideTheScriptsHook, scriptMask | LUA_MASKCOUNT,
+                scriptCount > 0 ? scriptCount : kStepsBetweenLooks);
   }
+}
+
+// Back to the pace of the running thread L, with the hook its script set.
+void WatchAtPace(lua_State* L) {
+  lua_pushthread(L);
+  PushScriptHook(L, -1);
+  const bool set = lua_istable(L, -1);
+  WatchAtPace(L, set ? HookField(L, -1, kHookMask) : 0, set ? HookField(L, -1, kHookCount) : 0);
+  lua_pop(L, 2);
+}
+
+// Stops the call that overstays the end with an error, and from then on
+// every step, call and return of it raises again: a loop that catches errors
+// meets it again outside its catch.
+void StopTheCall(lua_State* L) {
+  g_callStopped = true;
+  lua_sethook(L, &KeepStopping, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+  luaL_error(L, kStopMessage);
+}
+
+// Looks at the request every kStepsBetweenLooks steps, on every coroutine
+// too (a new one takes its creator's hook).
+void WatchForTheEnd(lua_State* L, lua_Debug*) {
+  if (CallOverstaysTheEnd()) StopTheCall(L);
 }
 
 // Once the request is taken (the exit save runs scripts) or another call
 // began, the looks go back to their pace.
 void KeepStopping(lua_State* L, lua_Debug*) {
   if (g_callStopped && CallOverstaysTheEnd()) luaL_error(L, kStopMessage);
-  lua_sethook(L, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
+  WatchAtPace(L);
+}
+
+// The script's hook is called as the standard library calls it: with the
+// event's name and, for a line, the line. Lua runs it with hooks off, so one
+// that never returns is left to the bound.
+void WatchBesideTheScriptsHook(lua_State* L, lua_Debug* event) {
+  static const char* const kEventNames[] = {"call", "return", "line", "count", "tail return"};
+  if (CallOverstaysTheEnd()) StopTheCall(L);
+  lua_pushthread(L);
+  PushScriptHook(L, -1);
+  if (!lua_istable(L, -1)) {
+    // A coroutine that took its creator's hook: like the standard library,
+    // it has no script hook of its own.
+    WatchAtPace(L, 0, 0);
+    return;
+  }
+  if (event->event == LUA_HOOKCOUNT && !(HookField(L, -1, kHookMask) & LUA_MASKCOUNT)) return;  // the watch's own
+  lua_rawgeti(L, -1, kHookFunction);
+  lua_pushstring(L, kEventNames[event->event]);
+  if (event->currentline >= 0) {
+    lua_pushinteger(L, event->currentline);
+  } else {
+    lua_pushnil(L);
+  }
+  lua_call(L, 2, 0);
+}
+
+// The thread a debug function is about, as the standard library takes it:
+// the one given first, or the running one.
+lua_State* ThreadArgument(lua_State* L, int& arg) {
+  arg = lua_isthread(L, 1) ? 1 : 0;
+  return arg != 0 ? lua_tothread(L, 1) : L;
+}
+
+void PushThreadArgument(lua_State* L, int arg) {
+  if (arg != 0) {
+    lua_pushvalue(L, 1);
+  } else {
+    lua_pushthread(L);
+  }
+}
+
+int MaskOf(const char* text, int count) {
+  int mask = 0;
+  if (std::strchr(text, 'c')) mask |= LUA_MASKCALL;
+  if (std::strchr(text, 'r')) mask |= LUA_MASKRET;
+  if (std::strchr(text, 'l')) mask |= LUA_MASKLINE;
+  if (count > 0) mask |= LUA_MASKCOUNT;
+  return mask;
+}
+
+void PushMaskText(lua_State* L, int mask) {
+  std::string text;
+  if (mask & LUA_MASKCALL) text += 'c';
+  if (mask & LUA_MASKRET) text += 'r';
+  if (mask & LUA_MASKLINE) text += 'l';
+  lua_pushstring(L, text.c_str());
+}
+
+// debug.sethook([thread,] hook, mask [, count]), as the standard library's,
+// except that the watch stays: a hook set goes beside it, and hooks off
+// leave the watch alone.
+int SetScriptHook(lua_State* L) {
+  int arg = 0;
+  lua_State* thread = ThreadArgument(L, arg);
+  int mask = 0;
+  int count = 0;
+  if (lua_isnoneornil(L, arg + 1)) {
+    lua_settop(L, arg + 1);  // hooks off
+  } else {
+    const char* maskText = luaL_checkstring(L, arg + 2);
+    luaL_checktype(L, arg + 1, LUA_TFUNCTION);
+    count = luaL_optint(L, arg + 3, 0);
+    mask = MaskOf(maskText, count);
+  }
+  PushScriptHooks(L);
+  PushThreadArgument(L, arg);
+  if (lua_isnil(L, arg + 1)) {
+    lua_pushnil(L);
+  } else {
+    lua_createtable(L, 3, 0);
+    lua_pushvalue(L, arg + 1);
+    lua_rawseti(L, -2, kHookFunction);
+    lua_pushinteger(L, mask);
+    lua_rawseti(L, -2, kHookMask);
+    lua_pushinteger(L, count);
+    lua_rawseti(L, -2, kHookCount);
+  }
+  lua_rawset(L, -3);
+  // A stopped call stays stopped; its thread takes the hook once it is over.
+  if (lua_gethook(thread) != &KeepStopping) WatchAtPace(thread, mask, count);
+  return 0;
+}
+
+// debug.gethook([thread]): what the script set there (nil, "", 0 for
+// nothing), the watch unseen; a hook set from outside the scripts (a tool's)
+// is named as the standard library names it.
+int GetScriptHook(lua_State* L) {
+  int arg = 0;
+  lua_State* thread = ThreadArgument(L, arg);
+  const lua_Hook hook = lua_gethook(thread);
+  if (hook != nullptr && hook != &WatchForTheEnd && hook != &WatchBesideTheScriptsHook && hook != &KeepStopping) {
+    lua_pushliteral(L, "external hook");
+    PushMaskText(L, lua_gethookmask(thread));
+    lua_pushinteger(L, lua_gethookcount(thread));
+    return 3;
+  }
+  PushThreadArgument(L, arg);
+  PushScriptHook(L, -1);
+  const int set = lua_gettop(L);
+  if (!lua_istable(L, set)) {
+    lua_pushnil(L);
+    lua_pushliteral(L, "");
+    lua_pushinteger(L, 0);
+    return 3;
+  }
+  lua_rawgeti(L, set, kHookFunction);
+  PushMaskText(L, HookField(L, set, kHookMask));
+  lua_pushinteger(L, HookField(L, set, kHookCount));
+  return 3;
+}
+
+// The watch on the state, and so on every coroutine it makes, and the debug
+// library's hook functions that keep it.
+void InstallTheWatch(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kScriptHooksKey));
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_getglobal(L, "debug");
+  lua_pushcfunction(L, &SetScriptHook);
+  lua_setfield(L, -2, "sethook");
+  lua_pushcfunction(L, &GetScriptHook);
+  lua_setfield(L, -2, "gethook");
+  lua_pop(L, 1);
+  WatchAtPace(L, 0, 0);
 }
 
 }  // namespace
@@ -137,7 +330,7 @@ CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
   luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
   CScriptObjectRef::MarkMainState(m_state);
   OpenScriptBindingLibrary(m_state, &CScriptManager::LuaErrorHandler);
-  lua_sethook(m_state, &WatchForTheEnd, LUA_MASKCOUNT, kStepsBetweenLooks);
+  InstallTheWatch(m_state);
 }
 
 CScriptManager::~CScriptManager() { lua_close(m_state); }

@@ -8,13 +8,17 @@
 #include <luabind/luabind.hpp>
 #include <lua.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "App/script_manager.h"
+#include "platform/termination.h"
 #include "script_error_capture.h"
 
 namespace {
@@ -250,6 +254,135 @@ TEST_F(ScriptHostTest, ReportErrorLogsTheTextOnTopOfTheStack) {
   lua_pop(L, 1);
   EXPECT_EQ(capture.LogErrorMessages(), std::vector<std::string>{"reported by hand"});
   EXPECT_TRUE(capture.ConsoleLines().empty());
+}
+
+// What a chunk leaves in the global "seen", run in a state as the standard
+// libraries make it, or the error it ended with.
+std::string SeenInPlainLua(const std::string& chunk) {
+  const std::unique_ptr<lua_State, void (*)(lua_State*)> plain(luaL_newstate(), &lua_close);
+  luaL_openlibs(plain.get());
+  if (luaL_dostring(plain.get(), chunk.c_str()) != 0) return std::string("error: ") + lua_tostring(plain.get(), -1);
+  lua_getglobal(plain.get(), "seen");
+  return lua_tostring(plain.get(), -1) ? lua_tostring(plain.get(), -1) : "nil";
+}
+
+// Scripts see the hooks they set as they would in plain Lua 5.1, never the
+// host's own watch: what debug.gethook gives, the save-and-restore idiom of
+// a profiler or tracer, the events their hooks get, a coroutine's hook of
+// its own and the argument errors.
+TEST_F(ScriptHostTest, ScriptsSeeTheirOwnHooksAsInPlainLua) {
+  struct Case {
+    const char* what;
+    const char* chunk;  // leaves what it saw in "seen"
+  };
+  const Case cases[] = {
+      {"nothing set",
+       "seen = select('#', debug.gethook()) .. ' ' .. tostring((debug.gethook())) .. ' ' .. "
+       "select(2, debug.gethook()) .. ' ' .. select(3, debug.gethook())"},
+      {"the save-and-restore idiom",
+       "local lines = 0\n"
+       "local h, m, c = debug.gethook()\n"
+       "debug.sethook(function() lines = lines + 1 end, 'l')\n"
+       "local x = 1\n"
+       "x = x + 1\n"
+       "debug.sethook(h, m, c)\n"
+       "local during = lines\n"
+       "x = x + 1\n"
+       "seen = during .. ' ' .. lines .. ' ' .. tostring((debug.gethook()))"},
+      {"a hook restored over another",
+       "local function tracer() end\n"
+       "debug.sethook(tracer, 'cr', 5)\n"
+       "local h, m, c = debug.gethook()\n"
+       "debug.sethook(function() end, 'l')\n"
+       "debug.sethook(h, m, c)\n"
+       "local restored, mask, count = debug.gethook()\n"
+       "debug.sethook()\n"
+       "seen = tostring(restored == tracer) .. ' ' .. mask .. ' ' .. count"},
+      {"call, return, line and count events",
+       "local events = {}\n"
+       "local function sum(n)\n"
+       "  local s = 0\n"
+       "  for i = 1, n do s = s + i end\n"
+       "  return s\n"
+       "end\n"
+       "debug.sethook(function(event, line) events[#events + 1] = event .. ':' .. tostring(line) end, 'crl', 7)\n"
+       "sum(5)\n"
+       "local h, m, c = debug.gethook()\n"
+       "debug.sethook()\n"
+       "seen = table.concat(events, ' ') .. ' | ' .. m .. ' ' .. c"},
+      {"a coroutine's own hook",
+       "local events = {}\n"
+       "local co = coroutine.create(function()\n"
+       "  local a = 1\n"
+       "  coroutine.yield()\n"
+       "  a = a + 1\n"
+       "end)\n"
+       "local function hook(event, line) events[#events + 1] = event .. ':' .. tostring(line) end\n"
+       "debug.sethook(co, hook, 'l')\n"
+       "coroutine.resume(co)\n"
+       "local between = 0\n"
+       "coroutine.resume(co)\n"
+       "local h, m, c = debug.gethook(co)\n"
+       "seen = table.concat(events, ' ') .. ' | ' .. tostring(h == hook) .. ' ' .. m .. ' ' .. c .. ' | ' .. "
+       "tostring((debug.gethook()))"},
+      {"wrong arguments",
+       "local co = coroutine.create(function() end)\n"
+       "local function hook() end\n"
+       "local function failure(...)\n"
+       "  local arguments = {...}\n"
+       "  return select(2, pcall(function() debug.sethook(unpack(arguments)) end))\n"
+       "end\n"
+       "seen = table.concat({failure(hook), failure(1, 'l'), failure(hook, 'l', 'x'), failure(co, hook)}, ' | ')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Host()->DoString("seen = nil"));
+    const std::string expected = SeenInPlainLua(c.chunk);
+    EXPECT_TRUE(Host()->DoString(c.chunk));
+    lua_State* L = Host()->GetLuaState();
+    lua_getglobal(L, "seen");
+    EXPECT_EQ(lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil", expected);
+    lua_pop(L, 1);
+  }
+  EXPECT_TRUE(capture.ConsoleLines().empty()) << ::testing::PrintToString(capture.ConsoleLines());
+}
+
+// The host's watch stays whatever hooks a script sets: a loop that runs on
+// once the game is asked to end is stopped, also where the script switched
+// hooks off (on its thread or a coroutine's, or in the stop's own error
+// handler) or set a line or count hook of its own. The request is made as a
+// desktop makes it, with a signal to this process, and nothing takes it.
+TEST_F(ScriptHostTest, ALoopIsStoppedWhenTheGameIsAskedToEndWhateverHooksTheScriptSet) {
+  struct Case {
+    const char* what;
+    const char* hooks;  // Lua run before the loop
+  };
+  const Case cases[] = {
+      {"none set", ""},
+      {"hooks switched off", "debug.sethook()"},
+      {"a line hook of its own", "debug.sethook(function() end, 'l')"},
+      {"a count hook of its own", "debug.sethook(function() end, '', 100)"},
+      {"a coroutine's hooks switched off", "coroutine.wrap(function() debug.sethook() RunOn() end)()"},
+      {"hooks switched off in the stop's error handler",
+       "while os.clock() < deadline do xpcall(RunOn, function() debug.sethook() end) end"},
+  };
+  platform::InstallTerminationHandlers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // No bound: this process goes on after the request.
+    platform::SetEndingTimesForTests(platform::kSignalsTogether, std::chrono::milliseconds(0));
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(platform::TerminationRequested());
+    // Runs on for seconds, far past the stop, and then ends by itself.
+    const bool ended = Host()->DoString(std::string("deadline = os.clock() + 3\n"
+                                                    "function RunOn() while os.clock() < deadline do end end\n") +
+                                        c.hooks + "\nRunOn()");
+    platform::ResetTerminationForTests();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(MessageMatches(Host()->GetLastError(), "...stopped: the game is asked to end"))
+        << Host()->GetLastError();
+    EXPECT_TRUE(Host()->DoString("debug.sethook()"));
+  }
 }
 
 }  // namespace

@@ -540,9 +540,9 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
   const Case cases[] = {
       {"a loop in an error handler", "", "xpcall(error, function() while true do end end)", "", false, false},
       {"a second call that never returns in the frame", "", "while true do end", "while true do end", false, true},
-      {"the stop taken off by the script's error handler", "",
+      {"hooks switched off by the script's error handler", "",
        "while true do xpcall(function() while true do end end, function() debug.sethook() end) end", "", false,
-       false},
+       true},
       {"a loop in a coroutine made before the signal",
        "local loop = coroutine.wrap(function() coroutine.yield() while true do end end) loop()", "loop()", "", false,
        true},
