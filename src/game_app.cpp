@@ -18,7 +18,6 @@
 #include "framework/save_folder.h"
 #include "platform/desktop.h"
 #include "platform/system.h"
-#include "platform/termination.h"
 #include "platform/window.h"
 #include "startup_registration.h"
 
@@ -102,10 +101,11 @@ constexpr int kOtherMessageCode = -1;
 
 bool CallScript(const std::string& function) { return CScriptManager::GetInstance()->CallFunction(function); }
 
-// A start-up step of the scripts that failed because the game is asked to
-// end (stopped) fails no start: the start goes on, players loaded, to the
-// first frame, which ends the game with the progress saved.
-bool StartStepHeld(bool succeeded) { return succeeded || platform::TerminationRequested(); }
+// A start-up step of the scripts that the host stopped because the game is
+// asked to end fails no start: the start goes on, players loaded, to the
+// first frame, which ends the game with the progress saved. Any other error
+// fails it, whether a request waits or not.
+bool StartStepHeld(bool succeeded) { return succeeded || CScriptManager::GetInstance()->LastErrorWasTheStop(); }
 
 // A start-up function the scripts give.
 bool CallStartScript(const std::string& function) { return StartStepHeld(CallScript(function)); }

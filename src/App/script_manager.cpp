@@ -457,11 +457,13 @@ void CScriptManager::ReportError() { WriteLogRow(ErrorText(m_state, -1)); }
 void CScriptManager::ReportErrorOnTop() { Report(ErrorText(m_state, -1)); }
 
 void CScriptManager::Report(const std::string& message) {
+  const bool stop = g_callDepth > 0 && g_callStopped;
   SendToConsole(message);
   WriteLogRow(message);
   // Set last: showing the console may run scripts of its own, whose errors
   // must not stand for this one.
   m_lastError = message;
+  m_lastErrorWasTheStop = stop;
 }
 
 void CScriptManager::WriteLogRow(const std::string& message) {

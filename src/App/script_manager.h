@@ -50,6 +50,10 @@ class CScriptManager {
 
   // The message of the last script error reported; empty before the first.
   const std::string& GetLastError() const { return m_lastError; }
+  // Whether that error ended a call the host stopped because the program is
+  // asked to end and the scripts had their time, rather than one of the
+  // scripts' own (the same text raised by a script is one of its own).
+  bool LastErrorWasTheStop() const { return m_lastErrorWasTheStop; }
 
   void SetConsoleSink(ConsoleSink sink);
 
@@ -79,4 +83,5 @@ class CScriptManager {
   lua_State* m_state = nullptr;
   ConsoleSink m_consoleSink;
   std::string m_lastError;
+  bool m_lastErrorWasTheStop = false;
 };

@@ -350,8 +350,9 @@ TEST_F(ScriptHostTest, ScriptsSeeTheirOwnHooksAsInPlainLua) {
 // The host's watch stays whatever hooks a script sets: a loop that runs on
 // once the game is asked to end is stopped, also where the script switched
 // hooks off (on its thread or a coroutine's, or in the stop's own error
-// handler) or set a line or count hook of its own. The request is made as a
-// desktop makes it, with a signal to this process, and nothing takes it.
+// handler) or set a line or count hook of its own, and the host tells its
+// stop from the scripts' own errors. The request is made as a desktop makes
+// it, with a signal to this process, and nothing takes it.
 TEST_F(ScriptHostTest, ALoopIsStoppedWhenTheGameIsAskedToEndWhateverHooksTheScriptSet) {
   struct Case {
     const char* what;
@@ -381,6 +382,7 @@ TEST_F(ScriptHostTest, ALoopIsStoppedWhenTheGameIsAskedToEndWhateverHooksTheScri
     EXPECT_FALSE(ended);
     EXPECT_TRUE(MessageMatches(Host()->GetLastError(), "...stopped: the game is asked to end"))
         << Host()->GetLastError();
+    EXPECT_TRUE(Host()->LastErrorWasTheStop());
     EXPECT_TRUE(Host()->DoString("debug.sethook()"));
   }
 }

@@ -701,6 +701,39 @@ TEST_F(GameRunTest, ManyCallsThatNeverReturnInOneFrameShareOneGraceAndTheGameEnd
   EXPECT_NE(ReadFile(Saved("data/users.xml")).find("CurrentPlayer=\"Ann\""), std::string::npos);
 }
 
+// Only the host's own stop of a start-up script passes while the game is
+// asked to end (the start goes on to the first frame, which saves and ends):
+// any other error of the start-up script or a start-up function fails the
+// start as it does without a request, a script that raises the stop's text
+// itself included.
+TEST_F(GameRunTest, AStartUpScriptErrorFailsTheStartWhileARequestWaits) {
+  struct Case {
+    const char* what;
+    const char* atLoad;            // the start-up script's last lines
+    const char* startApplication;  // its body
+  };
+  const Case cases[] = {
+      {"a syntax error", "x = = 1\n", ""},
+      {"a run-time error", "local t = nil\nreturn t.field\n", ""},
+      {"the stop's text raised by the script", "error('stopped: the game is asked to end')\n", ""},
+      {"an error in a start-up function", "", "error('no start')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
+                                                          "function StartApplication() ") +
+                                                  c.startApplication + " end\n" + c.atLoad);
+    const int result = RunGameApart([](GameApp&) {
+      platform::InstallTerminationHandlers();
+      std::raise(SIGTERM);
+    });
+    EXPECT_EQ(result, 1);
+    const std::string log = ReadFile(Saved("Log.html"));
+    EXPECT_NE(log.find("Start-up failed: Script error: "), std::string::npos) << log;
+  }
+}
+
 // Started with an ending signal ignored, under nohup (SIGHUP) or as a job in
 // the background (SIGINT), the game keeps ignoring it and plays on until
 // its scripts exit, frames later. Started with it blocked (by a launcher's
