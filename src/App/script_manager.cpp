@@ -12,6 +12,7 @@
 
 #include "App/bind_library.h"
 #include "App/script_object_ref.h"
+#include "App/script_os_execute.h"
 #include "framework/log.h"
 #include "platform/system.h"
 #include "platform/termination.h"
@@ -328,6 +329,7 @@ void CScriptManager::DestroyInstance() {
 
 CScriptManager::CScriptManager() : m_state(luaL_newstate()) {
   luaL_openlibs(m_state);  // base, package, table, io, os, string, math and debug
+  OpenScriptOsExecute(m_state);
   CScriptObjectRef::MarkMainState(m_state);
   OpenScriptBindingLibrary(m_state, &CScriptManager::LuaErrorHandler);
   InstallTheWatch(m_state);

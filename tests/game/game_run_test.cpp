@@ -883,6 +883,45 @@ TEST_F(GameRunTest, AFifoAtASoundOrAPackIsTakenForAMissingFile) {
   }
 }
 
+// A Ctrl+C (SIGINT) that comes while a script waits for a command it ran
+// with os.execute is heard: once the command returns, the game ends as on
+// Exit, with the progress saved. os.execute returns what Lua 5.1's does.
+// The command tells the test through a FIFO when it runs.
+TEST_F(GameRunTest, ASigintWhileAScriptWaitsForACommandEndsTheGameWithTheProgressSaved) {
+  ASSERT_EQ(mkfifo((dir_ / "told").c_str(), 0600), 0);
+  // The scripts never exit: the signal alone ends the run.
+  WriteFile(dir_ / "data/Lua/GameInit.lua",
+            "function PreloadSounds() end\n"
+            "function StartApplication()\n"
+            "  GM:AddPlayer('Ann')\n"
+            "  GM:SetCurrPlayer('Ann')\n"
+            "  local state = GM:GetPlayer('Ann').m_gameState\n"
+            "  state:AddState('level', '2')\n"
+            "  state:AddState('shell', tostring(os.execute()))\n"
+            "  state:AddState('status', tostring(os.execute('exit 3')))\n"
+            "  GTimerDoString([[os.execute('echo x > told; sleep 1')]], 0)\n"
+            "end\n");
+  const pid_t game = StartGameApart([](GameApp& app) {
+    app.SetAudioDeviceOpener([](const std::string&) { return std::make_shared<SilentSoundCard>(); });
+  });
+  const std::string told = ReadFifo(dir_ / "told");
+  if (told != "x\n") {
+    kill(game, SIGKILL);
+    ResultOf(game);
+    FAIL() << "the game's command did not start; it told \"" << told << "\"";
+  }
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(game, SIGINT), 0);
+  EXPECT_EQ(ResultOf(game), 0);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  std::printf("[ ended in %lld ms ]\n", static_cast<long long>(took.count()));
+  const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+  for (const char* state : {"<State Name=\"level\" Value=\"2\"/>", "<State Name=\"shell\" Value=\"1\"/>",
+                            "<State Name=\"status\" Value=\"768\"/>"}) {
+    EXPECT_NE(ann.find(state), std::string::npos) << state << " in " << ann;
+  }
+}
+
 TEST_F(GameRunTest, AnEngineThatCannotStartRunsNothingAndFails) {
   // A resource pack that cannot be attached stops the engine's start.
   const int result = RunGame([](GameApp& app) { app.SetResourcePack("no-such-pack.pak"); });
