@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,8 @@ using platformtest::ScreenDifference;
 using platformtest::VirtualDesktop;
 
 constexpr int kDesktopWidth = 1024, kDesktopHeight = 768;
+// Far above the time an expose takes to come from a server of our own.
+constexpr std::chrono::milliseconds kExposeWait{10000};
 // Scaled in full screen by a fraction, with bars above and below.
 constexpr int kWidth = 320, kHeight = 200;
 
@@ -68,8 +71,10 @@ class WindowScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     desktop_ = new VirtualDesktop;
-    skip_ = desktop_->Start(kDesktopWidth, kDesktopHeight);
-    if (!skip_.empty()) return;
+    const std::string notStarted = desktop_->Start(kDesktopWidth, kDesktopHeight);
+    // A server that started and then hung is a fault, not a machine without one.
+    (desktop_->Hung() ? failure_ : skip_) = notStarted;
+    if (!notStarted.empty()) return;
     // This program's own server, in place of the headless driver every
     // test program starts with; nothing else runs in it.
     setenv("DISPLAY", desktop_->Name().c_str(), 1);
@@ -91,6 +96,7 @@ class WindowScreenTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (!failure_.empty()) FAIL() << failure_;
     if (!skip_.empty()) GTEST_SKIP() << skip_;
   }
 
@@ -112,16 +118,22 @@ class WindowScreenTest : public ::testing::Test {
     w.Present(f.data(), kWidth, kHeight, kWidth, vsync);
   }
 
-  // Blocks until SDL took an expose of the window from the server: the
-  // window has seen it by then.
+  // Blocks until SDL took an expose of the window from the server (the
+  // window has seen it by then), for at most kExposeWait.
   static void WaitForExpose(const Window& w) {
     const Uint32 id = SDL_GetWindowID(SdlWindowOf(w));
+    const auto deadline = std::chrono::steady_clock::now() + kExposeWait;
     SDL_Event e;
-    while (SDL_WaitEvent(&e) == 1) {
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0 || SDL_WaitEventTimeout(&e, static_cast<int>(left)) != 1) break;
       if (e.type == SDL_WINDOWEVENT && e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_EXPOSED)
         return;
     }
-    ADD_FAILURE() << "no expose came: " << SDL_GetError();
+    const std::string error = SDL_GetError();
+    ADD_FAILURE() << "no expose of the window came within " << kExposeWait.count() << " ms"
+                  << (error.empty() ? "" : ": " + error);
   }
 
   static ::testing::AssertionResult ShowsWholly(const Window& w, const Frame& f) {
@@ -134,11 +146,12 @@ class WindowScreenTest : public ::testing::Test {
   }
 
   static VirtualDesktop* desktop_;
-  static std::string skip_;
+  static std::string skip_, failure_;
 };
 
 VirtualDesktop* WindowScreenTest::desktop_ = nullptr;
 std::string WindowScreenTest::skip_;
+std::string WindowScreenTest::failure_;
 
 // Only the rows that changed are put, and the screen still ends up with
 // the last frame whole.
