@@ -8,34 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 
+#include "tests/platform/poll_until.h"
+
 namespace platformtest {
 
 constexpr std::chrono::milliseconds kLongestWait{60000};
-
-// Blocks until the descriptor is readable (or at its end) or the deadline
-// has passed, through interruptions: poll's result, 0 at the deadline.
-inline int PollUntil(int fd, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd ready = {fd, POLLIN, 0};
-    const int got = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
 
 // Blocks until the process has ended, for at most the limit: one still
 // running then is killed, with its process group when it leads one, and the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/picture_scale.h"
+#include "tests/platform/poll_until.h"
 
 #if QB_HAVE_X11
 #include <X11/Xlib.h>
@@ -27,6 +28,7 @@ VirtualDesktop::~VirtualDesktop() {
 }
 
 std::string VirtualDesktop::Start(int width, int height) {
+  hung_ = false;
   // The server writes its display number into the pipe once it takes
   // connections: read, it says where, and that the server is ready.
   int ready[2];
@@ -55,19 +57,31 @@ std::string VirtualDesktop::Start(int width, int height) {
   }
   close(ready[1]);
   std::string number;
-  char c = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kReadyWait;
   for (;;) {
+    if (PollUntil(ready[0], deadline) <= 0) {
+      hung_ = true;
+      break;
+    }
+    char c = 0;
     const ssize_t n = read(ready[0], &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1 || c == '\n') break;
     number += c;
   }
   close(ready[0]);
-  if (number.empty()) {
-    // It ended without taking connections (or never started).
+  if (hung_ || number.empty()) {
+    // Not ready in time, or it ended without taking connections (or never
+    // started): killing one that has ended leaves its status as it was.
+    kill(server_, SIGKILL);
     int status = 0;
     waitpid(server_, &status, 0);
+    const pid_t server = server_;
     server_ = -1;
+    if (hung_) {
+      return "Xvfb (process " + std::to_string(server) + ") did not give its display number within " +
+             std::to_string(kReadyWait.count()) + " s: killed";
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed (tools/setup.sh installs it)"
                                                            : "Xvfb did not start";
   }

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,9 @@
 struct _XDisplay;  // Xlib's Display
 
 namespace platformtest {
+
+// Far above the time any server takes to start, even on a busy machine.
+constexpr std::chrono::seconds kReadyWait{30};
 
 // An Xvfb server of one size, ended with this object (by its pid).
 class VirtualDesktop {
@@ -24,14 +28,17 @@ class VirtualDesktop {
   ~VirtualDesktop();
 
   // Starts the server and returns once it takes connections: empty then,
-  // else why it did not start.
+  // else why it did not start. One that has not said it takes connections
+  // within kReadyWait is ended by its pid, and Hung() tells so.
   std::string Start(int width, int height);
+  bool Hung() const { return hung_; }
   pid_t Server() const { return server_; }
   // Its display name, ":N".
   const std::string& Name() const { return name_; }
 
  private:
   pid_t server_ = -1;
+  bool hung_ = false;
   std::string name_;
 };
 
