@@ -23,11 +23,16 @@ namespace platform {
 
 namespace {
 
+// What syncs a file or a folder: fsync, or a test's slow disk.
+FileSync g_sync = nullptr;
+
+bool Sync(int fd) { return (g_sync ? g_sync(fd) : ::fsync(fd)) == 0; }
+
 // A rename is only on disk once the folder that holds the name is.
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = Sync(fd);
   ::close(fd);
   return synced;
 }
@@ -94,7 +99,7 @@ bool WriteNativeAtomically(const std::string& native, std::initializer_list<std:
 
   bool ok = true;
   for (const std::string_view piece : pieces) ok = ok && WriteAll(fd, piece.data(), piece.size());
-  ok = ok && (!durable || ::fsync(fd) == 0);
+  ok = ok && (!durable || Sync(fd));
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.c_str(), native.c_str()) == 0;
   if (!ok) {
@@ -108,6 +113,8 @@ bool WriteNativeAtomically(const std::string& native, std::initializer_list<std:
     TellFileNotice("The folder of " + native + " could not be synced after it was saved: a power cut may lose it");
   return true;
 }
+
+void SetFileSyncForTests(FileSync sync) { g_sync = sync; }
 
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable) {
   return WriteNativeAtomically(ResolvePath(path), {data}, durable);

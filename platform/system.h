@@ -52,6 +52,10 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 bool ReplaceFile(const std::string& path, const std::string& data, bool durable = true);
 // The same with the data in pieces, written one after the other.
 bool ReplaceFile(const std::string& path, std::initializer_list<std::string_view> pieces, bool durable = true);
+// For tests of a slow or stuck disk: what syncs a replaced file and its
+// folder, with fsync's result; null for fsync itself.
+using FileSync = int (*)(int fd);
+void SetFileSyncForTests(FileSync sync);
 // Deletes the temporary files that ReplaceFile calls left in the folder when
 // their process was killed mid-write: regular files of its temporary names
 // whose writing process no longer runs. Links, folders, other names and the
