@@ -7,7 +7,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
-#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,18 +70,45 @@ void EndAsByDefault(int signal) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
 }
 
-// The bound is a one-shot real-time timer: it counts on while the program is
-// stuck anywhere, in a script, a library or its own exit. Set to 0, it stops.
+// The bound is a one-shot timer of the program's own on the monotonic clock:
+// it counts on while the program is stuck anywhere, in a script, a library
+// or its own exit. It sends SIGALRM, which others may send too, so the
+// handler goes by the time the bound is due, in SteadyNanoseconds (0 while it
+// is not armed), and not by who sent the signal.
+timer_t g_boundTimer{};
+bool g_haveBoundTimer = false;
+std::atomic<std::int64_t> g_boundDue{0};
+
+void CreateBoundTimer() {
+  sigevent event;
+  std::memset(&event, 0, sizeof event);
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  g_haveBoundTimer = timer_create(CLOCK_MONOTONIC, &event, &g_boundTimer) == 0;
+}
+
+// A process forked from this one inherits no timer: it gets one of its own,
+// not armed, as a child's real-time timer would be.
+void AfterFork() {
+  g_boundDue.store(0);
+  CreateBoundTimer();
+}
+
+// Sets the bound ns from now; 0 stops it. The time it is due is set before
+// the timer, so a signal of the timer as it was, caught in between, finds
+// the time not yet come. timer_settime may be called in a handler.
 void SetBoundTimer(std::int64_t ns) {
-  itimerval timer;
-  std::memset(&timer, 0, sizeof timer);
-  timer.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-  timer.it_value.tv_usec = static_cast<suseconds_t>(ns % 1000000000 / 1000);
-  setitimer(ITIMER_REAL, &timer, nullptr);
+  g_boundDue.store(ns > 0 ? SteadyNanoseconds() + ns : 0);
+  if (!g_haveBoundTimer) return;
+  itimerspec when;
+  std::memset(&when, 0, sizeof when);
+  when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+  when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+  timer_settime(g_boundTimer, 0, &when, nullptr);
 }
 
 void ArmBound() {
@@ -90,9 +116,20 @@ void ArmBound() {
   if (bound > 0) SetBoundTimer(bound);
 }
 
-void OnBound(int) {
+// Ends the program once the bound's own time has come, and says so. A
+// SIGALRM before that, from whoever (also one made to look like the timer's),
+// changes nothing. One that comes after it may stand for the timer's own: a
+// SIGALRM already pending takes the place of the timer's.
+void OnBound(int, siginfo_t*, void*) {
+  const int saved = errno;
   const int signal = g_endingSignal.load();
-  if (signal != 0) EndAsByDefault(signal);
+  const std::int64_t due = g_boundDue.load();
+  if (signal != 0 && due != 0 && SteadyNanoseconds() >= due) {
+    const ssize_t told = ::write(STDERR_FILENO, kBoundTold, sizeof kBoundTold - 1);
+    (void)told;
+    EndAsByDefault(signal);
+  }
+  errno = saved;
 }
 
 void OnTerminate(int signal) {
@@ -141,17 +178,24 @@ void InstallTerminationHandlers() {
   if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnTerminate;
   // A save on another thread never sees a read or write fail with EINTR.
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   // One handler at a time: a signal sent with another finds the request the
   // other made.
   action.sa_mask = EndingSignalSet();
   sigaddset(&action.sa_mask, SIGALRM);
-  // Blocked where the program was started (a launcher's thread that blocks
-  // them), the signals it handles would never come to it.
+  // The bound is ready before the first signal can arm it, and is the
+  // program's own whatever it was started with: SIGALRM handled (whoever
+  // ignored it) and unblocked below.
+  CreateBoundTimer();
+  pthread_atfork(nullptr, nullptr, &AfterFork);
+  action.sa_sigaction = OnBound;
+  sigaction(SIGALRM, &action, nullptr);
   sigset_t handled;
   sigemptyset(&handled);
+  sigaddset(&handled, SIGALRM);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnTerminate;
   for (const int signal : kEndingSignals) {
     // Ignored by whoever started the program (nohup ignores SIGHUP, a shell
     // SIGINT for a job in the background): it was asked not to end on it.
@@ -162,9 +206,10 @@ void InstallTerminationHandlers() {
     sigaction(signal, &action, nullptr);
     sigaddset(&handled, signal);
   }
+  // Blocked where the program was started (a launcher's thread that blocks
+  // them), the signals it handles would never come to it. This thread takes
+  // them, the bound's too; SDL's threads block every signal.
   pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
-  action.sa_handler = OnBound;
-  sigaction(SIGALRM, &action, nullptr);
 }
 
 bool TerminationRequested() { return g_requested.load(); }

@@ -11,8 +11,9 @@
 // ignored (nohup, a job in the background), which stays ignored.
 //
 // Whatever holds the program up, the first signal of an end is the last word:
-// kEndBound after it, a program still running ends as that signal does by
-// default. The saves are atomic, so every file is whole whenever that comes.
+// kEndBound after it, a program still running says so on stderr (kBoundTold)
+// and ends as that signal does by default. The saves are atomic, so every
+// file is whole whenever that comes.
 //
 // A message box would hold the pump back for as long as it is up: it runs in
 // a process of its own, which RunModalProcess starts, waits for, and ends
@@ -30,9 +31,9 @@
 namespace platform {
 
 // Installs the handlers of the three signals once, except for those the
-// program was started with ignored, and that of the bound (SIGALRM); later
-// calls do nothing. Calls they interrupt on other threads restart
-// (SA_RESTART).
+// program was started with ignored, and that of the bound (SIGALRM), and
+// unblocks them on the calling thread; later calls do nothing. Calls they
+// interrupt on other threads restart (SA_RESTART).
 void InstallTerminationHandlers();
 // Whether a signal asked the program to end and nobody took the request yet.
 bool TerminationRequested();
@@ -43,6 +44,10 @@ bool TakeTerminationRequest();
 constexpr std::chrono::milliseconds kSignalsTogether{1000};
 // From the first ending signal to the latest moment the program ends.
 constexpr std::chrono::milliseconds kEndBound{4000};
+// The line the program writes to stderr when the bound ends it.
+constexpr char kBoundTold[] =
+    "The program was still running at the bound after the signal that asked it to end: it ends as that signal "
+    "does.\n";
 
 // When the pending request's first signal came, in nanoseconds of the
 // monotonic clock (SteadyNanoseconds); 0 while no request is pending.

@@ -232,6 +232,70 @@ TEST_F(TerminationTest, TheProgramEndsAtTheBoundWhateverHoldsItUp) {
   }
 }
 
+// The bound is the program's own, whatever the program was started with and
+// whoever else sends SIGALRM: started with SIGALRM blocked (a launcher's
+// thread, or one that blocks every signal) or ignored, the program still
+// ends at the bound after one SIGTERM, and says so; a SIGALRM from another
+// process, before the request or after it, also one that looks like the
+// timer's, ends nothing. Each case is a new run of this test program that
+// inherits the mask and the dispositions, as a program a launcher starts
+// does. A run of the test program runs the test's body from its start, so
+// the handlers are installed in the case, not before the body.
+TEST(TerminationStartTest, TheBoundIsTheProgramsOwnWhateverItWasStartedWith) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  enum class Alarm { kNone, kBeforeTheRequest, kAfterIt, kLikeTheTimersAfterIt };
+  struct Case {
+    const char* what;
+    bool alarmBlocked, everythingBlocked, alarmIgnored;
+    Alarm alarm;
+  };
+  const Case cases[] = {
+      {"started with SIGALRM blocked", true, false, false, Alarm::kNone},
+      {"started with every signal blocked", false, true, false, Alarm::kNone},
+      {"started with SIGALRM ignored", false, false, true, Alarm::kNone},
+      {"a SIGALRM from another process before the request", false, false, false, Alarm::kBeforeTheRequest},
+      {"a SIGALRM from another process after the request", false, false, false, Alarm::kAfterIt},
+      {"a SIGALRM with a timer's code after the request", false, false, false, Alarm::kLikeTheTimersAfterIt},
+  };
+  constexpr std::chrono::milliseconds kBound{300};
+  // Far beyond the bound: a program that is not ended by then says so.
+  constexpr std::chrono::milliseconds kHeldUp{10000};
+  constexpr char kAlive[] = "alive after the other SIGALRM\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sigset_t blocked, inheritedMask;
+    sigemptyset(&blocked);
+    if (c.everythingBlocked) sigfillset(&blocked);
+    if (c.alarmBlocked) sigaddset(&blocked, SIGALRM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &inheritedMask), 0);
+    struct sigaction ignored, inheritedAlarm;
+    std::memset(&ignored, 0, sizeof ignored);
+    ignored.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGALRM, c.alarmIgnored ? &ignored : nullptr, &inheritedAlarm), 0);
+    const auto run = [&] {
+      InstallTerminationHandlers();
+      SetEndingTimesForTests(kSignalsTogether, kBound);
+      const auto alarm = [&](bool likeTheTimers) {
+        if (!platformtest::SendFromAnotherProcess(SIGALRM, likeTheTimers)) _exit(4);
+        const ssize_t said = ::write(STDERR_FILENO, kAlive, sizeof kAlive - 1);
+        (void)said;
+      };
+      if (c.alarm == Alarm::kBeforeTheRequest) alarm(false);
+      std::raise(SIGTERM);
+      if (c.alarm == Alarm::kAfterIt || c.alarm == Alarm::kLikeTheTimersAfterIt)
+        alarm(c.alarm == Alarm::kLikeTheTimersAfterIt);
+      platformtest::SleepThrough(kHeldUp);
+      _exit(3);
+    };
+    // The line holds nothing that a regular expression reads otherwise than
+    // as itself (a full stop matches itself too).
+    EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGTERM),
+                std::string(c.alarm == Alarm::kNone ? "" : kAlive) + kBoundTold);
+    ::sigaction(SIGALRM, &inheritedAlarm, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &inheritedMask, nullptr);
+  }
+}
+
 // A thread the program starts never takes an ending signal: the main thread
 // does. The thread that starts it keeps its own signals as they were.
 TEST_F(TerminationTest, AStartedThreadLeavesTheEndingSignalsToTheMainThread) {
