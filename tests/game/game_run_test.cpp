@@ -117,6 +117,69 @@ std::string ReadFifo(const std::string& path) {
   return text;
 }
 
+// A game's stderr, which the test reads once it has signalled the game:
+// what the game said there (handed on to the test's own stderr), and when
+// the line that the bound fired came.
+class GameStderr {
+ public:
+  GameStderr() { EXPECT_EQ(pipe2(ends_, O_CLOEXEC), 0); }
+  ~GameStderr() {
+    for (const int end : ends_)
+      if (end >= 0) close(end);
+  }
+  GameStderr(const GameStderr&) = delete;
+  GameStderr& operator=(const GameStderr&) = delete;
+
+  // In the game's process, before the game (or the program) starts.
+  void TakeOver() const { dup2(ends_[1], STDERR_FILENO); }
+
+  // In the test: reads until the game, and what it started, have closed
+  // it, then collects the game; its status. A game that has not ended
+  // within the longest wait is killed, and the test fails naming it (see
+  // platformtest::AwaitEnd).
+  int StatusAtEnd(pid_t game) {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+    const auto deadline = std::chrono::steady_clock::now() + platformtest::kLongestWait;
+    bool closed = false;
+    while (!closed && platformtest::PollUntil(ends_[0], deadline) > 0) {
+      char buffer[4096];
+      const ssize_t got = read(ends_[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      closed = got <= 0;
+      if (closed) break;
+      said_.append(buffer, static_cast<std::size_t>(got));
+      if (!BoundTold() && said_.find(platform::kBoundTold) != std::string::npos)
+        boundToldAt_ = std::chrono::steady_clock::now();
+    }
+    std::fputs(said_.c_str(), stderr);
+    if (!closed) {
+      kill(game, SIGKILL);
+      ADD_FAILURE() << "the game (process " << game << ") did not end within " << platformtest::kLongestWait.count()
+                    << " ms: killed";
+    }
+    return platformtest::StatusAtEnd(game, "the game");
+  }
+
+  bool BoundTold() const { return boundToldAt_ != std::chrono::steady_clock::time_point(); }
+  std::chrono::steady_clock::time_point BoundToldAt() const { return boundToldAt_; }
+
+ private:
+  int ends_[2] = {-1, -1};
+  std::string said_;
+  std::chrono::steady_clock::time_point boundToldAt_;
+};
+
+// When a file was last changed (a save renames its new file into place), on
+// the steady clock, to a few milliseconds.
+std::chrono::steady_clock::time_point ChangedAt(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::chrono::steady_clock::time_point();
+  const auto ago = std::chrono::system_clock::now() - (std::chrono::system_clock::from_time_t(st.st_ctim.tv_sec) +
+                                                       std::chrono::nanoseconds(st.st_ctim.tv_nsec));
+  return std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+}
+
 class GameRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -525,32 +588,49 @@ TEST_F(GameRunTest, AnEndingSignalEndsTheGameWhateverHoldsItUp) {
 // its scripts do. Where they let the frame return, it ends as on Exit, with
 // the progress saved; where a script (one the stop cannot reach) or a long
 // library call still holds it at the bound, it ends as the signal does by
-// default, every file it saved whole. The game tells the test through a FIFO
-// when it is about to run the case, and the test signals it then.
+// default, says so on stderr, and every file it saved is whole. The bound
+// is the program's own also when it was started with SIGALRM blocked, or
+// with every signal blocked, as a launcher may start it. The game tells the
+// test through a FIFO when it is about to run the case, and the test
+// signals it then.
 TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScriptsDo) {
+  enum class End { kAsOnExit, kByTheBound, kByTheBoundAfterTheSave };
+  enum class Blocked { kNothing, kSigalrm, kEverything };
   struct Case {
     const char* what;
     const char* before;  // Lua run before the test is told
     const char* then;    // Lua run once the test was told, while it signals
     const char* alsoDue;  // Lua due in the same frame, after the case
-    bool program;       // run the program itself: the case is in its end
-    bool endsAsOnExit;
+    bool program;       // run the program itself
+    End end;
     bool atLoad = false;  // the case runs as the start-up script loads
+    Blocked blockedAtStart = Blocked::kNothing;  // the program's, by its launcher
   };
+  const char* const loopInAnErrorHandler = "xpcall(error, function() while true do end end)";
   const Case cases[] = {
-      {"a loop in an error handler", "", "xpcall(error, function() while true do end end)", "", false, false},
-      {"a second call that never returns in the frame", "", "while true do end", "while true do end", false, true},
+      {"a loop in an error handler", "", loopInAnErrorHandler, "", false, End::kByTheBound},
+      {"a second call that never returns in the frame", "", "while true do end", "while true do end", false,
+       End::kAsOnExit},
       {"hooks switched off by the script's error handler", "",
        "while true do xpcall(function() while true do end end, function() debug.sethook() end) end", "", false,
-       true},
+       End::kAsOnExit},
       {"a loop in a coroutine made before the signal",
        "local loop = coroutine.wrap(function() coroutine.yield() while true do end end) loop()", "loop()", "", false,
-       true},
-      {"a long library call", "", "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')", "", false, false},
+       End::kAsOnExit},
+      {"a long library call", "", "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')", "", false,
+       End::kByTheBound},
       {"a loop in a finaliser run at the close, after the save",
-       "KEPT = newproxy(true) getmetatable(KEPT).__gc = function() while true do end end", "", "", true, false},
-      {"a loop in the start-up script as it loads", "", "while true do end", "", false, true, true},
+       "KEPT = newproxy(true) getmetatable(KEPT).__gc = function() while true do end end", "", "", true,
+       End::kByTheBoundAfterTheSave},
+      {"a loop in the start-up script as it loads", "", "while true do end", "", false, End::kAsOnExit, true},
+      {"a loop in an error handler, the program started with SIGALRM blocked", "", loopInAnErrorHandler, "", true,
+       End::kByTheBound, false, Blocked::kSigalrm},
+      {"a loop in an error handler, the program started with every signal blocked", "", loopInAnErrorHandler, "",
+       true, End::kByTheBound, false, Blocked::kEverything},
   };
+  // What a busy machine may add to the bound before the test sees its line:
+  // the game taking the signal late, the line's way through the pipe.
+  constexpr std::chrono::milliseconds kLate{1000};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartAfresh();
@@ -567,30 +647,60 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
                           "  GTimerDoString([[") +
                   (c.atLoad ? "" : run) + "]], 0)\n  GTimerDoString([[" + c.alsoDue + "]], 0)\nend\n" +
                   (c.atLoad ? run : "") + "\n");
+    GameStderr said;
     pid_t game = -1;
     if (c.program) {
       std::fflush(nullptr);
       game = fork();
       if (game == 0) {
+        said.TakeOver();
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        if (c.blockedAtStart == Blocked::kEverything) sigfillset(&blocked);
+        if (c.blockedAtStart == Blocked::kSigalrm) sigaddset(&blocked, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
         execl(QB_PROGRAM_PATH, QB_PROGRAM_PATH, static_cast<char*>(nullptr));
         _exit(127);
       }
     } else {
-      game = StartGameApart([](GameApp& app) {
+      game = StartGameApart([&said](GameApp& app) {
+        said.TakeOver();
         app.SetAudioDeviceOpener([](const std::string&) { return std::make_shared<SilentSoundCard>(); });
       });
     }
-    ASSERT_EQ(ReadFifo(dir_ / "told"), "x");
+    // A game that does not tell goes, and the case with it.
+    if (ReadFifo(dir_ / "told") != "x") {
+      kill(game, SIGKILL);
+      platformtest::StatusAtEnd(game, "the game");
+      ADD_FAILURE() << "the game did not tell the test that it was about to run the case: killed";
+      continue;
+    }
     const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_EQ(kill(game, SIGTERM), 0);
-    const int status = platformtest::StatusAtEnd(game, "the game");
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
-    std::printf("[ ended in %lld ms ] %s\n", static_cast<long long>(took.count()), c.what);
-    EXPECT_LT(took, std::chrono::seconds(5));
-    if (c.endsAsOnExit) {
+    EXPECT_EQ(kill(game, SIGTERM), 0) << std::strerror(errno);
+    const int status = said.StatusAtEnd(game);
+    const auto msSince = [signalled](std::chrono::steady_clock::time_point then) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(then - signalled);
+    };
+    std::printf("[ ended in %lld ms%s ] %s\n", static_cast<long long>(msSince(std::chrono::steady_clock::now()).count()),
+                said.BoundTold()
+                    ? (", the bound told at " + std::to_string(msSince(said.BoundToldAt()).count()) + " ms").c_str()
+                    : "",
+                c.what);
+    if (c.end == End::kAsOnExit) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      // And so before the bound, which would have said so.
+      EXPECT_FALSE(said.BoundTold());
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+      // Timed by the game's own line, not by its end: a process killed on a
+      // busy machine may take its time to go. Never before the bound, which
+      // counts from the game taking the signal, after the test sent it; and
+      // at most the bound after the later of that and the exit save's last
+      // file, give or take kLate.
+      EXPECT_TRUE(said.BoundTold());
+      const auto lastSaved = std::max(ChangedAt(Saved("data/users.xml")), ChangedAt(Saved("data/Ann_state.xml")));
+      EXPECT_GE(msSince(said.BoundToldAt()), platform::kEndBound);
+      EXPECT_LT(said.BoundToldAt() - std::max(signalled, lastSaved), platform::kEndBound + kLate);
     }
     // What was saved is whole; the exit save, where it ran, saved the progress.
     const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
@@ -600,7 +710,7 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
         EXPECT_TRUE(std::regex_search(*saved, std::regex("</[A-Za-z]+>\\s*$"))) << *saved;
       }
     }
-    if (c.endsAsOnExit || c.program) {
+    if (c.end != End::kByTheBound) {
       EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
       EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
     }
