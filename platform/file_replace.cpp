@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/file_native.h"
+#include "platform/termination.h"
 
 namespace platform {
 
@@ -97,11 +98,16 @@ bool WriteNativeAtomically(const std::string& native, std::initializer_list<std:
   if (fd < 0) return false;
   if (keepMode) (void)::fchmod(fd, st.st_mode & 07777);
 
+  // Each step done is told: an exit save that moves is given time.
+  const auto done = [](bool ok) {
+    if (ok) SaveStepDone();
+    return ok;
+  };
   bool ok = true;
   for (const std::string_view piece : pieces) ok = ok && WriteAll(fd, piece.data(), piece.size());
-  ok = ok && (!durable || Sync(fd));
+  ok = done(ok) && (!durable || done(Sync(fd)));
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), native.c_str()) == 0;
+  ok = ok && done(::rename(temp.c_str(), native.c_str()) == 0);
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -109,7 +115,7 @@ bool WriteNativeAtomically(const std::string& native, std::initializer_list<std:
   // From the rename on the new file has the name, and nothing undoes that: a
   // folder that cannot be synced only leaves the new name less sure to
   // survive a power cut, which is told, not reported as a failed write.
-  if (durable && !SyncFolder(folder))
+  if (durable && !done(SyncFolder(folder)))
     TellFileNotice("The folder of " + native + " could not be synced after it was saved: a power cut may lose it");
   return true;
 }

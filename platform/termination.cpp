@@ -132,6 +132,10 @@ void OnBound(int, siginfo_t*, void*) {
   errno = saved;
 }
 
+// The run's exit saves begun, and whether the first is under way.
+std::atomic<int> g_exitSavesBegun{0};
+std::atomic<bool> g_exitSaveUnderWay{false};
+
 void OnTerminate(int signal) {
   const int saved = errno;
   const std::int64_t now = SteadyNanoseconds();
@@ -234,8 +238,22 @@ void ResetTerminationForTests() {
   g_endingSignal.store(0);
   g_requested.store(false);
   g_firstSignalAt.store(0);
+  g_exitSavesBegun.store(0);
+  g_exitSaveUnderWay.store(false);
   SetEndingTimesForTests(kSignalsTogether, kEndBound);
   Drain();
+}
+
+ExitSave::ExitSave() : counts_(g_exitSavesBegun.fetch_add(1) == 0) {
+  if (counts_) g_exitSaveUnderWay.store(true);
+}
+
+ExitSave::~ExitSave() {
+  if (counts_) g_exitSaveUnderWay.store(false);
+}
+
+void SaveStepDone() {
+  if (g_exitSaveUnderWay.load() && g_boundDue.load() != 0) ArmBound();
 }
 
 std::thread StartThread(std::function<void()> run) {

@@ -12,8 +12,9 @@
 //
 // Whatever holds the program up, the first signal of an end is the last word:
 // kEndBound after it, a program still running says so on stderr (kBoundTold)
-// and ends as that signal does by default. The saves are atomic, so every
-// file is whole whenever that comes.
+// and ends as that signal does by default. Only the exit save, while it moves,
+// puts that moment off (see ExitSave). The saves are atomic, so every file is
+// whole whenever it comes.
 //
 // A message box would hold the pump back for as long as it is up: it runs in
 // a process of its own, which RunModalProcess starts, waits for, and ends
@@ -49,6 +50,27 @@ constexpr char kBoundTold[] =
     "The program was still running at the bound after the signal that asked it to end: it ends as that signal "
     "does.\n";
 
+// The program's exit save, for as long as it lives. Each step of a file
+// replacement that it finishes (the data written, synced, renamed, the
+// folder synced) gives the end a whole kEndBound again from then: a save
+// that is slow but moving (a slow disk, a long list of players) is never
+// cut, while a step that does not return within the bound still is. Only
+// the run's first exit save counts: a script that asks for one save after
+// another from a loop the script host cannot stop gets no time from them.
+class ExitSave {
+ public:
+  ExitSave();
+  ~ExitSave();
+  ExitSave(const ExitSave&) = delete;
+  ExitSave& operator=(const ExitSave&) = delete;
+
+ private:
+  bool counts_;
+};
+
+// Told by the file layer when a step of a file replacement is done.
+void SaveStepDone();
+
 // When the pending request's first signal came, in nanoseconds of the
 // monotonic clock (SteadyNanoseconds); 0 while no request is pending.
 std::int64_t TerminationRequestTime();
@@ -56,7 +78,8 @@ std::int64_t SteadyNanoseconds();
 
 // For tests that send the program ending signals of their own: the times
 // above, with a bound of zero for none. ResetTermination forgets every
-// request and signal, stops the bound and restores the times above.
+// request, signal and exit save, stops the bound and restores the times
+// above.
 void SetEndingTimesForTests(std::chrono::milliseconds together, std::chrono::milliseconds bound);
 void ResetTerminationForTests();
 

@@ -18,6 +18,7 @@
 #include "framework/save_folder.h"
 #include "platform/desktop.h"
 #include "platform/system.h"
+#include "platform/termination.h"
 #include "platform/window.h"
 #include "startup_registration.h"
 
@@ -347,6 +348,9 @@ void GameApp::SetCustomCursorDelayed(const std::string& name, float delay) {
 }
 
 void GameApp::PerformExit() {
+  // After an ending signal, a save on a slow disk that is still moving is
+  // given the time it needs.
+  const platform::ExitSave exitSave;
   m_quit = true;
   if (m_kite) m_kite->Ini_SetInt("SYSTEM", "Windowed", m_kite->System_GetStateBool(Windowed) ? 1 : 0);
   if (CGameManager* manager = CSingleton<CGameManager>::PeekInstance()) manager->SavePlayers();

@@ -215,6 +215,19 @@ class GameRunTest : public ::testing::Test {
 
   std::string Saved(const std::string& name) const { return dir_ / ("xdg/Tolvane/Quillbury/" + name); }
 
+  // Scripts that never exit: they make progress (Ann's level), and in the
+  // first frame open the web address the test's opener stands for, then run
+  // then.
+  void WriteScriptsThatOpenAnAddress(const std::string& then) {
+    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
+    WriteFile(dir_ / "data/Lua/GameInit.lua", "function PreloadSounds() end\n"
+                                              "function StartApplication()\n"
+                                              "  GM:AddPlayer('Ann')\n"
+                                              "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
+                                              "  GTimerDoString([[APP:OpenUrlFromFile('raise.txt') " +
+                                                  then + "]], 0)\nend\n");
+  }
+
   // RunGame in a process of its own, as each start of the program is: what
   // one run leaves in this process's singletons never reaches the next.
   // The run's result, or -1 when the process did not end by itself.
@@ -552,13 +565,7 @@ TEST_F(GameRunTest, AnEndingSignalEndsTheGameWhateverHoldsItUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + strsignal(c.signal));
     StartAfresh();
-    WriteFile(dir_ / "raise.txt", "https://example.invalid/\n");
-    WriteFile(dir_ / "data/Lua/GameInit.lua", std::string("function PreloadSounds() end\n"
-                                                          "function StartApplication()\n"
-                                                          "  GM:AddPlayer('Ann')\n"
-                                                          "  GM:GetPlayer('Ann').m_gameState:AddState('level', '2')\n"
-                                                          "  GTimerDoString([[APP:OpenUrlFromFile('raise.txt') ") +
-                                                  c.thenRun + "]], 0)\nend\n");
+    WriteScriptsThatOpenAnAddress(c.thenRun);
     Beacon told;
     const pid_t game = StartGameApart([&](GameApp& app) {
       platform::SetMessageBoxProgram(box);
@@ -696,7 +703,7 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
       // busy machine may take its time to go. Never before the bound, which
       // counts from the game taking the signal, after the test sent it; and
       // at most the bound after the later of that and the exit save's last
-      // file, give or take kLate.
+      // file (a save that moves puts the bound off), give or take kLate.
       EXPECT_TRUE(said.BoundTold());
       const auto lastSaved = std::max(ChangedAt(Saved("data/users.xml")), ChangedAt(Saved("data/Ann_state.xml")));
       EXPECT_GE(msSince(said.BoundToldAt()), platform::kEndBound);
@@ -713,6 +720,86 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
     if (c.end != End::kByTheBound) {
       EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
       EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
+    }
+  }
+}
+
+// Syncs on a disk slower than a quarter of the bound, and on one that does
+// not answer (for far longer than the bound).
+int SlowSync(int fd) {
+  platformtest::SleepThrough(platform::kEndBound / 4 + std::chrono::milliseconds(200));
+  return fsync(fd);
+}
+
+int StuckSync(int fd) {
+  platformtest::SleepThrough(platformtest::kLongestWait);
+  return fsync(fd);
+}
+
+// After one ending signal, the bound ends what is stuck and nothing else. A
+// save on a slow disk, every sync longer than a quarter of the bound, moves,
+// and runs to its end: the game ends as on Exit, with the progress saved,
+// later than the bound alone would have let it. A SIGALRM that another
+// process sends after the signal ends nothing either. A sync that does not
+// return, or a script that saves again and again from a loop that nothing
+// stops, is ended by the bound, which says so, every file whole.
+TEST_F(GameRunTest, AfterTheSignalTheBoundEndsOnlyWhatIsStuck) {
+  struct Case {
+    const char* what;
+    platform::FileSync sync;  // from the signal on
+    bool alarmAfter;          // a SIGALRM from another process after the signal
+    const char* then;         // Lua run after the signal
+    bool endsAsOnExit;
+  };
+  const Case cases[] = {
+      {"every sync slower than a quarter of the bound", &SlowSync, false, "", true},
+      {"a SIGALRM from another process after the signal", nullptr, true, "", true},
+      {"a sync that does not return", &StuckSync, false, "", false},
+      {"a script that saves again and again from a loop nothing stops", nullptr, false,
+       "xpcall(error, function() while true do APP:Exit() end end)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    WriteScriptsThatOpenAnAddress(c.then);
+    GameStderr said;
+    Beacon told;
+    const pid_t game = StartGameApart([&](GameApp& app) {
+      said.TakeOver();
+      told.Install(app, [&c] {
+        platform::SetFileSyncForTests(c.sync);
+        std::raise(SIGTERM);
+        if (c.alarmAfter && !platformtest::SendFromAnotherProcess(SIGALRM)) _exit(4);
+      });
+    });
+    // A game that does not tell has ended already, or is ended below, and is
+    // judged all the same.
+    EXPECT_TRUE(told.Wait()) << "the game did not tell the test that it took the signal";
+    const auto signalled = std::chrono::steady_clock::now();
+    const int status = said.StatusAtEnd(game);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    std::printf("[ ended in %lld ms ] %s\n", static_cast<long long>(took.count()), c.what);
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    const std::string users = ReadFile(Saved("data/users.xml"));
+    if (c.endsAsOnExit) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_FALSE(said.BoundTold());
+      EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+      EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
+      // The case is what it says: the save outlived the bound it had at
+      // the signal.
+      if (c.sync) {
+        EXPECT_GT(took, platform::kEndBound);
+      }
+      continue;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(said.BoundTold());
+    for (const std::string* saved : {&ann, &users}) {
+      if (!saved->empty()) {
+        EXPECT_TRUE(std::regex_search(*saved, std::regex("</[A-Za-z]+>\\s*$"))) << *saved;
+      }
     }
   }
 }
