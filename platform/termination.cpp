@@ -132,9 +132,9 @@ void OnBound(int, siginfo_t*, void*) {
   errno = saved;
 }
 
-// The run's exit saves begun, and whether the first is under way.
-std::atomic<int> g_exitSavesBegun{0};
-std::atomic<bool> g_exitSaveUnderWay{false};
+// Where the run's first exit save is, the only one that gives the end time.
+enum ExitSaveState : int { kNotBegun, kUnderWay, kOver };
+std::atomic<int> g_exitSave{kNotBegun};
 
 void OnTerminate(int signal) {
   const int saved = errno;
@@ -238,22 +238,22 @@ void ResetTerminationForTests() {
   g_endingSignal.store(0);
   g_requested.store(false);
   g_firstSignalAt.store(0);
-  g_exitSavesBegun.store(0);
-  g_exitSaveUnderWay.store(false);
+  g_exitSave.store(kNotBegun);
   SetEndingTimesForTests(kSignalsTogether, kEndBound);
   Drain();
 }
 
-ExitSave::ExitSave() : counts_(g_exitSavesBegun.fetch_add(1) == 0) {
-  if (counts_) g_exitSaveUnderWay.store(true);
+ExitSave::ExitSave() {
+  int notBegun = kNotBegun;
+  counts_ = g_exitSave.compare_exchange_strong(notBegun, kUnderWay);
 }
 
 ExitSave::~ExitSave() {
-  if (counts_) g_exitSaveUnderWay.store(false);
+  if (counts_) g_exitSave.store(kOver);
 }
 
 void SaveStepDone() {
-  if (g_exitSaveUnderWay.load() && g_boundDue.load() != 0) ArmBound();
+  if (g_exitSave.load() == kUnderWay && g_boundDue.load() != 0) ArmBound();
 }
 
 std::thread StartThread(std::function<void()> run) {
