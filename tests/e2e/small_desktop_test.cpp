@@ -134,21 +134,19 @@ class SmallDesktopRunTest : public SampleGameTest {
     Step();
   }
 
-  // The frame's rows where the message's texts go.
-  std::vector<std::uint32_t> TextRows() const {
+  // The frame's rows from top to bottom, as the last step drew them.
+  std::vector<std::uint32_t> PixelRows(int top, int bottom) const {
     std::vector<std::uint32_t> rows;
-    for (int y = kCaptionBand.top; y <= kLineBands[1].bottom; ++y)
+    for (int y = top; y <= bottom; ++y)
       for (int x = 0; x < 1024; ++x) rows.push_back(Pixel(x, y));
     return rows;
   }
 
-  // The whole frame, as the last step drew it.
-  std::vector<std::uint32_t> Frame() const {
-    std::vector<std::uint32_t> frame;
-    for (int y = 0; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x) frame.push_back(Pixel(x, y));
-    return frame;
-  }
+  // The rows where the message's texts go.
+  std::vector<std::uint32_t> TextRows() const { return PixelRows(kCaptionBand.top, kLineBands[1].bottom); }
+
+  // The whole frame.
+  std::vector<std::uint32_t> Frame() const { return PixelRows(0, 767); }
 
   // The pause screen that holds the focus, or null.
   CPauseScreen* FocusedPause() {

@@ -215,6 +215,24 @@ class GameRunTest : public ::testing::Test {
 
   std::string Saved(const std::string& name) const { return dir_ / ("xdg/Tolvane/Quillbury/" + name); }
 
+  // Each save file there is whole: whatever ended the game, none is torn.
+  void ExpectSavesWhole() const {
+    for (const char* name : {"data/Ann_state.xml", "data/users.xml"}) {
+      const std::string saved = ReadFile(Saved(name));
+      if (!saved.empty()) {
+        EXPECT_TRUE(std::regex_search(saved, std::regex("</[A-Za-z]+>\\s*$"))) << name << ": " << saved;
+      }
+    }
+  }
+
+  // The progress the scripts made, Ann and her level, is saved.
+  void ExpectProgressSaved() const {
+    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
+    const std::string users = ReadFile(Saved("data/users.xml"));
+    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
+    EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
+  }
+
   // Scripts that never exit: they make progress (Ann's level), and in the
   // first frame open the web address the test's opener stands for, then run
   // then.
@@ -496,9 +514,7 @@ TEST_F(GameRunTest, EndingSignalsEndTheGameWithTheProgressSaved) {
         // Raised once, and the request taken.
         [&] { return raised == 1 && !platform::TerminationRequested(); });
     EXPECT_EQ(result, 0);
-    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
-    EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
-    EXPECT_NE(ReadFile(Saved("data/users.xml")).find("Name=\"Ann\""), std::string::npos);
+    ExpectProgressSaved();
   }
 }
 
@@ -710,17 +726,8 @@ TEST_F(GameRunTest, TheFirstEndingSignalEndsTheGameWithinTheBoundWhateverTheScri
       EXPECT_LT(said.BoundToldAt() - std::max(signalled, lastSaved), platform::kEndBound + kLate);
     }
     // What was saved is whole; the exit save, where it ran, saved the progress.
-    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
-    const std::string users = ReadFile(Saved("data/users.xml"));
-    for (const std::string* saved : {&ann, &users}) {
-      if (!saved->empty()) {
-        EXPECT_TRUE(std::regex_search(*saved, std::regex("</[A-Za-z]+>\\s*$"))) << *saved;
-      }
-    }
-    if (c.end != End::kByTheBound) {
-      EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
-      EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
-    }
+    ExpectSavesWhole();
+    if (c.end != End::kByTheBound) ExpectProgressSaved();
   }
 }
 
@@ -780,13 +787,10 @@ TEST_F(GameRunTest, AfterTheSignalTheBoundEndsOnlyWhatIsStuck) {
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     std::printf("[ ended in %lld ms ] %s\n", static_cast<long long>(took.count()), c.what);
-    const std::string ann = ReadFile(Saved("data/Ann_state.xml"));
-    const std::string users = ReadFile(Saved("data/users.xml"));
     if (c.endsAsOnExit) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
       EXPECT_FALSE(said.BoundTold());
-      EXPECT_NE(ann.find("<State Name=\"level\" Value=\"2\"/>"), std::string::npos) << ann;
-      EXPECT_NE(users.find("Name=\"Ann\""), std::string::npos) << users;
+      ExpectProgressSaved();
       // The case is what it says: the save outlived the bound it had at
       // the signal.
       if (c.sync) {
@@ -796,11 +800,7 @@ TEST_F(GameRunTest, AfterTheSignalTheBoundEndsOnlyWhatIsStuck) {
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(said.BoundTold());
-    for (const std::string* saved : {&ann, &users}) {
-      if (!saved->empty()) {
-        EXPECT_TRUE(std::regex_search(*saved, std::regex("</[A-Za-z]+>\\s*$"))) << *saved;
-      }
-    }
+    ExpectSavesWhole();
   }
 }
 
